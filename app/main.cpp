@@ -1,0 +1,4 @@
+// The show's process entry.
+#include "app/process.h"
+
+int main() { return vesk::app::RunProcess(); }

@@ -1,0 +1,183 @@
+// The software graphics device: a fixed-function 3D device in the shape the show draws with.
+// One instance per process (created through the DisplaySystem), used from several threads:
+// every public call is serialised on the device's own lock. Resources are reference counted
+// and released by their owner with Release().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "platform/gfx/types.h"
+
+namespace vesk::platform {
+class Presenter;
+}
+
+namespace vesk::gfx {
+
+class Device;
+
+// Reference counting shared by every resource: a new resource has one reference.
+class Resource {
+public:
+    virtual ~Resource() = default;
+    std::uint32_t AddRef();
+    std::uint32_t Release();  // the resource is destroyed when this returns 0
+
+protected:
+    explicit Resource(Device* device) : device_(device) {}
+    Device* device_;
+
+private:
+    std::uint32_t references_ = 1;
+};
+
+// A 2D texture with a chain of levels, each half the size of the one before (down to 1 × 1).
+class Texture : public Resource {
+public:
+    std::uint32_t GetLevelCount() const;
+    std::uint32_t Width(std::uint32_t level = 0) const;
+    std::uint32_t Height(std::uint32_t level = 0) const;
+    Format GetFormat() const;
+    Result LockRect(std::uint32_t level, LockedRect* locked, std::uint32_t flags = 0);
+    Result UnlockRect(std::uint32_t level);
+
+    struct Impl;
+    Impl* impl() { return impl_.get(); }
+    ~Texture() override;
+
+private:
+    friend class Device;
+    Texture(Device* device, std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// Raw vertex bytes; the vertex format is given at draw time.
+class VertexBuffer : public Resource {
+public:
+    std::uint32_t Size() const;
+    // Locks [offset, offset + size) (size 0: to the end); *data points at offset.
+    Result Lock(std::uint32_t offset, std::uint32_t size, void** data, std::uint32_t flags = 0);
+    Result Unlock();
+
+    struct Impl;
+    Impl* impl() { return impl_.get(); }
+    ~VertexBuffer() override;
+
+private:
+    friend class Device;
+    VertexBuffer(Device* device, std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// 16-bit indices.
+class IndexBuffer : public Resource {
+public:
+    std::uint32_t Size() const;  // bytes
+    Result Lock(std::uint32_t offset, std::uint32_t size, void** data, std::uint32_t flags = 0);
+    Result Unlock();
+
+    struct Impl;
+    Impl* impl() { return impl_.get(); }
+    ~IndexBuffer() override;
+
+private:
+    friend class Device;
+    IndexBuffer(Device* device, std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+using StateBlockHandle = std::uint32_t;  // 0 is never a valid block
+
+// What the device is created with (the presentation parameters the show window fills).
+struct PresentParameters {
+    std::uint32_t backBufferWidth = 0;   // 0: the window's client width
+    std::uint32_t backBufferHeight = 0;  // 0: the window's client height
+    Format backBufferFormat = Format::X8R8G8B8;
+    bool windowed = true;
+    bool enableAutoDepthStencil = true;
+    Format autoDepthStencilFormat = Format::D24S8;
+    std::uint32_t refreshRate = 0;
+    bool waitForRetrace = false;  // fullscreen only: present once per vertical retrace
+};
+
+class Device {
+public:
+    // A device with a back buffer of the given size and format and its depth buffer. Frames go
+    // to the presenter (which must outlive the device; null drops them).
+    Device(const PresentParameters& parameters, platform::Presenter* presenter);
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    // The device itself is owned like a resource by its creator.
+    std::uint32_t AddRef();
+    std::uint32_t Release();
+
+    // --- Frame
+    Result BeginScene();
+    Result EndScene();
+    // Clears the whole viewport: target to colour (packed ARGB), depth to z, stencil to s.
+    Result Clear(std::uint32_t flags, std::uint32_t colour, float z, std::uint32_t stencil);
+    Result Present();
+
+    // --- State
+    Result SetRenderState(RenderState state, std::uint32_t value);
+    Result GetRenderState(RenderState state, std::uint32_t* value);
+    Result SetTextureStageState(std::uint32_t stage, StageState state, std::uint32_t value);
+    Result GetTextureStageState(std::uint32_t stage, StageState state, std::uint32_t* value);
+    Result SetTexture(std::uint32_t stage, Texture* texture);  // null unbinds
+    Result SetMaterial(const Material& material);
+    Result GetMaterial(Material* material);
+    Result SetLight(std::uint32_t index, const Light& light);
+    Result LightEnable(std::uint32_t index, bool enable);
+    Result SetTransform(TransformKind kind, const Matrix& matrix);
+    Result GetTransform(TransformKind kind, Matrix* matrix);
+    Result SetViewport(const Viewport& viewport);
+    Result GetViewport(Viewport* viewport);
+    Result GetDeviceCaps(Capabilities* caps);
+
+    // --- State blocks
+    Result BeginStateBlock();
+    Result EndStateBlock(StateBlockHandle* block);
+    Result CaptureStateBlock(StateBlockHandle block);
+    Result ApplyStateBlock(StateBlockHandle block);
+    Result DeleteStateBlock(StateBlockHandle block);
+
+    // --- Resources (each new resource has one reference, released by its owner)
+    Result CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels,
+                         std::uint32_t usage, Format format, Pool pool, Texture** texture);
+    Result CreateVertexBuffer(std::uint32_t bytes, std::uint32_t usage, std::uint32_t vertexFormat,
+                              Pool pool, VertexBuffer** buffer);
+    Result CreateIndexBuffer(std::uint32_t bytes, std::uint32_t usage, Pool pool,
+                             IndexBuffer** buffer);
+
+    // --- Drawing
+    Result SetVertexShader(std::uint32_t vertexFormat);  // VertexFormatMesh or VertexFormatScreen
+    Result SetStreamSource(std::uint32_t stream, VertexBuffer* buffer, std::uint32_t stride);
+    Result SetIndices(IndexBuffer* buffer, std::uint32_t baseVertexIndex);
+    Result DrawPrimitive(PrimitiveType type, std::uint32_t startVertex,
+                         std::uint32_t primitiveCount);
+    Result DrawIndexedPrimitive(PrimitiveType type, std::uint32_t minIndex,
+                                std::uint32_t vertexCount, std::uint32_t startIndex,
+                                std::uint32_t primitiveCount);
+    Result DrawPrimitiveUP(PrimitiveType type, std::uint32_t primitiveCount,
+                           const void* vertices, std::uint32_t stride);
+
+    // --- Back buffer access (tests, capture): a copy of the current back buffer as packed
+    // X8R8G8B8 pixels, rows from the top.
+    std::uint32_t BackBufferWidth() const;
+    std::uint32_t BackBufferHeight() const;
+    Format BackBufferFormat() const;
+    void ReadBackBuffer(std::uint32_t* pixels);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+    std::uint32_t references_ = 1;
+};
+
+}  // namespace vesk::gfx

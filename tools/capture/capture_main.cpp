@@ -1,0 +1,43 @@
+// vesk-capture: renders the show offline and deterministically. The first argument names the
+// mode; each mode documents its own options under `vesk-capture MODE --help`.
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "tools/capture/capture_modes.h"
+
+namespace vesk::capture {
+
+// Modes, one line each (defined in their own files).
+const Mode Modes[] = {
+    {"help", "this overview", nullptr},
+};
+
+}  // namespace vesk::capture
+
+namespace {
+
+void PrintOverview(std::FILE* out) {
+    std::fprintf(out, "usage: vesk-capture MODE [options]   (vesk-capture MODE --help for its options)\n\nmodes:\n");
+    for (const auto& mode : vesk::capture::Modes) {
+        std::fprintf(out, "  %-10s %s\n", mode.name, mode.summary);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0 ||
+        std::strcmp(argv[1], "-h") == 0) {
+        PrintOverview(argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
+    }
+    for (const auto& mode : vesk::capture::Modes) {
+        if (mode.run && std::strcmp(argv[1], mode.name) == 0) {
+            return mode.run(argc - 2, argv + 2);
+        }
+    }
+    std::fprintf(stderr, "vesk-capture: unknown mode '%s'\n\n", argv[1]);
+    PrintOverview(stderr);
+    return 2;
+}

@@ -75,9 +75,9 @@ inline constexpr RecipeStep ShippedRecipeSteps[] = {
     {"PEAC", 8, 7, '=', 0, 0, 0, 0, 0, 0, 0, 10, "PIC3"},
 };
 
-inline constexpr std::string_view ShippedRecipeNames[] = {
-    "RING", "BROW", "dzgn", "BALL", "BACK", "LOGG", "BARS",
-    "NOIS", "CIRC", "JUDO", "GAY",  "POWR", "PEAC"};
+inline constexpr std::string_view ShippedRecipeNames[] = {"RING", "BROW", "dzgn", "BALL", "BACK",
+                                                          "LOGG", "BARS", "NOIS", "CIRC", "JUDO",
+                                                          "GAY",  "POWR", "PEAC"};
 
 // One instruction's 16 bytes; the reserved number is stored little-endian.
 inline std::vector<std::uint8_t> InstructionBytes(const RecipeStep& s) {
@@ -104,7 +104,8 @@ inline std::vector<std::uint8_t> InstructionBytes(const RecipeStep& s) {
 inline std::vector<std::uint8_t> ShippedRecipePayload(std::string_view name) {
     std::vector<std::uint8_t> payload{0};
     for (const RecipeStep& step : ShippedRecipeSteps) {
-        if (step.recipe != name) continue;
+        if (step.recipe != name)
+            continue;
         const auto bytes = InstructionBytes(step);
         payload.insert(payload.end(), bytes.begin(), bytes.end());
         ++payload[0];

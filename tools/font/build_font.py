@@ -11,6 +11,7 @@ file changes only when the glyphs do.
 import os
 import sys
 
+sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from fontTools.agl import UV2AGL  # noqa: E402

@@ -17,7 +17,7 @@ struct StageSetup {
     TextureOp alphaOp = TextureOp::Disable;
     TextureArg alphaArg1 = TextureArg::Texture;
     TextureArg alphaArg2 = TextureArg::Current;
-    bool textured = false;  // a texture is bound; without one the texture reads as opaque white
+    bool textured = false;  // a texture is bound; without one see Untextured()
     Sampler sampler;
 };
 

@@ -35,6 +35,10 @@ inline float LodOf(const PixelState& ps, const RasterTriangle& t, const float* a
     return 0.5f * std::log2(std::max(rx, ry));
 }
 
+// What a stage without a texture reads as its texture: white with the diffuse alpha, so the
+// default stages show an untextured primitive's own colour and alpha.
+inline std::uint32_t Untextured(std::uint32_t diffuse) { return diffuse | 0x00FFFFFFu; }
+
 // One pixel through the whole pipeline; `a` holds the attributes at its centre.
 inline void ShadePixel(const PixelState& ps, const RasterTriangle& t, const float* a,
                        std::uint32_t* colourOut, float* depthOut) {
@@ -54,10 +58,10 @@ inline void ShadePixel(const PixelState& ps, const RasterTriangle& t, const floa
             if (ps.needsLod) lod = t.constantLod ? t.lod : LodOf(ps, t, a, w, u, v);
             for (int s = 0; s < ps.stageCount; ++s) {
                 texels[s] = ps.stages[s].textured ? Sample(ps.stages[s].sampler, u, v, lod)
-                                                  : 0xFFFFFFFFu;
+                                                  : Untextured(diffuse);
             }
         } else {
-            for (int s = 0; s < ps.stageCount; ++s) texels[s] = 0xFFFFFFFFu;
+            for (int s = 0; s < ps.stageCount; ++s) texels[s] = Untextured(diffuse);
         }
         colour = pixel::Combine(ps, diffuse, texels);
     }

@@ -17,7 +17,7 @@ namespace {
 std::vector<std::uint8_t> Pattern(std::size_t bytes) {
     std::vector<std::uint8_t> ring(bytes);
     for (std::size_t i = 0; i < bytes; ++i) {
-        ring[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+        ring[i] = static_cast<std::uint8_t>(i * 7 + i / 251 + 1);  // ring[0] is not 0
     }
     return ring;
 }
@@ -84,10 +84,15 @@ TEST(SdlWaveOutput, PlaysTheRingInALoopAndCountsWhatItTook) {
 
     std::ifstream in(file, std::ios::binary);
     std::vector<std::uint8_t> written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The device plays silence while paused, i.e. before PlayLooped.
+    std::size_t start = 0;
+    while (start < written.size() && written[start] == 0) {
+        ++start;
+    }
     ASSERT_GE(played, 3 * ring.size());
-    ASSERT_GE(written.size(), played);
-    for (std::size_t i = 0; i < written.size(); ++i) {
-        ASSERT_EQ(written[i], ring[i % ring.size()]) << "byte " << i;
+    ASSERT_GE(written.size() - start, played);
+    for (std::size_t i = start; i < written.size(); ++i) {
+        ASSERT_EQ(written[i], ring[(i - start) % ring.size()]) << "byte " << i;
     }
 }
 

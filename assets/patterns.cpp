@@ -156,6 +156,4 @@ void PastePicture(Image& scratch, const OperationInputs& in) {
     }
 }
 
-void Nop(Image&, const OperationInputs&) {}
-
 }  // namespace vesk::assets

@@ -170,6 +170,11 @@ struct FixedLevel {
     VESK_INLINE std::uint32_t At(std::int64_t i, bool wrapU, bool wrapV) const {
         const SamplerLevel& l = *level;
         std::int64_t tu = u0 + du * i, tv = v0 + dv * i;
+        if constexpr (Bilinear) {
+            // Rounded to 1/256 texel, as the per-pixel sampler does.
+            tu += 128;
+            tv += 128;
+        }
         std::int64_t x = tu >> 16, y = tv >> 16;
         if constexpr (!Bilinear) {
             int xa = detail::Address(x, l.width, wrapU), ya = detail::Address(y, l.height, wrapV);
@@ -263,8 +268,36 @@ void ShadeAffineSpan(const PixelState& ps, const RasterTriangle& t, const Render
     return ShadeAffineSpanT<false, false>(ps, t, target, y, x0, x1, a, b, 0);
 }
 
+// An untextured triangle of one colour that replaces what is below: the pipeline runs once
+// and the span is filled (the silhouettes and flat quads of the show).
+void FillConstantSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
+                      int y, int x0, int x1) {
+    std::uint32_t texels[StageCount];
+    for (int s = 0; s < ps.stageCount; ++s) texels[s] = Untextured(t.diffuse);
+    std::uint32_t colour = 0;
+    if (!Finish(ps, BlendKind::Replace, t.diffuse, t.specular, texels, &colour)) return;
+    std::uint32_t* row = target.colour + static_cast<std::ptrdiff_t>(y) * target.pitch;
+    if (!ps.depthTest) {
+        std::fill(row + x0, row + x1 + 1, colour);
+        return;
+    }
+    float* depth = target.depth + static_cast<std::ptrdiff_t>(y) * target.pitch;
+    float fx = static_cast<float>(x0) - t.originX;
+    float fy = static_cast<float>(y) - t.originY;
+    float z0 = t.value[AttrZ] + t.dx[AttrZ] * fx + t.dy[AttrZ] * fy;
+    for (int x = x0; x <= x1; ++x) {
+        float z = z0 + t.dx[AttrZ] * static_cast<float>(x - x0);
+        if (!pixel::Passes(ps.depthFunc, z, depth[x])) continue;
+        row[x] = colour;
+        if (ps.depthWrite) depth[x] = z;
+    }
+}
+
 void ShadeSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
                int x0, int x1) {
+    if (!ps.textured && !t.colourVaries && !ps.blend) {
+        return FillConstantSpan(ps, t, target, y, x0, x1);
+    }
     if (!ps.textured) return ShadeSpanT<false, false>(ps, t, target, y, x0, x1);
     if (t.perspective) return ShadeSpanT<true, true>(ps, t, target, y, x0, x1);
     if (ps.stageCount == 1) return ShadeAffineSpan(ps, t, target, y, x0, x1);

@@ -388,6 +388,12 @@ bool SetupTriangle(const PipelineVertex& v0, const PipelineVertex& v1, const Pip
     out.originX = static_cast<float>(x[0]);
     out.originY = static_cast<float>(y[0]);
     for (int k = 0; k < AttrCount; ++k) {
+        bool needed = (k != AttrU && k != AttrV && k != AttrRhw) || ps.textured || ps.wireframe;
+        needed = needed && (k < AttrSR || ps.specular);
+        if (!needed && k != AttrRhw) {
+            out.value[k] = out.dx[k] = out.dy[k] = 0.0f;
+            continue;
+        }
         double f[3];
         for (int i = 0; i < 3; ++i) {
             const PipelineVertex& p = ps.flat && k >= AttrR ? *v[0] : *v[i];
@@ -425,10 +431,11 @@ bool SetupTriangle(const PipelineVertex& v0, const PipelineVertex& v1, const Pip
     return true;
 }
 
-void FillTriangles(const PixelState& ps, const RasterTriangle* triangles, std::size_t count,
-                   const RenderTarget& target, int rowBegin, int rowEnd) {
+void FillTriangles(const PixelState& ps, const RasterTriangle* triangles,
+                   const std::uint32_t* order, std::size_t count, const RenderTarget& target,
+                   int rowBegin, int rowEnd) {
     for (std::size_t n = 0; n < count; ++n) {
-        const RasterTriangle& t = triangles[n];
+        const RasterTriangle& t = triangles[order ? order[n] : n];
         int r0 = std::max(t.rowBegin, rowBegin), r1 = std::min(t.rowEnd, rowEnd);
         for (int y = r0; y < r1; ++y) {
             std::int64_t left = target.clipX0, right = target.clipX1 - 1;

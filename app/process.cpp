@@ -6,6 +6,7 @@
 
 #include "app/frame.h"
 #include "assets/archive.h"
+#include "assets/cosine_table.h"
 #include "data/embedded.h"
 
 namespace vesk::app {
@@ -73,6 +74,7 @@ int RunProcess(const ProcessEnvironment& environment) {
     }
     gfx::Device& device = *display.device;
 
+    assets::BuildCosineTable();
     assets::ParseArchive(assets::ShowArchive, data::FindEmbedded("archive.bin"));
 
     SetMaterialFromColour(device, 0x101010);

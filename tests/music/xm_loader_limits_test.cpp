@@ -276,9 +276,9 @@ TEST(XmLoaderLimits, HugeSizesReadNothingBeyondTheData) {
         const char* what;
         std::function<void(XmModule&)> change;
     } cases[] = {
-        {"header size 0xFFFFFFFF", [](XmModule& m) { m.headerSize = 0xFFFFFFFF; }},
+        {"header size 0xFFFFFFFF", [](XmModule& m) { m.headerSizeField = 0xFFFFFFFF; }},
         {"instrument header size 0xFFFFFFFF",
-         [](XmModule& m) { m.instruments[0].headerSize = 0xFFFFFFFF; }},
+         [](XmModule& m) { m.instruments[0].headerSizeField = 0xFFFFFFFF; }},
         {"sample length 0xFFFFFFFF",
          [](XmModule& m) { m.instruments[0].samples[0].lengthField = 0xFFFFFFFF; }},
         {"16-bit sample length 0xFFFFFFFF",

@@ -64,10 +64,16 @@ int RunProcess(const ProcessEnvironment& environment) {
     ShowSignals& signals = environment.signals ? *environment.signals : processSignals;
     platform::Clock& clock = environment.clock ? *environment.clock : platform::ProcessClock();
 
+    std::unique_ptr<platform::DisplaySystem> system;
+    if (environment.openDisplaySystem) {
+        system = environment.openDisplaySystem();
+        if (!system) return 1;
+    }
     ShowSettings settings;
     if (environment.runSetup && !environment.runSetup(settings)) return 1;
 
     Display display;
+    display.system = std::move(system);
     if (!CreateDisplay(display, environment.openWindow, settings, ShowCaption, settings.width,
                        settings.height, !settings.fullscreen, settings.bitsPerPixel)) {
         return -1;

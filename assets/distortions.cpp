@@ -85,27 +85,48 @@ void SineWarp(Image& scratch, const OperationInputs& in) {
     }
 }
 
-void Blur(Image& scratch, const OperationInputs& in) {
-    scratch = in.destination;
-    Image& next = in.spare;
-    for (std::uint32_t pass = 0; pass < in.p0; ++pass) {
-        for (int y = 0; y < ImageSize; ++y) {
-            for (int x = 0; x < ImageSize; ++x) {
-                const std::uint32_t c = scratch.At(x, y), below = Wrapped(scratch, x, y + 1),
-                                    above = Wrapped(scratch, x, y - 1),
-                                    right = Wrapped(scratch, x + 1, y),
-                                    left = Wrapped(scratch, x - 1, y);
-                std::uint32_t out = 0;
-                for (int shift = 0; shift < 32; shift += 8) {
-                    const std::uint32_t sum = Channel(c, shift) + Channel(below, shift) +
-                                              Channel(above, shift) + Channel(right, shift) +
-                                              Channel(left, shift);
-                    out |= (sum / 5) << shift;
-                }
-                next.At(x, y) = out;
-            }
+namespace {
+
+// One blur pass over bytes: every channel of every pixel becomes ⌊(centre + below + above +
+// right + left) / 5⌋, wrapping. Written over the bytes of a row so the compiler can do 16 at a
+// time; a row is padded with one pixel from each end so left and right need no wrap test.
+const std::uint8_t* RowBytesOf(const Image& image, int y) {
+    return reinterpret_cast<const std::uint8_t*>(image.pixels.data() + y * ImageSize);
+}
+
+void BlurPass(const Image& from, Image& to) {
+    constexpr int RowBytes = ImageSize * 4;
+    std::uint8_t padded[RowBytes + 8];
+    for (int y = 0; y < ImageSize; ++y) {
+        const auto* row = RowBytesOf(from, y);
+        const auto* above = RowBytesOf(from, (y + 255) & 255);
+        const auto* below = RowBytesOf(from, (y + 1) & 255);
+        auto* out = reinterpret_cast<std::uint8_t*>(&to.At(0, y));
+        std::copy_n(row + RowBytes - 4, 4, padded);
+        std::copy_n(row, RowBytes, padded + 4);
+        std::copy_n(row, 4, padded + 4 + RowBytes);
+        for (int i = 0; i < RowBytes; ++i) {
+            const auto sum = static_cast<std::uint16_t>(padded[i + 4] + below[i] + above[i] +
+                                                        padded[i + 8] + padded[i]);
+            out[i] = static_cast<std::uint8_t>(sum / 5);
         }
-        scratch.pixels.swap(next.pixels);
+    }
+}
+
+}  // namespace
+
+void Blur(Image& scratch, const OperationInputs& in) {
+    // Passes alternate between the spare image and the scratch image, ending on the scratch.
+    const std::uint32_t passes = in.p0;
+    if (passes == 0) {
+        scratch = in.destination;
+        return;
+    }
+    const Image* from = &in.destination;
+    for (std::uint32_t pass = 0; pass < passes; ++pass) {
+        Image& to = (passes - pass) % 2 == 1 ? scratch : in.spare;
+        BlurPass(*from, to);
+        from = &to;
     }
 }
 

@@ -41,7 +41,8 @@ int VertexProcessingBits(std::uint32_t behaviour) {
 
 gfx::Result DisplaySystem::CheckDeviceFormat(std::uint32_t adapter, gfx::Format adapterFormat,
                                              std::uint32_t usage, gfx::Format format) {
-    if (adapter >= GetAdapterCount() || !IsBackBufferFormat(adapterFormat)) {
+    // The software device renders into its own buffers, so any desktop format will do.
+    if (adapter >= GetAdapterCount() || adapterFormat == gfx::Format::Unknown) {
         return gfx::Result::InvalidCall;
     }
     if (usage & UsageDepthStencil) {

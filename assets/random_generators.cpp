@@ -61,12 +61,13 @@ void BlockNoise(Image& scratch, const OperationInputs& in) {
         return;  // no block fits: nothing is written
     const int w = 1 << in.p1, h = 1 << in.p2;
     for (int by = 0; by < ImageSize; by += h) {
+        // Draw the block row's values into its first pixel row, then repeat that row.
+        std::uint32_t* first = &scratch.At(0, by);
         for (int bx = 0; bx < ImageSize; bx += w) {
-            const std::uint32_t v = Grey(TextureRandom(in.random) & 255);
-            for (int y = by; y < by + h; ++y) {
-                std::fill_n(&scratch.At(bx, y), w, v);
-            }
+            std::fill_n(first + bx, w, Grey(TextureRandom(in.random) & 255));
         }
+        for (int y = by + 1; y < by + h; ++y)
+            std::copy_n(first, ImageSize, &scratch.At(0, y));
     }
 }
 

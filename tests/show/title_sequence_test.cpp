@@ -31,7 +31,9 @@ struct Frame {
         parameters.backBufferWidth = Width;
         parameters.backBufferHeight = Height;
         device = new gfx::Device(parameters, nullptr);
-        if (withFont) EXPECT_EQ(text::BuildGlyphAtlas(font, *device), gfx::Result::Ok);
+        if (withFont) {
+            EXPECT_EQ(text::BuildGlyphAtlas(font, *device), gfx::Result::Ok);
+        }
     }
     ~Frame() {
         text::ReleaseGlyphAtlas(font);

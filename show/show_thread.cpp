@@ -4,6 +4,7 @@
 #include "show/show_thread.h"
 
 #include "app/frame.h"
+#include "render/show_meshes.h"
 #include "show/title_sequence.h"
 #include "text/draw_string.h"
 
@@ -36,6 +37,7 @@ void DrawLoadingLine(text::ScreenFont* font, const text::ScreenArea& area, const
 void DrawLoadingFrames(app::Display& display, text::ScreenFont* font,
                        const text::ScreenArea& area) {
     app::BeginFrame(display, 0);
+    render::BuildShowMeshes(*display.device);
     DrawLoadingLine(font, area, "generating mesh...");
     app::EndFrame(display);
 

@@ -29,8 +29,10 @@ void CopyRows(const gfx::LockedRect& locked, const std::uint32_t* source, int ro
 void BuildTextureTable(TextureTable& table, AssetDirectory& directory, gfx::Device& device) {
     table.count = 0;
     for (AssetRecord& record : directory.records) {
-        if (record.type != RecipeChunk) continue;
-        if (table.count >= table.entries.size()) break;
+        if (record.type != RecipeChunk)
+            continue;
+        if (table.count >= table.entries.size())
+            break;
         TextureEntry& entry = table.entries[table.count];
         entry.tag = record.tag;
         entry.texture = nullptr;
@@ -51,7 +53,8 @@ gfx::Texture* CreateTextureFromImage(gfx::Device& device, const std::uint32_t* i
         return nullptr;
     }
     gfx::LockedRect locked{};
-    if (!gfx::Succeeded(texture->LockRect(0, &locked))) return texture;
+    if (!gfx::Succeeded(texture->LockRect(0, &locked)))
+        return texture;
     CopyRows(locked, image, ImageSize, ImageSize * sizeof(std::uint32_t));
     texture->UnlockRect(0);
 
@@ -74,17 +77,21 @@ gfx::Texture* CreateTextureFromImage(gfx::Device& device, const std::uint32_t* i
 
 gfx::Texture* FindTexture(const TextureTable& table, AssetTag tag) {
     for (std::uint32_t i = 0; i < table.count; ++i) {
-        if (table.entries[i].tag == tag) return table.entries[i].texture;
+        if (table.entries[i].tag == tag)
+            return table.entries[i].texture;
     }
     return nullptr;
 }
 
-gfx::Texture* FindTexture(AssetTag tag) { return FindTexture(ShowTextures, tag); }
+gfx::Texture* FindTexture(AssetTag tag) {
+    return FindTexture(ShowTextures, tag);
+}
 
 void ReleaseTextureTable(TextureTable& table) {
     for (std::uint32_t i = 0; i < table.count; ++i) {
         TextureEntry& entry = table.entries[i];
-        if (entry.texture == nullptr) continue;
+        if (entry.texture == nullptr)
+            continue;
         entry.texture->Release();
         // No dangling pointer for a late FindTexture, and a second release is harmless.
         entry.texture = nullptr;

@@ -22,15 +22,18 @@ struct GlyphRasteriser::Impl {
     std::string family;
 
     ~Impl() {
-        if (face) FT_Done_Face(face);
-        if (library) FT_Done_FreeType(library);
+        if (face)
+            FT_Done_Face(face);
+        if (library)
+            FT_Done_FreeType(library);
     }
 
     // Loads the character's glyph into the face's slot, emboldened when asked; false when the
     // face has nothing to draw for it.
     bool Load(unsigned char c) {
         const FT_UInt index = FT_Get_Char_Index(face, c);
-        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) != 0) return false;
+        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) != 0)
+            return false;
         if (embolden && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
             FT_GlyphSlot_Embolden(face->glyph);
         }
@@ -51,7 +54,8 @@ struct MatchedFace {
 
 bool MatchFace(const std::string& family, int pixelHeight, bool bold, bool italic,
                MatchedFace& matched) {
-    if (!FcInit()) return false;
+    if (!FcInit())
+        return false;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -63,7 +67,8 @@ bool MatchFace(const std::string& family, int pixelHeight, bool bold, bool itali
     FcResult result = FcResultNoMatch;
     FcPattern* font = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
-    if (font == nullptr) return false;
+    if (font == nullptr)
+        return false;
 
     bool found = false;
     FcChar8* file = nullptr;
@@ -71,7 +76,8 @@ bool MatchFace(const std::string& family, int pixelHeight, bool bold, bool itali
         found = true;
         matched.file = reinterpret_cast<const char*>(file);
         int index = 0;
-        if (FcPatternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch) matched.index = index;
+        if (FcPatternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch)
+            matched.index = index;
         FcBool embolden = FcFalse;
         if (FcPatternGetBool(font, FC_EMBOLDEN, 0, &embolden) == FcResultMatch) {
             matched.embolden = embolden == FcTrue;
@@ -91,7 +97,9 @@ bool MatchFace(const std::string& family, int pixelHeight, bool bold, bool itali
 }
 
 // Rounds 26.6 fixed point to whole pixels.
-int Pixels(FT_Pos value) { return static_cast<int>((value + 32) >> 6); }
+int Pixels(FT_Pos value) {
+    return static_cast<int>((value + 32) >> 6);
+}
 
 // font units × pixelHeight / unitsPerEm, rounded to the nearest pixel.
 int Scaled(long units, int pixelHeight, int unitsPerEm) {
@@ -100,21 +108,24 @@ int Scaled(long units, int pixelHeight, int unitsPerEm) {
 
 }  // namespace
 
-std::unique_ptr<GlyphRasteriser> GlyphRasteriser::Create(const std::string& family,
-                                                         int pixelHeight, bool bold,
-                                                         bool italic) {
-    if (pixelHeight <= 0) return nullptr;
+std::unique_ptr<GlyphRasteriser> GlyphRasteriser::Create(const std::string& family, int pixelHeight,
+                                                         bool bold, bool italic) {
+    if (pixelHeight <= 0)
+        return nullptr;
     MatchedFace matched;
-    if (!MatchFace(family, pixelHeight, bold, italic, matched)) return nullptr;
+    if (!MatchFace(family, pixelHeight, bold, italic, matched))
+        return nullptr;
 
     auto impl = std::make_unique<Impl>();
-    if (FT_Init_FreeType(&impl->library) != 0) return nullptr;
+    if (FT_Init_FreeType(&impl->library) != 0)
+        return nullptr;
     if (FT_New_Face(impl->library, matched.file.c_str(), matched.index, &impl->face) != 0) {
         return nullptr;
     }
     FT_Face face = impl->face;
     // The size is a character height: the em square is pixelHeight pixels.
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight)) != 0) return nullptr;
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight)) != 0)
+        return nullptr;
     if (matched.hasMatrix) {
         FT_Matrix matrix;
         matrix.xx = static_cast<FT_Fixed>(matched.matrix.xx * 0x10000);
@@ -135,24 +146,29 @@ std::unique_ptr<GlyphRasteriser> GlyphRasteriser::Create(const std::string& fami
         impl->ascent = Pixels(face->size->metrics.ascender);
         impl->cellHeight = impl->ascent - Pixels(face->size->metrics.descender);
     }
-    if (impl->cellHeight <= 0) return nullptr;
+    if (impl->cellHeight <= 0)
+        return nullptr;
     return std::unique_ptr<GlyphRasteriser>(new GlyphRasteriser(std::move(impl)));
 }
 
 GlyphRasteriser::GlyphRasteriser(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 GlyphRasteriser::~GlyphRasteriser() = default;
 
-const std::string& GlyphRasteriser::MatchedFamily() const { return impl_->family; }
+const std::string& GlyphRasteriser::MatchedFamily() const {
+    return impl_->family;
+}
 
 GlyphExtent GlyphRasteriser::Measure(unsigned char c) {
     GlyphExtent extent;
     extent.height = impl_->cellHeight;
-    if (impl_->Load(c)) extent.width = std::max(0, Pixels(impl_->face->glyph->advance.x));
+    if (impl_->Load(c))
+        extent.width = std::max(0, Pixels(impl_->face->glyph->advance.x));
     return extent;
 }
 
 void GlyphRasteriser::Draw(GlyphCanvas& canvas, int x, int y, unsigned char c) {
-    if (!impl_->Load(c)) return;
+    if (!impl_->Load(c))
+        return;
     FT_GlyphSlot slot = impl_->face->glyph;
     const int advance = std::max(0, Pixels(slot->advance.x));
 
@@ -162,20 +178,26 @@ void GlyphRasteriser::Draw(GlyphCanvas& canvas, int x, int y, unsigned char c) {
             canvas.pixels[static_cast<std::size_t>(row) * canvas.width + col] = 0;
         }
     }
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+        return;
     const FT_Bitmap& bitmap = slot->bitmap;
-    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.num_grays != 256) return;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.num_grays != 256)
+        return;
 
     const int left = x + slot->bitmap_left;
     const int top = y + impl_->ascent - slot->bitmap_top;
     for (unsigned r = 0; r < bitmap.rows; ++r) {
         const int row = top + static_cast<int>(r);
-        if (row < 0 || row >= canvas.height) continue;
-        const unsigned char* coverage = bitmap.buffer + static_cast<std::ptrdiff_t>(r) * bitmap.pitch;
+        if (row < 0 || row >= canvas.height)
+            continue;
+        const unsigned char* coverage =
+            bitmap.buffer + static_cast<std::ptrdiff_t>(r) * bitmap.pitch;
         for (unsigned i = 0; i < bitmap.width; ++i) {
             const int col = left + static_cast<int>(i);
-            if (col < 0 || col >= canvas.width || coverage[i] == 0) continue;
-            std::uint32_t& pixel = canvas.pixels[static_cast<std::size_t>(row) * canvas.width + col];
+            if (col < 0 || col >= canvas.width || coverage[i] == 0)
+                continue;
+            std::uint32_t& pixel =
+                canvas.pixels[static_cast<std::size_t>(row) * canvas.width + col];
             // White laid over what is there by the coverage (an overhang may meet a neighbour).
             const std::uint32_t under = pixel & 0xFF;
             const std::uint32_t grey = coverage[i] + under * (255u - coverage[i]) / 255u;

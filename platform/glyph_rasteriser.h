@@ -25,15 +25,12 @@ struct GlyphCanvas {
     int height = 0;
     std::vector<std::uint32_t> pixels;  // width × height, rows from the top
 
-    GlyphCanvas(int w, int h)
-        : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, 0) {}
-    std::uint32_t At(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y) * width + x];
-    }
+    GlyphCanvas(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, 0) {}
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
 class GlyphRasteriser {
-public:
+  public:
     // A face for the family at the given character (em) height in pixels, weight 700 when bold
     // else 400. Emboldened or slanted by FreeType when the matched face lacks the weight or
     // slant and fontconfig asks for it. Null when no face can be matched or loaded.
@@ -55,7 +52,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     explicit GlyphRasteriser(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };

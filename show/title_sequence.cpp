@@ -65,7 +65,8 @@ GridQuad TitleGridQuad(float u, float v, double t) {
 void DrawTitleSequence(gfx::Device& device, text::ScreenFont* font, const text::ScreenArea& area,
                        double t, const TitleTexts& texts) {
     DrawGrid(device, area, t);
-    if (font == nullptr) return;
+    if (font == nullptr)
+        return;
 
     const float title = Fade(t, 0.0);
     DrawLine(*font, area, texts.title, 0.3f, title, 0.075f);
@@ -79,7 +80,8 @@ void DrawTitleSequence(gfx::Device& device, text::ScreenFont* font, const text::
         float y;
     } later[] = {{texts.caption, 3.0, 0.4f}, {texts.address, 7.0, 0.6f}};
     for (const auto& line : later) {
-        if (!(t > line.since)) continue;
+        if (!(t > line.since))
+            continue;
         const float fade = Fade(t, line.since);
         DrawLine(*font, area, line.text, line.y, fade, 0.125f);
         text::DrawString(*font, area, 0.5f, line.y, 1.0f, 0.075f * fade, 0.125f * fade, 0.0f,

@@ -6,9 +6,9 @@
 
 namespace vesk::text {
 
-int DrawString(ScreenFont& font, const ScreenArea& area, float x, float y, float z,
-               float charWidth, float charHeight, float spacing, std::uint32_t colour,
-               const char* text, bool leftAligned) {
+int DrawString(ScreenFont& font, const ScreenArea& area, float x, float y, float z, float charWidth,
+               float charHeight, float spacing, std::uint32_t colour, const char* text,
+               bool leftAligned) {
     // Without an atlas there is nothing to draw with.
     if (font.device == nullptr || font.atlas == nullptr || font.textVertexBuffer == nullptr ||
         font.savedState == 0 || font.textState == 0) {
@@ -33,8 +33,8 @@ int DrawString(ScreenFont& font, const ScreenArea& area, float x, float y, float
     return 0;
 }
 
-void DrawQuad(gfx::Device& device, const ScreenArea& area, float x0, float y0, float x1,
-              float y1, std::uint32_t colour) {
+void DrawQuad(gfx::Device& device, const ScreenArea& area, float x0, float y0, float x1, float y1,
+              std::uint32_t colour) {
     const float X0 = area.width * x0;
     const float X1 = area.width * x1;
     const float Y0 = area.height * y0;

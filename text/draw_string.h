@@ -15,13 +15,13 @@ namespace vesk::text {
 // fractions of the viewport height; spacing: extra advance per glyph. "\n" starts a new line.
 // The caller's states of the font's state blocks are restored; the vertex format and stream 0
 // are left set to the text's. Draws nothing when the atlas was never built. Returns 0.
-int DrawString(ScreenFont& font, const ScreenArea& area, float x, float y, float z,
-               float charWidth, float charHeight, float spacing, std::uint32_t colour,
-               const char* text, bool leftAligned);
+int DrawString(ScreenFont& font, const ScreenArea& area, float x, float y, float z, float charWidth,
+               float charHeight, float spacing, std::uint32_t colour, const char* text,
+               bool leftAligned);
 
 // One rectangle from (x0, y0) to (x1, y1), fractions of the viewport, depth 0, texture
 // coordinates 0 to 1; no half-pixel offset and no state of its own.
-void DrawQuad(gfx::Device& device, const ScreenArea& area, float x0, float y0, float x1,
-              float y1, std::uint32_t colour);
+void DrawQuad(gfx::Device& device, const ScreenArea& area, float x0, float y0, float x1, float y1,
+              std::uint32_t colour);
 
 }  // namespace vesk::text

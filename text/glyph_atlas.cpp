@@ -30,7 +30,8 @@ void LayOutGlyphs(ScreenFont& font, platform::GlyphRasteriser& rasteriser,
             y += extent.height + 1;
         }
         rasteriser.Draw(canvas, x + 1, y, static_cast<unsigned char>(c));
-        font.glyphs[c - FirstGlyph] = {static_cast<float>(x) / width, static_cast<float>(y) / height,
+        font.glyphs[c - FirstGlyph] = {static_cast<float>(x) / width,
+                                       static_cast<float>(y) / height,
                                        static_cast<float>(x + extent.width) / width,
                                        static_cast<float>(y + extent.height) / height};
         x += extent.width + 3;
@@ -41,10 +42,12 @@ void LayOutGlyphs(ScreenFont& font, platform::GlyphRasteriser& rasteriser,
 gfx::Result UploadAtlas(ScreenFont& font, const platform::GlyphCanvas& canvas) {
     gfx::LockedRect locked{};
     const gfx::Result result = font.atlas->LockRect(0, &locked);
-    if (!gfx::Succeeded(result)) return result;
+    if (!gfx::Succeeded(result))
+        return result;
     for (std::uint32_t row = 0; row < font.atlasHeight; ++row) {
-        auto* texels = reinterpret_cast<std::uint16_t*>(static_cast<std::uint8_t*>(locked.bits) +
-                                                        static_cast<std::ptrdiff_t>(row) * locked.pitch);
+        auto* texels =
+            reinterpret_cast<std::uint16_t*>(static_cast<std::uint8_t*>(locked.bits) +
+                                             static_cast<std::ptrdiff_t>(row) * locked.pitch);
         for (std::uint32_t column = 0; column < font.atlasWidth; ++column) {
             texels[column] = Texel(canvas.At(static_cast<int>(column), static_cast<int>(row)));
         }
@@ -79,13 +82,16 @@ gfx::Result RecordTextState(gfx::Device& device, gfx::Texture* atlas,
 }  // namespace
 
 std::uint32_t AtlasSizeForPoints(std::uint32_t points) {
-    if (points > 40) return 1024;
-    if (points > 20) return 512;
+    if (points > 40)
+        return 1024;
+    if (points > 20)
+        return 512;
     return 256;
 }
 
 int MulDiv(int a, int b, int c) {
-    if (c == 0) return -1;
+    if (c == 0)
+        return -1;
     const long long product = static_cast<long long>(a) * b;
     const long long half = (c < 0 ? -c : c) / 2;
     const bool negative = (product < 0) != (c < 0);
@@ -107,42 +113,51 @@ gfx::Result BuildGlyphAtlas(ScreenFont& font, gfx::Device& device) {
 
     gfx::Result result = device.CreateTexture(size, size, 1, 0, gfx::Format::A4R4G4B4,
                                               gfx::Pool::Managed, &font.atlas);
-    if (!gfx::Succeeded(result)) return result;
+    if (!gfx::Succeeded(result))
+        return result;
 
     const int dotsPerInch =
         static_cast<int>(static_cast<float>(platform::ScreenDotsPerInch) * font.atlasScale);
     const int pixelHeight = MulDiv(static_cast<int>(font.pointSize), dotsPerInch, 72);
-    auto rasteriser = platform::GlyphRasteriser::Create(
-        font.faceName, pixelHeight, (font.styleBits & StyleBold) != 0,
-        (font.styleBits & StyleItalic) != 0);
-    if (!rasteriser) return gfx::Result::Fail;
+    auto rasteriser = platform::GlyphRasteriser::Create(font.faceName, pixelHeight,
+                                                        (font.styleBits & StyleBold) != 0,
+                                                        (font.styleBits & StyleItalic) != 0);
+    if (!rasteriser)
+        return gfx::Result::Fail;
 
     platform::GlyphCanvas canvas(static_cast<int>(size), static_cast<int>(size));
     LayOutGlyphs(font, *rasteriser, canvas);
     result = UploadAtlas(font, canvas);
-    if (!gfx::Succeeded(result)) return result;
+    if (!gfx::Succeeded(result))
+        return result;
 
-    result = device.CreateVertexBuffer(TextVertexBufferBytes,
-                                       gfx::UsageWriteOnly | gfx::UsageDynamic, 0,
-                                       gfx::Pool::Default, &font.textVertexBuffer);
-    if (!gfx::Succeeded(result)) return result;
+    result =
+        device.CreateVertexBuffer(TextVertexBufferBytes, gfx::UsageWriteOnly | gfx::UsageDynamic, 0,
+                                  gfx::Pool::Default, &font.textVertexBuffer);
+    if (!gfx::Succeeded(result))
+        return result;
 
     // Two blocks of the same states: one captures the caller's values, one sets the text's.
     result = RecordTextState(device, font.atlas, &font.savedState);
-    if (!gfx::Succeeded(result)) return result;
+    if (!gfx::Succeeded(result))
+        return result;
     return RecordTextState(device, font.atlas, &font.textState);
 }
 
 void ReleaseGlyphAtlas(ScreenFont& font) {
-    if (font.textVertexBuffer != nullptr) font.textVertexBuffer->Release();
+    if (font.textVertexBuffer != nullptr)
+        font.textVertexBuffer->Release();
     font.textVertexBuffer = nullptr;
     if (font.device != nullptr) {
-        if (font.savedState != 0) font.device->DeleteStateBlock(font.savedState);
-        if (font.textState != 0) font.device->DeleteStateBlock(font.textState);
+        if (font.savedState != 0)
+            font.device->DeleteStateBlock(font.savedState);
+        if (font.textState != 0)
+            font.device->DeleteStateBlock(font.textState);
     }
     font.savedState = 0;
     font.textState = 0;
-    if (font.atlas != nullptr) font.atlas->Release();
+    if (font.atlas != nullptr)
+        font.atlas->Release();
     font.atlas = nullptr;
     font.device = nullptr;
 }

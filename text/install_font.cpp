@@ -19,7 +19,8 @@ namespace {
 
 bool CanOpenForReading(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     ::close(fd);
     return true;
 }
@@ -29,7 +30,8 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         done += static_cast<std::size_t>(n);
@@ -41,21 +43,25 @@ bool WriteFontFile(std::span<const std::uint8_t> bytes, const std::filesystem::p
                    const std::filesystem::path& target) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) return false;
+    if (error)
+        return false;
     std::string partName = ".";
     partName += FontFileName;
     partName += '.';
     partName += std::to_string(::getpid());
     partName += ".part";
     const std::filesystem::path temporary = folder / partName;
-    const int fd = ::open(temporary.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
     bool ok = WriteAll(fd, bytes);
     ok = (::close(fd) == 0) && ok;
     // rename replaces a directory entry and never follows a link at the target.
-    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
+    if (ok)
+        ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok)
+        ::unlink(temporary.c_str());
     return ok;
 }
 
@@ -70,7 +76,8 @@ FontInstallation InstallFont(std::span<const std::uint8_t> fontFile,
         result.found = true;
         return result;
     }
-    if (!target.empty() && !fontFile.empty()) result.written = WriteFontFile(fontFile, folder, target);
+    if (!target.empty() && !fontFile.empty())
+        result.written = WriteFontFile(fontFile, folder, target);
     // Registered even when the write failed, as a desktop would be told of a new font file.
     platform::RegisterFontFile(target.empty() ? std::filesystem::path(FontFileName) : target);
     result.registered = true;

@@ -18,11 +18,11 @@ struct GlyphRect {
     float bottom = 0;
 };
 
-constexpr std::uint32_t StyleBold = 1;    // weight 700, else 400
+constexpr std::uint32_t StyleBold = 1;  // weight 700, else 400
 constexpr std::uint32_t StyleItalic = 2;
 
 constexpr int FirstGlyph = 32;
-constexpr int GlyphCount = 96;  // codes 32 to 127; 127 stays all zero
+constexpr int GlyphCount = 96;                         // codes 32 to 127; 127 stays all zero
 constexpr std::uint32_t TextVertexBufferBytes = 8400;  // 300 vertices, 100 triangles
 
 struct ScreenFont {

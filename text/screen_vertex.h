@@ -22,7 +22,7 @@ constexpr std::uint32_t ScreenVertexFormat = gfx::VertexFormatScreen;
 // Where screen-space positions land: fractions of the viewport width and height become pixels,
 // and text reaching below the display mode's height is cut off.
 struct ScreenArea {
-    float width = 0;          // the viewport, pixels
+    float width = 0;  // the viewport, pixels
     float height = 0;
     float displayHeight = 0;  // the chosen display mode's height, pixels
 };

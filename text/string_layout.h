@@ -17,15 +17,17 @@ struct StringPlacement {
     float x = 0;  // fraction of the viewport width: the block's centre, or its left edge
     float y = 0;  // fraction of the viewport height: the top of the first line
     float z = 0;
-    float charWidth = 0;   // fractions of the viewport height
+    float charWidth = 0;  // fractions of the viewport height
     float charHeight = 0;
-    float spacing = 0;     // extra advance per glyph, × viewport width × charWidth
+    float spacing = 0;  // extra advance per glyph, × viewport width × charWidth
     std::uint32_t colour = 0;
     bool leftAligned = false;
 };
 
 // Bytes below 32 are never drawn; bytes are signed, so 128 to 255 count as below 32 too.
-inline bool IsDrawnByte(unsigned char c) { return c >= 32 && c < 128; }
+inline bool IsDrawnByte(unsigned char c) {
+    return c >= 32 && c < 128;
+}
 
 // Calls emit(quad) for every glyph of the zero-terminated text in order, until a glyph would
 // reach below the display's height: that glyph and everything after it are dropped. `time`
@@ -37,7 +39,8 @@ void LayOutString(const ScreenFont& font, const ScreenArea& area, const StringPl
     const float H = area.height;
     const GlyphRect& space = Glyph(font, ' ');
     const float cellHeight = (space.bottom - space.top) * static_cast<float>(font.atlasHeight);
-    if (!(cellHeight > 0.0f) || text == nullptr) return;
+    if (!(cellHeight > 0.0f) || text == nullptr)
+        return;
     const float k = 1.0f / cellHeight;
     const float atlasWidth = static_cast<float>(font.atlasWidth);
     const float atlasHeight = static_cast<float>(font.atlasHeight);
@@ -73,12 +76,14 @@ void LayOutString(const ScreenFont& font, const ScreenArea& area, const StringPl
             penY += 0.6f * H * p.charHeight;
             continue;
         }
-        if (!IsDrawnByte(c)) continue;
+        if (!IsDrawnByte(c))
+            continue;
         const GlyphRect& g = Glyph(font, c);
         const float w = (g.right - g.left) * atlasWidth * H * p.charWidth * k;
         const float h = (g.bottom - g.top) * atlasHeight * H * p.charHeight * k;
         const float bottomY = penY + h;
-        if (bottomY > area.displayHeight) return;
+        if (bottomY > area.displayHeight)
+            return;
         const float shimmer = static_cast<float>(
             std::sin(static_cast<double>(penY) + static_cast<double>(penX) + time));
         const float left = penX + shimmer;
@@ -87,11 +92,10 @@ void LayOutString(const ScreenFont& font, const ScreenArea& area, const StringPl
             return ScreenVertex{x, y, p.z, 1.0f, p.colour, u, v};
         };
         // Triangles (bottom-left, top-left, bottom-right) and (top-right, bottom-right, top-left).
-        emit(GlyphQuad{vertex(left, bottomY, g.left, g.bottom), vertex(left, penY, g.left, g.top),
-                       vertex(right, bottomY, g.right, g.bottom),
-                       vertex(right, penY, g.right, g.top),
-                       vertex(right, bottomY, g.right, g.bottom),
-                       vertex(left, penY, g.left, g.top)});
+        emit(GlyphQuad{
+            vertex(left, bottomY, g.left, g.bottom), vertex(left, penY, g.left, g.top),
+            vertex(right, bottomY, g.right, g.bottom), vertex(right, penY, g.right, g.top),
+            vertex(right, bottomY, g.right, g.bottom), vertex(left, penY, g.left, g.top)});
         penX += w + advanceExtra;
     }
 }

@@ -23,15 +23,18 @@ void TextBatch::Lock() {
 }
 
 void TextBatch::Draw() {
-    if (triangles_ == 0) return;
+    if (triangles_ == 0)
+        return;
     device_.DrawPrimitive(gfx::PrimitiveType::TriangleList, 0, triangles_);
     ++draws_;
     lastDrawTriangles_ = triangles_;
 }
 
 void TextBatch::Add(const GlyphQuad& quad) {
-    if (vertices_ == nullptr) return;
-    for (std::size_t i = 0; i < quad.size(); ++i) vertices_[3 * triangles_ + i] = quad[i];
+    if (vertices_ == nullptr)
+        return;
+    for (std::size_t i = 0; i < quad.size(); ++i)
+        vertices_[3 * triangles_ + i] = quad[i];
     triangles_ += 2;
     if (3 * triangles_ > FlushVertices) {
         buffer_.Unlock();
@@ -41,7 +44,8 @@ void TextBatch::Add(const GlyphQuad& quad) {
 }
 
 void TextBatch::Finish() {
-    if (vertices_ == nullptr) return;
+    if (vertices_ == nullptr)
+        return;
     buffer_.Unlock();
     vertices_ = nullptr;
     Draw();

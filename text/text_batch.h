@@ -14,7 +14,7 @@ namespace vesk::text {
 using GlyphQuad = std::array<ScreenVertex, 6>;
 
 class TextBatch {
-public:
+  public:
     // Locks the whole buffer with discard. The buffer must hold at least 300 vertices.
     TextBatch(gfx::Device& device, gfx::VertexBuffer& buffer);
     TextBatch(const TextBatch&) = delete;
@@ -29,7 +29,7 @@ public:
     int Draws() const { return draws_; }
     std::uint32_t LastDrawTriangles() const { return lastDrawTriangles_; }
 
-private:
+  private:
     void Lock();
     void Draw();
 

@@ -38,7 +38,7 @@ std::vector<std::uint32_t> ReadLevel(gfx::Texture& texture, std::uint32_t level)
 }
 
 class ShippedTextures : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         BuildCosineTable();
         ParseArchive(directory, data::FindEmbedded("archive.bin"));
@@ -109,7 +109,8 @@ TEST(TextureTable, EveryTextureIsReleasedExactlyOnce) {
         held.back()->AddRef();
     }
     ReleaseTextureTable(table);
-    for (gfx::Texture* texture : held) EXPECT_EQ(texture->Release(), 0u);
+    for (gfx::Texture* texture : held)
+        EXPECT_EQ(texture->Release(), 0u);
     EXPECT_EQ(FindTexture(table, MakeAssetTag("dzgn")), nullptr);
     ReleaseTextureTable(table);  // a second release finds nothing to drop
     device->Release();
@@ -162,8 +163,8 @@ TEST(HalveImage, EachChannelIsHalvedBeforeEveryAdd) {
         const std::uint32_t source[4] = {c.p00, c.p01, c.p10, c.p11};
         std::uint32_t out = 0xDEADBEEF;
         HalveImage(source, &out, 2);
-        EXPECT_EQ(out, c.expected) << std::hex << c.p00 << " " << c.p01 << " " << c.p10 << " "
-                                   << c.p11;
+        EXPECT_EQ(out, c.expected)
+            << std::hex << c.p00 << " " << c.p01 << " " << c.p10 << " " << c.p11;
     }
 }
 

@@ -46,7 +46,8 @@ struct Frame {
         device->EndScene();
         std::vector<std::uint32_t> pixels(Width * Height);
         device->ReadBackBuffer(pixels.data());
-        for (auto& p : pixels) p &= 0xFFFFFF;
+        for (auto& p : pixels)
+            p &= 0xFFFFFF;
         return pixels;
     }
     gfx::Device* device;
@@ -94,7 +95,8 @@ int Differences(const std::vector<std::uint32_t>& a, const std::vector<std::uint
                 int top = 0, int bottom = Height) {
     int count = 0;
     for (int y = top; y < bottom; ++y) {
-        for (int x = 0; x < Width; ++x) count += a[y * Width + x] != b[y * Width + x];
+        for (int x = 0; x < Width; ++x)
+            count += a[y * Width + x] != b[y * Width + x];
     }
     return count;
 }
@@ -118,14 +120,16 @@ TEST(TitleSequence, TheLinesShowWhileTheyFadeAndAreGoneAfter) {
 
 // Keeps every frame.
 class FrameRecorder final : public platform::Presenter {
-public:
+  public:
     void Present(const platform::FrameView& frame) override {
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(frame.width) * frame.height);
         for (int y = 0; y < frame.height; ++y) {
-            for (int x = 0; x < frame.width; ++x) pixels[y * frame.width + x] = frame.At(x, y);
+            for (int x = 0; x < frame.width; ++x)
+                pixels[y * frame.width + x] = frame.At(x, y);
         }
         frames.push_back(std::move(pixels));
-        if (frames.size() == 3 && signals) signals->quitRequested.store(1);
+        if (frames.size() == 3 && signals)
+            signals->quitRequested.store(1);
     }
     std::vector<std::vector<std::uint32_t>> frames;
     app::ShowSignals* signals = nullptr;
@@ -135,7 +139,8 @@ public:
 int LowestLitRow(const std::vector<std::uint32_t>& pixels) {
     for (int y = Height - 1; y >= 0; --y) {
         for (int x = 0; x < Width; ++x) {
-            if (pixels[y * Width + x] & 0xFFFFFF) return y;
+            if (pixels[y * Width + x] & 0xFFFFFF)
+                return y;
         }
     }
     return -1;

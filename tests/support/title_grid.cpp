@@ -6,11 +6,12 @@
 
 namespace vesk::test {
 
-GridCheck CheckTitleGrid(const std::vector<std::uint32_t>& pixels, int width, int height,
-                         double t, int skipTop, int skipBottom) {
+GridCheck CheckTitleGrid(const std::vector<std::uint32_t>& pixels, int width, int height, double t,
+                         int skipTop, int skipBottom) {
     std::vector<show::GridQuad> quads;
     for (float v = -1.0f; v < 1.0f; v += 0.1f) {
-        for (float u = -1.0f; u < 1.0f; u += 0.1f) quads.push_back(show::TitleGridQuad(u, v, t));
+        for (float u = -1.0f; u < 1.0f; u += 0.1f)
+            quads.push_back(show::TitleGridQuad(u, v, t));
     }
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
@@ -19,8 +20,10 @@ GridCheck CheckTitleGrid(const std::vector<std::uint32_t>& pixels, int width, in
         const show::GridQuad& q = quads[i];
         const int x = static_cast<int>(std::floor((q.x0 + q.x1) / 2 * w));
         const int y = static_cast<int>(std::floor((q.y0 + q.y1) / 2 * h));
-        if (x < 0 || y < 0 || x >= width || y >= height) continue;
-        if (y >= skipTop && y < skipBottom) continue;
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            continue;
+        if (y >= skipTop && y < skipBottom)
+            continue;
         // Pixel centres well inside the quad, away from any edge rule.
         if (!(x > q.x0 * w + 0.5f && x < q.x1 * w - 0.5f && y > q.y0 * h + 0.5f &&
               y < q.y1 * h - 0.5f)) {
@@ -32,7 +35,8 @@ GridCheck CheckTitleGrid(const std::vector<std::uint32_t>& pixels, int width, in
             hidden = x >= later.x0 * w - 1 && x <= later.x1 * w + 1 && y >= later.y0 * h - 1 &&
                      y <= later.y1 * h + 1;
         }
-        if (hidden) continue;
+        if (hidden)
+            continue;
         ++result.checked;
         if ((pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF) != (q.colour & 0xFFFFFF)) {
             ++result.mismatched;

@@ -14,7 +14,8 @@ struct TemporaryHome {
     TemporaryHome() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "vesk-home-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) return;
+        if (::mkdtemp(pattern.data()) == nullptr)
+            return;
         path = pattern;
         ::setenv("HOME", path.c_str(), 1);
         ::setenv("XDG_DATA_HOME", (path / "data").c_str(), 1);
@@ -22,7 +23,8 @@ struct TemporaryHome {
     }
     ~TemporaryHome() {
         std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
     }
     std::filesystem::path path;
 };

@@ -81,7 +81,7 @@ TEST(StringLayout, QuadsAreTwoTrianglesWithTheCellsTextureCorners) {
     const GlyphRect& g = Glyph(font, 'B');
     // (bottom-left, top-left, bottom-right), (top-right, bottom-right, top-left).
     const float left = q[0].x, right = q[2].x, top = q[1].y, bottom = q[0].y;
-    const float expected[6][4] = {{left, bottom, g.left, g.bottom}, {left, top, g.left, g.top},
+    const float expected[6][4] = {{left, bottom, g.left, g.bottom},   {left, top, g.left, g.top},
                                   {right, bottom, g.right, g.bottom}, {right, top, g.right, g.top},
                                   {right, bottom, g.right, g.bottom}, {left, top, g.left, g.top}};
     for (int i = 0; i < 6; ++i) {
@@ -104,9 +104,11 @@ TEST(StringLayout, SkippedBytesDrawNothingAndDoNotMoveThePen) {
 
     std::string noisy = "A";
     for (int b = 1; b < 32; ++b) {
-        if (b != '\n') noisy += static_cast<char>(b);
+        if (b != '\n')
+            noisy += static_cast<char>(b);
     }
-    for (int b = 128; b < 256; ++b) noisy += static_cast<char>(b);
+    for (int b = 128; b < 256; ++b)
+        noisy += static_cast<char>(b);
     noisy += "A";
     const auto withNoise = Lay(font, noisy.c_str(), p);
     const auto clean = Lay(font, "AA", p);
@@ -118,7 +120,10 @@ TEST(StringLayout, Byte127IsAnEmptyQuadThatAdvancesBySpacingOnly) {
     const ScreenFont font = MadeUpFont();
     StringPlacement p = Placement(0.0f, 0.0f, 0.1f, true);
     p.spacing = 0.5f;  // 640 × 0.1 × 0.5 = 32 pixels after every glyph
-    const auto quads = Lay(font, "A\x7F" "A", p);
+    const auto quads = Lay(font,
+                           "A\x7F"
+                           "A",
+                           p);
     ASSERT_EQ(quads.size(), 3u);
     EXPECT_FLOAT_EQ(quads[1][0].x, quads[1][2].x);  // no width
     EXPECT_FLOAT_EQ(quads[1][0].y, quads[1][1].y);  // no height
@@ -159,10 +164,11 @@ TEST(TextBatch, FiftyGlyphsFillTheBufferAndTheRestIsDrawnAtTheEnd) {
         int glyphs, draws;
         std::uint32_t lastTriangles;
     };
-    for (const Case c : {Case{0, 0, 0}, Case{1, 1, 2}, Case{50, 1, 100}, Case{51, 2, 2},
-                         Case{120, 3, 40}}) {
+    for (const Case c :
+         {Case{0, 0, 0}, Case{1, 1, 2}, Case{50, 1, 100}, Case{51, 2, 2}, Case{120, 3, 40}}) {
         TextBatch batch(*rig.device, *rig.font.textVertexBuffer);
-        for (int i = 0; i < c.glyphs; ++i) batch.Add(quad);
+        for (int i = 0; i < c.glyphs; ++i)
+            batch.Add(quad);
         batch.Finish();
         EXPECT_EQ(batch.Draws(), c.draws) << c.glyphs << " glyphs";
         EXPECT_EQ(batch.LastDrawTriangles(), c.lastTriangles) << c.glyphs << " glyphs";
@@ -177,7 +183,8 @@ struct Ink {
 Ink InkOf(const std::vector<std::uint32_t>& pixels, int width) {
     Ink ink;
     for (std::size_t i = 0; i < pixels.size(); ++i) {
-        if ((pixels[i] & 0xFFFFFF) == 0) continue;
+        if ((pixels[i] & 0xFFFFFF) == 0)
+            continue;
         const int x = static_cast<int>(i) % width, y = static_cast<int>(i) / width;
         ++ink.pixels;
         ink.minX = std::min(ink.minX, x);
@@ -189,7 +196,7 @@ Ink InkOf(const std::vector<std::uint32_t>& pixels, int width) {
 }
 
 class DrawStringOnDevice : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::SetProcessClock(&clock);
         ASSERT_EQ(rig.result, gfx::Result::Ok);
@@ -245,8 +252,7 @@ TEST_F(DrawStringOnDevice, TheCallersStatesAreRestored) {
                                 static_cast<std::uint32_t>(gfx::TextureArg::Current));
 
     for (const char* text : {"", "Some text\nover two lines"}) {
-        DrawString(rig.font, area, 0.5f, 0.1f, 1.0f, 0.075f, 0.075f, 0.0f, 0xFFFFFFFF, text,
-                   false);
+        DrawString(rig.font, area, 0.5f, 0.1f, 1.0f, 0.075f, 0.075f, 0.0f, 0xFFFFFFFF, text, false);
         auto state = [&](gfx::RenderState s) {
             std::uint32_t v = 0;
             device.GetRenderState(s, &v);

@@ -29,8 +29,7 @@ Cell CellOf(const ScreenFont& font, unsigned char c) {
 }
 
 std::vector<std::uint16_t> ReadAtlas(const ScreenFont& font) {
-    std::vector<std::uint16_t> texels(static_cast<std::size_t>(font.atlasWidth) *
-                                      font.atlasHeight);
+    std::vector<std::uint16_t> texels(static_cast<std::size_t>(font.atlasWidth) * font.atlasHeight);
     gfx::LockedRect locked{};
     EXPECT_TRUE(gfx::Succeeded(font.atlas->LockRect(0, &locked)));
     for (std::uint32_t row = 0; row < font.atlasHeight; ++row) {
@@ -136,7 +135,8 @@ TEST(GlyphAtlas, TexelsAreWhiteWithCoverageAsAlpha) {
     int covered = 0;
     for (std::uint16_t texel : texels) {
         ASSERT_EQ(texel & 0x0FFF, 0x0FFF);
-        if (texel >> 12) ++covered;
+        if (texel >> 12)
+            ++covered;
     }
     EXPECT_GT(covered, 500);
 
@@ -145,15 +145,18 @@ TEST(GlyphAtlas, TexelsAreWhiteWithCoverageAsAlpha) {
     auto alpha = [&](int x, int y) { return texels[y * font.atlasWidth + x] >> 12; };
     const Cell space = CellOf(font, ' ');
     for (int y = space.top; y < space.bottom; ++y) {
-        for (int x = space.left; x < space.right; ++x) EXPECT_EQ(alpha(x, y), 0);
+        for (int x = space.left; x < space.right; ++x)
+            EXPECT_EQ(alpha(x, y), 0);
     }
     const Cell m = CellOf(font, 'M');
     int inkInM = 0;
     for (int y = m.top; y < m.bottom; ++y) {
-        for (int x = m.left; x <= m.right; ++x) inkInM += alpha(x, y) == 15;
+        for (int x = m.left; x <= m.right; ++x)
+            inkInM += alpha(x, y) == 15;
     }
     EXPECT_GT(inkInM, 20);
-    for (int y = 0; y < space.bottom; ++y) EXPECT_EQ(alpha(0, y), 0);
+    for (int y = 0; y < space.bottom; ++y)
+        EXPECT_EQ(alpha(0, y), 0);
 }
 
 TEST(GlyphAtlas, TheTextStateIsAdditiveWithTheAtlasBound) {

@@ -23,7 +23,7 @@ const std::filesystem::path& TestHome = vesk::test::UseTemporaryUserFolders();
 
 // Counts the pauses and their length.
 class PauseClock final : public platform::Clock {
-public:
+  public:
     std::uint32_t Milliseconds() override { return 0; }
     std::uint64_t Counter() override { return 0; }
     std::uint64_t CounterFrequency() override { return 1000; }
@@ -36,7 +36,9 @@ std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::span<const std::uint8_t> EmbeddedFont() { return data::FindEmbedded("font/AsseenonTV.ttf"); }
+std::span<const std::uint8_t> EmbeddedFont() {
+    return data::FindEmbedded("font/AsseenonTV.ttf");
+}
 
 TEST(UserFontFolder, FollowsTheDataHomeAndIgnoresRelativePaths) {
     ASSERT_FALSE(TestHome.empty());
@@ -56,8 +58,14 @@ TEST(UserFontFolder, FollowsTheDataHomeAndIgnoresRelativePaths) {
     const std::string savedData = getenv("XDG_DATA_HOME");
     const std::string savedHome = getenv("HOME");
     for (const Case& c : cases) {
-        if (c.dataHome) setenv("XDG_DATA_HOME", c.dataHome, 1); else unsetenv("XDG_DATA_HOME");
-        if (c.home) setenv("HOME", c.home, 1); else unsetenv("HOME");
+        if (c.dataHome)
+            setenv("XDG_DATA_HOME", c.dataHome, 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        if (c.home)
+            setenv("HOME", c.home, 1);
+        else
+            unsetenv("HOME");
         EXPECT_EQ(platform::UserFontFolder(), c.expected)
             << (c.dataHome ? c.dataHome : "(unset)") << " " << (c.home ? c.home : "(unset)");
     }

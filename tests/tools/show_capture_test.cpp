@@ -23,7 +23,8 @@ std::vector<std::vector<std::uint32_t>> CaptureShow(const std::vector<double>& t
     platform::VirtualClock clock(0.0);
     platform::SetProcessClock(&clock);
     std::vector<ScheduledFrame> schedule;
-    for (double t : times) schedule.push_back({t, true});
+    for (double t : times)
+        schedule.push_back({t, true});
     std::vector<std::vector<std::uint32_t>> frames;
     auto sink = [&](const platform::FrameView& frame, std::size_t) {
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(frame.width) * frame.height);
@@ -57,7 +58,8 @@ std::vector<std::vector<std::uint32_t>> CaptureShow(const std::vector<double>& t
 int TextPixels(const std::vector<std::uint32_t>& pixels, int top, int bottom) {
     int count = 0;
     for (int y = top; y < bottom; ++y) {
-        for (int x = 0; x < Width; ++x) count += (pixels[y * Width + x] & 0xFF) > 100;
+        for (int x = 0; x < Width; ++x)
+            count += (pixels[y * Width + x] & 0xFF) > 100;
     }
     return count;
 }

@@ -5,6 +5,8 @@
 
 #include "app/frame.h"
 #include "render/show_meshes.h"
+#include "show/title_sequence.h"
+#include "text/draw_string.h"
 
 namespace vesk::show {
 
@@ -21,15 +23,30 @@ void ReadViewport(gfx::Device& device) {
     device.SetViewport(viewport);
 }
 
-void DrawLoadingFrames(app::Display& display) {
+// Where screen-space drawing lands: the kept viewport, cut off at the display mode's height.
+text::ScreenArea ShowScreenArea(const app::ShowSettings& settings) {
+    return {static_cast<float>(app::ViewportWidth()), static_cast<float>(app::ViewportHeight()),
+            static_cast<float>(settings.height)};
+}
+
+void DrawLoadingLine(text::ScreenFont* font, const text::ScreenArea& area, const char* line) {
+    if (font == nullptr) return;
+    text::DrawString(*font, area, 0.5f, 0.0f, 1.0f, 0.075f, 0.075f, 0.0f, 0xFFFFFFFF, line, false);
+}
+
+void DrawLoadingFrames(app::Display& display, text::ScreenFont* font,
+                       const text::ScreenArea& area) {
     app::BeginFrame(display, 0);
     render::BuildShowMeshes(*display.device);
+    DrawLoadingLine(font, area, "generating mesh...");
     app::EndFrame(display);
 
     app::BeginFrame(display, 0);
+    DrawLoadingLine(font, area, "* generated mesh\noptimizing mesh..");
     app::EndFrame(display);
 
     app::BeginFrame(display, 0);
+    DrawLoadingLine(font, area, "* generated mesh\n* optimized mesh");
     app::EndFrame(display);
 }
 
@@ -42,7 +59,9 @@ void ShowThread(ShowContext& context) {
     const bool sleepEachFrame = display.windowed && context.settings->backgroundMode;
 
     ReadViewport(*display.device);
-    DrawLoadingFrames(display);
+    const text::ScreenArea area = ShowScreenArea(*context.settings);
+    const TitleTexts titleTexts = ShowTitleTexts();
+    DrawLoadingFrames(display, context.font, area);
 
     const double start = clock.Seconds();
 
@@ -50,6 +69,7 @@ void ShowThread(ShowContext& context) {
         if (sleepEachFrame) clock.SleepMilliseconds(1);
         const double t = clock.Seconds() - start;
         app::BeginFrame(display, t <= TitleEnd ? TitleClearColour : 0x000000u);
+        if (t <= TitleEnd) DrawTitleSequence(*display.device, context.font, area, t, titleTexts);
         app::EndFrame(display);
     }
 
@@ -63,6 +83,7 @@ void RunShowThread(app::Display& display, const app::ShowSettings& settings,
     context.settings = &settings;
     context.signals = &signals;
     context.clock = &platform::ProcessClock();
+    context.font = &text::ShowFont();
     ShowThread(context);
 }
 

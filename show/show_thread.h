@@ -5,6 +5,7 @@
 #include "app/show_settings.h"
 #include "app/show_signals.h"
 #include "platform/clock.h"
+#include "text/screen_font.h"
 
 namespace vesk::show {
 
@@ -17,6 +18,7 @@ struct ShowContext {
     const app::ShowSettings* settings = nullptr;
     app::ShowSignals* signals = nullptr;
     platform::Clock* clock = nullptr;
+    text::ScreenFont* font = nullptr;  // null: frames are drawn without text
 };
 
 // Runs on its own thread; returns after it has raised showFinished and released what it owns.

@@ -4,7 +4,9 @@
 #include "show/show_thread.h"
 
 #include "app/frame.h"
+#include "assets/texture_table.h"
 #include "render/show_meshes.h"
+#include "show/part_sequencer.h"
 #include "show/title_sequence.h"
 #include "text/draw_string.h"
 
@@ -30,7 +32,8 @@ text::ScreenArea ShowScreenArea(const app::ShowSettings& settings) {
 }
 
 void DrawLoadingLine(text::ScreenFont* font, const text::ScreenArea& area, const char* line) {
-    if (font == nullptr) return;
+    if (font == nullptr)
+        return;
     text::DrawString(*font, area, 0.5f, 0.0f, 1.0f, 0.075f, 0.075f, 0.0f, 0xFFFFFFFF, line, false);
 }
 
@@ -50,6 +53,22 @@ void DrawLoadingFrames(app::Display& display, text::ScreenFont* font,
     app::EndFrame(display);
 }
 
+// The part layers draw with the process's meshes, camera and textures.
+PartScene ShowPartScene(app::Display& display, text::ScreenFont* font,
+                        const text::ScreenArea& area) {
+    PartScene scene;
+    scene.device = display.device;
+    scene.font = font;
+    scene.area = area;
+    scene.textures = &assets::ShowTextures;
+    scene.tube = &render::TubeMesh;
+    scene.torus = &render::TorusMesh;
+    scene.floor = &render::FloorMesh;
+    scene.camera = render::ShowCamera.get();
+    scene.viewportAspect = app::ViewportAspect();
+    return scene;
+}
+
 }  // namespace
 
 void ShowThread(ShowContext& context) {
@@ -62,14 +81,23 @@ void ShowThread(ShowContext& context) {
     const text::ScreenArea area = ShowScreenArea(*context.settings);
     const TitleTexts titleTexts = ShowTitleTexts();
     DrawLoadingFrames(display, context.font, area);
+    const PartScene partScene = ShowPartScene(display, context.font, area);
+    const PageTexts& pages = TextPages();
+    PartState parts;  // the show's one instance, kept for the whole show
 
     const double start = clock.Seconds();
 
     while (signals.quitRequested.load(std::memory_order_acquire) == 0) {
-        if (sleepEachFrame) clock.SleepMilliseconds(1);
+        if (sleepEachFrame)
+            clock.SleepMilliseconds(1);
         const double t = clock.Seconds() - start;
         app::BeginFrame(display, t <= TitleEnd ? TitleClearColour : 0x000000u);
-        if (t <= TitleEnd) DrawTitleSequence(*display.device, context.font, area, t, titleTexts);
+        if (t <= TitleEnd) {
+            DrawTitleSequence(*display.device, context.font, area, t, titleTexts);
+        } else {
+            // Until the show thread plays the music, the parts see its first row.
+            PartSequencer(partScene, parts, pages, t, 0, 0);
+        }
         app::EndFrame(display);
     }
 

@@ -32,8 +32,7 @@ text::ScreenArea ShowScreenArea(const app::ShowSettings& settings) {
 }
 
 void DrawLoadingLine(text::ScreenFont* font, const text::ScreenArea& area, const char* line) {
-    if (font == nullptr)
-        return;
+    if (font == nullptr) return;
     text::DrawString(*font, area, 0.5f, 0.0f, 1.0f, 0.075f, 0.075f, 0.0f, 0xFFFFFFFF, line, false);
 }
 
@@ -88,8 +87,7 @@ void ShowThread(ShowContext& context) {
     const double start = clock.Seconds();
 
     while (signals.quitRequested.load(std::memory_order_acquire) == 0) {
-        if (sleepEachFrame)
-            clock.SleepMilliseconds(1);
+        if (sleepEachFrame) clock.SleepMilliseconds(1);
         const double t = clock.Seconds() - start;
         app::BeginFrame(display, t <= TitleEnd ? TitleClearColour : 0x000000u);
         if (t <= TitleEnd) {

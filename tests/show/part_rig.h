@@ -30,8 +30,10 @@ class PartRig {
         scene.floor = &floor;
         scene.camera = camera.get();
         scene.viewportAspect = static_cast<float>(height) / static_cast<float>(width);
+        device->BeginScene();  // the layers draw inside a frame
     }
     ~PartRig() {
+        device->EndScene();
         assets::ReleaseTextureTable(textures);
         device->Release();
     }

@@ -81,9 +81,13 @@ TEST(ShowThread, ClearsPurpleThroughTheTitleAndBlackAfter) {
     ShowContext context{&rig.display, &rig.settings, &signals, &clock};
     ShowThread(context);
 
-    EXPECT_EQ(timeline.colours_,
+    // The first part frame is all but black (the floor sees the device defaults); later part
+    // frames draw the scene over black.
+    ASSERT_EQ(timeline.colours_.size(), 5u);
+    EXPECT_EQ(std::vector<std::uint32_t>(timeline.colours_.begin(), timeline.colours_.begin() + 4),
               (std::vector<std::uint32_t>{TitleClearColour, TitleClearColour, TitleClearColour,
-                                          0x000000, 0x000000}));
+                                          0x000000}));
+    EXPECT_NE(timeline.colours_[4], TitleClearColour);
     EXPECT_EQ(signals.showFinished.load(), 1);
 }
 

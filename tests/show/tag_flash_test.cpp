@@ -16,38 +16,47 @@ namespace {
 using test::PartRig;
 using test::Red;
 
-constexpr unsigned Seed = 2002;
-
 struct Draws {
     int brightness;  // first call
     int glow;        // second
     int noise;       // third
 };
 
-Draws DrawsAfterSeed() {
-    std::srand(Seed);
-    Draws draws;
-    draws.brightness = std::rand() % 50 + 100;
-    draws.glow = std::rand() & 0xFF;
-    draws.noise = draws.brightness + std::rand() % 50;
-    std::srand(Seed);
-    return draws;
-}
-
 // The four glow copies' levels at p = 0 (|sin p| = 0) for a rand() byte.
 int GlowSum(int glowByte) {
     const float offset = static_cast<float>(glowByte) * 0.001f;
     int sum = 0;
-    for (float u = 0.0f; u < 1.0f; u += 0.3f)
+    for (float u = 0.0f; u < 1.0f; u += 0.3f) {
         sum += static_cast<int>(20.0f * (u + offset));
+    }
     return sum;
 }
 
+// What the three calls after srand(seed) give.
+Draws DrawsAfterSeed(unsigned seed) {
+    std::srand(seed);
+    Draws draws;
+    draws.brightness = std::rand() % 50 + 100;
+    draws.glow = std::rand() & 0xFF;
+    draws.noise = draws.brightness + std::rand() % 50;
+    return draws;
+}
+
+// The first seed whose three values tell the calls apart on screen: a glow that shows, and
+// brightnesses that differ whichever call they come from.
+unsigned TellingSeed() {
+    for (unsigned seed = 1;; ++seed) {
+        const Draws d = DrawsAfterSeed(seed);
+        const int third = d.noise - d.brightness;
+        if (GlowSum(d.glow) != GlowSum(0) && d.glow % 50 != third && d.brightness - 100 != third) {
+            return seed;
+        }
+    }
+}
+
 TEST(DrawTagFlash, TheThreeRandCallsComeInOrder) {
-    const Draws draws = DrawsAfterSeed();
-    // The seed gives three values that tell the calls apart.
-    ASSERT_NE(GlowSum(draws.glow), GlowSum(0));
-    ASSERT_NE(draws.noise, draws.brightness);
+    const unsigned Seed = TellingSeed();
+    const Draws draws = DrawsAfterSeed(Seed);
 
     // No "RING" picture and black noise: the untextured picture at its brightness plus the glow.
     {
@@ -87,6 +96,8 @@ TEST(DrawTagFlash, OnlyJudoHasTheTorusInside) {
             rig.AddTexture(name, 0xFF000000);
         }
         rig.LookAtTheScene();
+        // As the tubes leave it: the picture writes no depth the torus would fail against.
+        rig.device->SetRenderState(gfx::RenderState::ZEnable, 0);
         rig.Clear();
         DrawTagFlash(rig.scene, 1.0, tag);
         int lit = 0;

@@ -70,8 +70,9 @@ TEST(WarpFloor, GreyWaveUpTo150HighlightsUpTo40LeftPartKeepsItsX) {
             brightestHighlight = std::max(brightestHighlight, Red(work.specular));
             black += Red(work.diffuse) == 0;
             EXPECT_EQ(work.position.y, rest.position.y);
-            if (rest.position.x <= -3.0f)
+            if (rest.position.x <= -3.0f) {
                 EXPECT_EQ(work.position.x, rest.position.x) << i;
+            }
         }
     }
     EXPECT_LE(brightest, 150);

@@ -1,7 +1,98 @@
+// Start-up in a fixed order (settings, display, resources, blank frames, show thread), then the
+// message loop, then the stop, which waits for the show thread before anything is released.
 #include "app/process.h"
+
+#include <thread>
+
+#include "app/frame.h"
 
 namespace vesk::app {
 
-int RunProcess() { return 1; }
+namespace {
+
+constexpr const char* ShowCaption = "Vesk2002, where toruses are sexy";
+
+// Three clears and two presents, so no stale picture shows before the first frame.
+void BlankSwapChain(gfx::Device& device) {
+    const std::uint32_t all = gfx::ClearTarget | gfx::ClearDepth | gfx::ClearStencil;
+    device.Clear(all, 0x00000000u, 1.0f, 0);
+    device.Present();
+    device.Clear(all, 0x00000000u, 1.0f, 0);
+    device.Present();
+    device.Clear(all, 0x00000000u, 1.0f, 0);
+}
+
+int Shutdown(Display& display, ShowSignals& signals, platform::Clock& clock,
+             std::thread& showThread) {
+    signals.quitRequested.store(1, std::memory_order_release);
+    // A show thread waiting for its frame to be shown must not wait for a loop that has ended.
+    display.window->CloseFrames();
+    while (signals.showFinished.load(std::memory_order_acquire) == 0) {
+        clock.SleepMilliseconds(1);
+    }
+    ReleaseDisplay(display);
+    // The show thread still destroys its music player; nothing may run when the process exits.
+    showThread.join();
+    return 1;
+}
+
+}  // namespace
+
+void HandleShowWindowEvent(Display& display, const platform::WindowEvent& event) {
+    using Kind = platform::WindowEvent::Kind;
+    using platform::Key;
+    if (event.kind == Kind::CloseRequest) {
+        display.window->PostQuit();
+    } else if (event.kind == Kind::KeyDown) {
+        if (event.key == Key::Escape) {
+            display.window->PostQuit();
+        } else if (event.key == Key::F1) {
+            display.device->SetRenderState(gfx::RenderState::FillMode,
+                                           static_cast<std::uint32_t>(gfx::FillMode::Solid));
+        } else if (event.key == Key::F2) {
+            display.device->SetRenderState(gfx::RenderState::FillMode,
+                                           static_cast<std::uint32_t>(gfx::FillMode::Wireframe));
+        }
+    }
+}
+
+int RunProcess(const ProcessEnvironment& environment) {
+    static ShowSignals processSignals;
+    ShowSignals& signals = environment.signals ? *environment.signals : processSignals;
+    platform::Clock& clock = environment.clock ? *environment.clock : platform::ProcessClock();
+
+    ShowSettings settings;
+    if (environment.runSetup && !environment.runSetup(settings)) return 1;
+
+    Display display;
+    if (!CreateDisplay(display, environment.openWindow, settings, ShowCaption, settings.width,
+                       settings.height, !settings.fullscreen, settings.bitsPerPixel)) {
+        return -1;
+    }
+    gfx::Device& device = *display.device;
+
+    SetMaterialFromColour(device, 0x101010);
+    device.SetRenderState(gfx::RenderState::NormalizeNormals, 1);
+    BlankSwapChain(device);
+
+    if (settings.fullscreen) {
+        display.window->SetCursorVisible(false);
+        display.window->MoveCursor(0, 0);
+        display.window->MoveCursor(1, 1);
+        display.window->MoveCursor(0, 0);
+    }
+
+    std::thread showThread(
+        [&] { environment.showThread(display, settings, signals); });
+
+    while (true) {
+        platform::WindowEvent event = display.window->NextEvent();
+        clock.SleepMilliseconds(1);
+        if (event.kind == platform::WindowEvent::Kind::Quit) {
+            return Shutdown(display, signals, clock, showThread);
+        }
+        HandleShowWindowEvent(display, event);
+    }
+}
 
 }  // namespace vesk::app

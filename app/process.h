@@ -1,10 +1,35 @@
 // The process path of the show: setup, display, start-up, show thread, message loop, stop.
 #pragma once
 
+#include <functional>
+
+#include "app/display.h"
+#include "app/show_settings.h"
+#include "app/show_signals.h"
+#include "platform/clock.h"
+
 namespace vesk::app {
 
-// Runs the whole show and returns the process exit code (1 after a normal stop or a cancelled
-// setup, -1 when no device can be created).
-int RunProcess();
+// The show thread's routine: draws every frame until the quit signal, then raises
+// showFinished (and only after that releases what it owns, such as the music player).
+using ShowThreadRoutine =
+    std::function<void(Display& display, const ShowSettings& settings, ShowSignals& signals)>;
+
+struct ProcessEnvironment {
+    // Fills the settings; false when the viewer cancelled (the process then ends with 1).
+    std::function<bool(ShowSettings& settings)> runSetup;
+    WindowOpener openWindow;
+    ShowThreadRoutine showThread;
+    platform::Clock* clock = nullptr;  // for the message loop's sleep; null: the process clock
+    ShowSignals* signals = nullptr;    // null: the process's own
+};
+
+// Runs the whole show and returns the process exit code: 1 after a normal stop or a cancelled
+// setup, -1 when no device can be created.
+int RunProcess(const ProcessEnvironment& environment);
+
+// What the show window does with one event from the main thread's message loop: close and
+// Escape post the quit message, F1 and F2 set solid and wireframe fill; nothing else.
+void HandleShowWindowEvent(Display& display, const platform::WindowEvent& event);
 
 }  // namespace vesk::app

@@ -53,6 +53,12 @@ struct Device::Impl {
     std::vector<std::uint8_t> stencil;
     bool inScene = false;
     std::array<std::uint32_t, static_cast<std::size_t>(RenderState::Count)> renderStates{};
+    std::array<std::array<std::uint32_t, static_cast<std::size_t>(StageState::Count)>, StageCount>
+        stageStates{};
+    Material material{};
+    Light light{};
+    bool lightEnabled = false;
+    std::array<Matrix, 3> transforms{};
     Viewport viewport{};
 };
 
@@ -163,6 +169,60 @@ Result Device::GetRenderState(RenderState state, std::uint32_t* value) {
     if (state >= RenderState::Count || !value) return Result::InvalidCall;
     std::lock_guard lock(impl_->mutex);
     *value = impl_->renderStates[static_cast<std::size_t>(state)];
+    return Result::Ok;
+}
+
+Result Device::SetTextureStageState(std::uint32_t stage, StageState state, std::uint32_t value) {
+    if (stage >= StageCount || state >= StageState::Count) return Result::InvalidCall;
+    std::lock_guard lock(impl_->mutex);
+    impl_->stageStates[stage][static_cast<std::size_t>(state)] = value;
+    return Result::Ok;
+}
+
+Result Device::GetTextureStageState(std::uint32_t stage, StageState state, std::uint32_t* value) {
+    if (stage >= StageCount || state >= StageState::Count || !value) return Result::InvalidCall;
+    std::lock_guard lock(impl_->mutex);
+    *value = impl_->stageStates[stage][static_cast<std::size_t>(state)];
+    return Result::Ok;
+}
+
+Result Device::SetMaterial(const Material& material) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->material = material;
+    return Result::Ok;
+}
+
+Result Device::GetMaterial(Material* material) {
+    if (!material) return Result::InvalidCall;
+    std::lock_guard lock(impl_->mutex);
+    *material = impl_->material;
+    return Result::Ok;
+}
+
+Result Device::SetLight(std::uint32_t index, const Light& light) {
+    if (index != 0) return Result::InvalidCall;
+    std::lock_guard lock(impl_->mutex);
+    impl_->light = light;
+    return Result::Ok;
+}
+
+Result Device::LightEnable(std::uint32_t index, bool enable) {
+    if (index != 0) return Result::InvalidCall;
+    std::lock_guard lock(impl_->mutex);
+    impl_->lightEnabled = enable;
+    return Result::Ok;
+}
+
+Result Device::SetTransform(TransformKind kind, const Matrix& matrix) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->transforms[static_cast<std::size_t>(kind)] = matrix;
+    return Result::Ok;
+}
+
+Result Device::GetTransform(TransformKind kind, Matrix* matrix) {
+    if (!matrix) return Result::InvalidCall;
+    std::lock_guard lock(impl_->mutex);
+    *matrix = impl_->transforms[static_cast<std::size_t>(kind)];
     return Result::Ok;
 }
 

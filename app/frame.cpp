@@ -1,0 +1,85 @@
+#include "app/frame.h"
+
+#include <atomic>
+
+namespace vesk::app {
+
+namespace {
+
+// Written once by the show thread before it draws, read by the layers it calls.
+std::atomic<int> keptWidth{0};
+std::atomic<int> keptHeight{0};
+std::atomic<float> keptAspect{0.0f};
+
+std::uint32_t Bool(bool on) { return on ? 1u : 0u; }
+
+}  // namespace
+
+void BeginFrame(Display& display, std::uint32_t clearColour) {
+    gfx::Device& device = *display.device;
+    device.BeginScene();
+    std::uint32_t flags = gfx::ClearTarget | gfx::ClearDepth;
+    if (display.bitsPerPixel == 32) flags |= gfx::ClearStencil;
+    device.Clear(flags, clearColour, 1.0f, 0);
+}
+
+void EndFrame(Display& display) {
+    display.device->EndScene();
+    display.device->Present();
+}
+
+void SetMaterialFromColour(gfx::Device& device, std::uint32_t colour) {
+    const float scale = 1.0f / 255.0f;
+    gfx::Material material{};
+    material.diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
+    material.specular = {1.0f, 1.0f, 1.0f, 0.0f};
+    material.emissive = {0.0f, 0.0f, 0.0f, 0.0f};
+    material.power = 35.0f;
+    material.ambient = {static_cast<float>((colour >> 16) & 0xFF) * scale,
+                        static_cast<float>((colour >> 8) & 0xFF) * scale,
+                        static_cast<float>(colour & 0xFF) * scale,
+                        static_cast<float>((colour >> 24) & 0xFF) * scale};
+    device.SetMaterial(material);
+    device.SetRenderState(gfx::RenderState::Ambient, 0xFFFFFFFFu);
+}
+
+void SetAlphaBlend(gfx::Device& device, bool on) {
+    device.SetRenderState(gfx::RenderState::AlphaBlendEnable, Bool(on));
+}
+
+void SetAdditiveBlend(gfx::Device& device) {
+    device.SetRenderState(gfx::RenderState::SrcBlend, static_cast<std::uint32_t>(gfx::Blend::One));
+    device.SetRenderState(gfx::RenderState::DestBlend, static_cast<std::uint32_t>(gfx::Blend::One));
+}
+
+void SetCullMode(gfx::Device& device, gfx::CullMode mode) {
+    device.SetRenderState(gfx::RenderState::CullMode, static_cast<std::uint32_t>(mode));
+}
+
+void SetLighting(gfx::Device& device, bool on) {
+    device.SetRenderState(gfx::RenderState::Lighting, Bool(on));
+}
+
+void SetAlphaTest(gfx::Device& device, bool on) {
+    device.SetRenderState(gfx::RenderState::AlphaTestEnable, Bool(on));
+}
+
+void SetViewMatrix(gfx::Device& device, const gfx::Matrix& matrix) {
+    device.SetTransform(gfx::TransformKind::View, matrix);
+}
+
+void SetProjectionMatrix(gfx::Device& device, const gfx::Matrix& matrix) {
+    device.SetTransform(gfx::TransformKind::Projection, matrix);
+}
+
+void KeepViewport(const ShowViewport& viewport) {
+    keptWidth.store(viewport.width, std::memory_order_relaxed);
+    keptHeight.store(viewport.height, std::memory_order_relaxed);
+    keptAspect.store(viewport.aspect, std::memory_order_relaxed);
+}
+
+int ViewportWidth() { return keptWidth.load(std::memory_order_relaxed); }
+int ViewportHeight() { return keptHeight.load(std::memory_order_relaxed); }
+float ViewportAspect() { return keptAspect.load(std::memory_order_relaxed); }
+
+}  // namespace vesk::app

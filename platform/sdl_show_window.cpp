@@ -1,0 +1,235 @@
+// The show window on SDL2. SDL wants its window, rendering and event pumping on the main
+// thread, so the show thread's frames travel through a one-frame mailbox: Present copies the
+// frame in and wakes the main thread with an event; the main thread blits it when it takes
+// that event. With "wait for retrace" (fullscreen only) Present waits until the main thread
+// has shown the previous frame on the retrace, so the show is paced by the display.
+#include <SDL.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/show_window.h"
+
+namespace vesk::platform {
+
+namespace {
+
+class FrameMailbox final : public Presenter {
+public:
+    FrameMailbox(Uint32 wakeEvent, bool waitForShown) : wakeEvent_(wakeEvent), waitForShown_(waitForShown) {}
+
+    void Present(const FrameView& frame) override {
+        std::unique_lock lock(mutex_);
+        if (closed_) return;
+        if (waitForShown_) {
+            shown_.wait(lock, [&] { return !pending_ || closed_; });
+            if (closed_) return;
+        }
+        width_ = frame.width;
+        height_ = frame.height;
+        pixels_.resize(static_cast<std::size_t>(frame.width) * frame.height);
+        for (int y = 0; y < frame.height; ++y) {
+            const std::uint32_t* row = frame.pixels + static_cast<std::size_t>(y) * frame.pitchPixels;
+            std::copy(row, row + frame.width, pixels_.begin() + static_cast<std::size_t>(y) * frame.width);
+        }
+        if (!pending_) {
+            pending_ = true;
+            SDL_Event event{};
+            event.type = wakeEvent_;
+            SDL_PushEvent(&event);
+        }
+    }
+
+    // Main thread: takes the pending frame into `out`; false when none is pending.
+    bool Take(std::vector<std::uint32_t>& out, int& width, int& height) {
+        std::lock_guard lock(mutex_);
+        if (!pending_) return false;
+        out.swap(pixels_);
+        width = width_;
+        height = height_;
+        return true;
+    }
+
+    // Main thread: the frame taken last is now on the screen.
+    void Shown() {
+        {
+            std::lock_guard lock(mutex_);
+            pending_ = false;
+        }
+        shown_.notify_all();
+    }
+
+    void Close() {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        shown_.notify_all();
+    }
+
+private:
+    Uint32 wakeEvent_;
+    bool waitForShown_;
+    std::mutex mutex_;
+    std::condition_variable shown_;
+    bool pending_ = false;
+    bool closed_ = false;
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint32_t> pixels_;
+};
+
+class SdlShowWindow final : public ShowWindow {
+public:
+    ~SdlShowWindow() override {
+        if (mailbox_) mailbox_->Close();
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool Open(const WindowOptions& options) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "vesk2002: no video: %s\n", SDL_GetError());
+            return false;
+        }
+        fullscreen_ = options.fullscreen;
+        Uint32 flags = SDL_WINDOW_SHOWN;
+        if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
+        int x = SDL_WINDOWPOS_UNDEFINED_DISPLAY(options.displayIndex);
+        int y = SDL_WINDOWPOS_UNDEFINED_DISPLAY(options.displayIndex);
+        window_ = SDL_CreateWindow(options.caption.c_str(), x, y, options.width, options.height, flags);
+        if (!window_) {
+            std::fprintf(stderr, "vesk2002: cannot open the window: %s\n", SDL_GetError());
+            return false;
+        }
+        if (options.fullscreen) {
+            SDL_DisplayMode wanted{};
+            wanted.w = options.width;
+            wanted.h = options.height;
+            wanted.refresh_rate = options.refreshRate;
+            wanted.format = options.sixteenBit ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
+            SDL_DisplayMode closest{};
+            if (SDL_GetClosestDisplayMode(options.displayIndex, &wanted, &closest)) {
+                SDL_SetWindowDisplayMode(window_, &closest);
+            }
+        }
+        bool vsync = options.fullscreen && options.waitForRetrace;
+        Uint32 rendererFlags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+        renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) {
+            std::fprintf(stderr, "vesk2002: cannot draw to the window: %s\n", SDL_GetError());
+            return false;
+        }
+        SDL_GetWindowSize(window_, &width_, &height_);
+        if (options.fullscreen) {
+            width_ = options.width;
+            height_ = options.height;
+        }
+        wakeEvent_ = SDL_RegisterEvents(2);
+        quitEvent_ = wakeEvent_ + 1;
+        mailbox_ = std::make_unique<FrameMailbox>(wakeEvent_, vsync);
+        return true;
+    }
+
+    int ClientWidth() const override { return width_; }
+    int ClientHeight() const override { return height_; }
+
+    WindowEvent NextEvent() override {
+        SDL_Event event;
+        while (true) {
+            if (!SDL_WaitEvent(&event)) continue;
+            if (event.type == wakeEvent_) {
+                ShowPendingFrame();
+                return {};
+            }
+            if (event.type == quitEvent_) return {WindowEvent::Kind::Quit, Key::Other};
+            switch (event.type) {
+                case SDL_QUIT:
+                    return {WindowEvent::Kind::CloseRequest, Key::Other};
+                case SDL_WINDOWEVENT:
+                    if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                        return {WindowEvent::Kind::CloseRequest, Key::Other};
+                    }
+                    if (event.window.event == SDL_WINDOWEVENT_EXPOSED) Redraw();
+                    return {};
+                case SDL_KEYDOWN:
+                    return {WindowEvent::Kind::KeyDown, KeyOf(event.key.keysym.sym)};
+                default:
+                    return {};
+            }
+        }
+    }
+
+    void PostQuit() override {
+        SDL_Event event{};
+        event.type = quitEvent_;
+        SDL_PushEvent(&event);
+    }
+
+    Presenter& FramePresenter() override { return *mailbox_; }
+    void CloseFrames() override { mailbox_->Close(); }
+
+    void SetCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+    void MoveCursor(int x, int y) override { SDL_WarpMouseInWindow(window_, x, y); }
+
+private:
+    static Key KeyOf(SDL_Keycode code) {
+        switch (code) {
+            case SDLK_ESCAPE: return Key::Escape;
+            case SDLK_F1: return Key::F1;
+            case SDLK_F2: return Key::F2;
+            default: return Key::Other;
+        }
+    }
+
+    void ShowPendingFrame() {
+        int width = 0;
+        int height = 0;
+        if (!mailbox_->Take(frame_, width, height)) return;
+        if (!texture_ || width != textureWidth_ || height != textureHeight_) {
+            if (texture_) SDL_DestroyTexture(texture_);
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STREAMING, width, height);
+            textureWidth_ = width;
+            textureHeight_ = height;
+        }
+        if (texture_) {
+            SDL_UpdateTexture(texture_, nullptr, frame_.data(), width * 4);
+            Redraw();
+        }
+        mailbox_->Shown();
+    }
+
+    void Redraw() {
+        if (!texture_) return;
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0;
+    int textureHeight_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    bool fullscreen_ = false;
+    Uint32 wakeEvent_ = 0;
+    Uint32 quitEvent_ = 0;
+    std::unique_ptr<FrameMailbox> mailbox_;
+    std::vector<std::uint32_t> frame_;
+};
+
+}  // namespace
+
+std::unique_ptr<ShowWindow> OpenSdlShowWindow(const WindowOptions& options) {
+    auto window = std::make_unique<SdlShowWindow>();
+    if (!window->Open(options)) return nullptr;
+    return window;
+}
+
+}  // namespace vesk::platform

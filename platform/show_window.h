@@ -1,0 +1,105 @@
+// The show window as the shell sees it: a source of plain window events for the main thread's
+// message loop, a presenter through which the show thread's frames reach the screen, and the
+// cursor. The SDL window is the real one; the scripted window serves tests.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/presenter.h"
+
+namespace vesk::platform {
+
+enum class Key { Escape, F1, F2, Other };
+
+struct WindowEvent {
+    enum class Kind {
+        Quit,          // the quit message: the message loop ends
+        CloseRequest,  // the window manager's close button or Alt+F4
+        KeyDown,
+        Other,         // anything else (frames shown, focus, expose, ...)
+    };
+    Kind kind = Kind::Other;
+    Key key = Key::Other;
+};
+
+struct WindowOptions {
+    std::string caption;
+    int width = 640;
+    int height = 480;
+    bool fullscreen = false;
+    int displayIndex = 0;       // the adapter
+    int refreshRate = 0;        // fullscreen mode's refresh rate (0: any)
+    bool sixteenBit = false;    // fullscreen mode's colour depth
+    bool waitForRetrace = false;  // fullscreen only: show frames on the vertical retrace
+};
+
+class ShowWindow {
+public:
+    virtual ~ShowWindow() = default;
+
+    virtual int ClientWidth() const = 0;
+    virtual int ClientHeight() const = 0;
+
+    // The main thread's message loop: blocks until the next event.
+    virtual WindowEvent NextEvent() = 0;
+    // Posts the quit message; NextEvent returns it after the events already queued.
+    virtual void PostQuit() = 0;
+
+    // Frames presented here (on any thread) are shown by the main thread.
+    virtual Presenter& FramePresenter() = 0;
+    // Releases a presenter waiting for the main thread and drops later frames; used by the
+    // stop so the show thread can never block on a main thread that no longer shows frames.
+    virtual void CloseFrames() = 0;
+
+    virtual void SetCursorVisible(bool visible) = 0;
+    virtual void MoveCursor(int x, int y) = 0;
+};
+
+// Opens the SDL show window; null (with the reason on stderr) when it cannot be opened.
+std::unique_ptr<ShowWindow> OpenSdlShowWindow(const WindowOptions& options);
+
+// A window for tests: events are queued by the test, frames go to a MemoryPresenter.
+class ScriptedShowWindow final : public ShowWindow {
+public:
+    ScriptedShowWindow(int width, int height) : width_(width), height_(height) {}
+
+    void Push(WindowEvent event);
+    MemoryPresenter& Frames() { return frames_.frames; }
+    // Called on the presenting thread after each frame is kept, with the frame count so far.
+    void OnPresent(std::function<void(int frameCount)> hook) { frames_.hook = std::move(hook); }
+    bool CursorVisible() const { return cursorVisible_; }
+
+    int ClientWidth() const override { return width_; }
+    int ClientHeight() const override { return height_; }
+    WindowEvent NextEvent() override;
+    void PostQuit() override;
+    Presenter& FramePresenter() override { return frames_; }
+    void CloseFrames() override {}
+    void SetCursorVisible(bool visible) override { cursorVisible_ = visible; }
+    void MoveCursor(int, int) override {}
+
+private:
+    int width_;
+    int height_;
+    bool cursorVisible_ = true;
+    struct HookedFrames final : Presenter {
+        MemoryPresenter frames;
+        std::function<void(int)> hook;
+        void Present(const FrameView& frame) override {
+            frames.Present(frame);
+            if (hook) hook(frames.FrameCount());
+        }
+    };
+    HookedFrames frames_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<WindowEvent> events_;
+};
+
+}  // namespace vesk::platform

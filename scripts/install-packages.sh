@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs (and, with --tests, those the test suite needs),
+# through sudo when not root. Packages already present are left alone.
+set -euo pipefail
+
+packages=(build-essential cmake pkg-config libsdl2-dev libfltk1.3-dev libfreetype-dev
+          libfontconfig-dev libpng-dev)
+if [[ "${1:-}" == "--tests" ]]; then
+    packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool)
+else
+    # The build always compiles the benchmarks and tests' support code.
+    packages+=(googletest libgtest-dev libbenchmark-dev)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+if ((${#missing[@]} == 0)); then
+    exit 0
+fi
+
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+    sudo=(sudo)
+fi
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

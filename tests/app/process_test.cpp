@@ -1,0 +1,195 @@
+// The process path on a scripted window: start-up order, exit codes, the window's key handling,
+// and a stop that leaves no thread running.
+#include "app/process.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "show/show_thread.h"
+
+namespace vesk::app {
+namespace {
+
+using platform::Key;
+using platform::ScriptedShowWindow;
+using platform::WindowEvent;
+using Kind = platform::WindowEvent::Kind;
+
+constexpr int StartupPresents = 2;  // the blank swap chain
+constexpr int LoadingFrames = 3;
+
+// An environment whose window is a scripted one the test keeps a pointer to.
+struct ScriptedProcess {
+    ScriptedProcess() {
+        environment.runSetup = [this](ShowSettings& chosen) {
+            chosen = settings;
+            return true;
+        };
+        environment.openWindow = [this](const platform::WindowOptions& options) {
+            opened = options;
+            auto made = std::make_unique<ScriptedShowWindow>(options.width, options.height);
+            window = made.get();
+            if (prepareWindow) prepareWindow(*window);
+            return made;
+        };
+        environment.showThread = show::RunShowThread;
+        environment.signals = &signals;
+    }
+
+    ShowSettings settings;
+    ShowSignals signals;
+    ProcessEnvironment environment;
+    platform::WindowOptions opened;
+    ScriptedShowWindow* window = nullptr;
+    std::function<void(ScriptedShowWindow&)> prepareWindow;
+};
+
+TEST(Process, EscapeDuringLoadingEndsBeforeTheFirstFrameWithExitCodeOne) {
+    ScriptedProcess process;
+    std::atomic<int> framesSeen{0};
+    process.prepareWindow = [&](ScriptedShowWindow& window) {
+        window.OnPresent([&, windowPointer = &window](int frameCount) {
+            framesSeen = frameCount;
+            if (frameCount == StartupPresents + LoadingFrames) {
+                // Escape arrives while the last loading frame is on its way to the screen.
+                windowPointer->Push({Kind::KeyDown, Key::Escape});
+                while (process.signals.quitRequested.load() == 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            }
+        });
+    };
+
+    EXPECT_EQ(RunProcess(process.environment), 1);
+    EXPECT_EQ(framesSeen.load(), StartupPresents + LoadingFrames);
+    EXPECT_EQ(process.signals.showFinished.load(), 1);
+}
+
+TEST(Process, CloseRequestStopsLikeEscape) {
+    ScriptedProcess process;
+    process.prepareWindow = [](ScriptedShowWindow& window) {
+        window.Push({Kind::CloseRequest, Key::Other});
+    };
+    EXPECT_EQ(RunProcess(process.environment), 1);
+}
+
+TEST(Process, NoWindowMeansNoDeviceExitCodeMinusOneAndNoShowThread) {
+    ScriptedProcess process;
+    bool showThreadRan = false;
+    process.environment.openWindow = [](const platform::WindowOptions&) {
+        return std::unique_ptr<platform::ShowWindow>();
+    };
+    process.environment.showThread = [&](Display&, const ShowSettings&, ShowSignals&) {
+        showThreadRan = true;
+    };
+    EXPECT_EQ(RunProcess(process.environment), -1);
+    EXPECT_FALSE(showThreadRan);
+}
+
+TEST(Process, CancelledSetupEndsWithExitCodeOne) {
+    ScriptedProcess process;
+    bool windowOpened = false;
+    process.environment.runSetup = [](ShowSettings&) { return false; };
+    process.environment.openWindow = [&](const platform::WindowOptions&) {
+        windowOpened = true;
+        return std::unique_ptr<platform::ShowWindow>();
+    };
+    EXPECT_EQ(RunProcess(process.environment), 1);
+    EXPECT_FALSE(windowOpened);
+}
+
+TEST(Process, TheStopWaitsForTheShowThreadToReleaseWhatItOwns) {
+    ScriptedProcess process;
+    std::atomic<bool> released{false};
+    process.environment.showThread = [&](Display& display, const ShowSettings& settings,
+                                         ShowSignals& signals) {
+        show::RunShowThread(display, settings, signals);
+        // Stands for the music player's destruction after showFinished.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        released = true;
+    };
+    process.prepareWindow = [](ScriptedShowWindow& window) {
+        window.Push({Kind::KeyDown, Key::Escape});
+    };
+    EXPECT_EQ(RunProcess(process.environment), 1);
+    EXPECT_TRUE(released.load());
+}
+
+TEST(Process, OpensTheWindowWithTheCaptionAndSettings) {
+    ScriptedProcess process;
+    process.settings.width = 800;
+    process.settings.height = 600;
+    process.settings.fullscreen = true;
+    process.prepareWindow = [](ScriptedShowWindow& window) {
+        window.Push({Kind::KeyDown, Key::Escape});
+    };
+    EXPECT_EQ(RunProcess(process.environment), 1);
+    EXPECT_EQ(process.opened.caption, "Vesk2002, where toruses are sexy");
+    EXPECT_EQ(process.opened.width, 800);
+    EXPECT_EQ(process.opened.height, 600);
+    EXPECT_TRUE(process.opened.fullscreen);
+}
+
+TEST(ShowWindowEvents, KeysAndCloseDoWhatTheWindowPromises) {
+    struct Case {
+        WindowEvent event;
+        bool postsQuit;
+        std::uint32_t fillMode;  // after the event, starting from solid
+    };
+    const auto solid = static_cast<std::uint32_t>(gfx::FillMode::Solid);
+    const auto wireframe = static_cast<std::uint32_t>(gfx::FillMode::Wireframe);
+    const Case cases[] = {
+        {{Kind::KeyDown, Key::Escape}, true, solid},
+        {{Kind::CloseRequest, Key::Other}, true, solid},
+        {{Kind::KeyDown, Key::F2}, false, wireframe},
+        {{Kind::KeyDown, Key::F1}, false, solid},
+        {{Kind::KeyDown, Key::Other}, false, solid},
+        {{Kind::Other, Key::Other}, false, solid},
+    };
+    for (const Case& c : cases) {
+        Display display;
+        auto window = std::make_unique<ScriptedShowWindow>(32, 32);
+        ScriptedShowWindow* scripted = window.get();
+        display.window = std::move(window);
+        gfx::PresentParameters parameters;
+        parameters.backBufferWidth = 32;
+        parameters.backBufferHeight = 32;
+        display.device = new gfx::Device(parameters, nullptr);
+        display.device->SetRenderState(gfx::RenderState::FillMode, solid);
+        if (c.event.key == Key::F1) {
+            display.device->SetRenderState(gfx::RenderState::FillMode, wireframe);
+        }
+
+        HandleShowWindowEvent(display, c.event);
+
+        std::uint32_t fillMode = 0;
+        display.device->GetRenderState(gfx::RenderState::FillMode, &fillMode);
+        EXPECT_EQ(fillMode, c.fillMode);
+        if (c.postsQuit) {
+            EXPECT_EQ(scripted->NextEvent().kind, Kind::Quit);
+        }
+        ReleaseDisplay(display);
+    }
+}
+
+TEST(Process, FullscreenHidesTheCursor) {
+    ScriptedProcess process;
+    process.settings.fullscreen = true;
+    bool visibleAtStop = true;
+    process.prepareWindow = [&](ScriptedShowWindow& window) {
+        window.Push({Kind::KeyDown, Key::Escape});
+    };
+    process.environment.showThread = [&](Display& display, const ShowSettings& settings,
+                                         ShowSignals& signals) {
+        visibleAtStop = static_cast<ScriptedShowWindow*>(display.window.get())->CursorVisible();
+        show::RunShowThread(display, settings, signals);
+    };
+    EXPECT_EQ(RunProcess(process.environment), 1);
+    EXPECT_FALSE(visibleAtStop);
+}
+
+}  // namespace
+}  // namespace vesk::app

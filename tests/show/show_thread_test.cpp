@@ -1,0 +1,161 @@
+// The show thread's frame loop on a virtual clock: loading frames, the title's purple clear up
+// to and including 25.5 s, black after, the quit signal tested at the top of every frame.
+#include "show/show_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <type_traits>
+#include <vector>
+
+#include "app/frame.h"
+#include "platform/presenter.h"
+
+namespace vesk::show {
+namespace {
+
+static_assert(std::is_same_v<decltype(app::ShowSignals::quitRequested), std::atomic<std::uint8_t>>);
+static_assert(std::is_same_v<decltype(app::ShowSignals::showFinished), std::atomic<std::uint8_t>>);
+
+constexpr int LoadingFrames = 3;
+
+// Drives the loop: after each frame it records the clear colour, moves the virtual clock to the
+// next scripted time, and raises the quit signal after the last one.
+class ScriptedTimeline final : public platform::Presenter {
+public:
+    ScriptedTimeline(platform::VirtualClock& clock, app::ShowSignals& signals,
+                     std::vector<double> times)
+        : clock_(clock), signals_(signals), times_(std::move(times)) {}
+
+    void Present(const platform::FrameView& frame) override {
+        ++presents_;
+        if (presents_ <= LoadingFrames) return;
+        colours_.push_back(frame.At(frame.width / 2, frame.height / 2) & 0xFFFFFF);
+        std::size_t next = colours_.size();
+        if (next < times_.size()) {
+            clock_.Set(times_[next]);
+        } else {
+            signals_.quitRequested.store(1);
+        }
+    }
+
+    int presents_ = 0;
+    std::vector<std::uint32_t> colours_;
+
+private:
+    platform::VirtualClock& clock_;
+    app::ShowSignals& signals_;
+    std::vector<double> times_;
+};
+
+// Counts the sleeps the frame loop asks for.
+class CountingClock final : public platform::Clock {
+public:
+    std::uint32_t Milliseconds() override { return 0; }
+    std::uint64_t Counter() override { return 0; }
+    std::uint64_t CounterFrequency() override { return 1000; }
+    void SleepMilliseconds(std::uint32_t) override { ++sleeps; }
+    int sleeps = 0;
+};
+
+struct Rig {
+    explicit Rig(platform::Presenter* presenter, bool windowed = true) {
+        gfx::PresentParameters parameters;
+        parameters.backBufferWidth = 64;
+        parameters.backBufferHeight = 48;
+        display.device = new gfx::Device(parameters, presenter);
+        display.windowed = windowed;
+    }
+    ~Rig() { display.device->Release(); }
+
+    app::Display display;
+    app::ShowSettings settings;
+    app::ShowSignals signals;
+};
+
+TEST(ShowThread, ClearsPurpleThroughTheTitleAndBlackAfter) {
+    platform::VirtualClock clock(0.0);
+    app::ShowSignals signals;
+    ScriptedTimeline timeline(clock, signals, {0.0, 25.0, 25.5, 25.5 + 1.0 / 30.0, 100.0});
+    Rig rig(&timeline);
+
+    ShowContext context{&rig.display, &rig.settings, &signals, &clock};
+    ShowThread(context);
+
+    EXPECT_EQ(timeline.colours_,
+              (std::vector<std::uint32_t>{TitleClearColour, TitleClearColour, TitleClearColour,
+                                          0x000000, 0x000000}));
+    EXPECT_EQ(signals.showFinished.load(), 1);
+}
+
+TEST(ShowThread, TimeIsMeasuredFromTheEndOfLoading) {
+    // The clock already reads 1000 s when loading ends: t starts at 0 from there.
+    platform::VirtualClock clock(1000.0);
+    app::ShowSignals signals;
+    ScriptedTimeline timeline(clock, signals, {1000.0, 1025.5, 1025.6});
+    Rig rig(&timeline);
+
+    ShowContext context{&rig.display, &rig.settings, &signals, &clock};
+    ShowThread(context);
+
+    EXPECT_EQ(timeline.colours_,
+              (std::vector<std::uint32_t>{TitleClearColour, TitleClearColour, 0x000000}));
+}
+
+TEST(ShowThread, QuitBeforeTheFirstFrameDrawsOnlyTheLoadingScreen) {
+    platform::MemoryPresenter frames;
+    Rig rig(&frames);
+    platform::VirtualClock clock;
+    rig.signals.quitRequested.store(1);
+
+    ShowContext context{&rig.display, &rig.settings, &rig.signals, &clock};
+    ShowThread(context);
+
+    EXPECT_EQ(frames.FrameCount(), LoadingFrames);
+    EXPECT_EQ(rig.signals.showFinished.load(), 1);
+}
+
+TEST(ShowThread, BackgroundModeSleepsOnlyWhenWindowed) {
+    struct Case {
+        bool windowed;
+        bool backgroundMode;
+        int sleepsPerFrame;
+    };
+    for (const Case& c : {Case{true, true, 1}, Case{false, true, 0}, Case{true, false, 0},
+                          Case{false, false, 0}}) {
+        CountingClock clock;
+        app::ShowSignals signals;
+        struct QuitAfter final : platform::Presenter {
+            app::ShowSignals* signals = nullptr;
+            int presents = 0;
+            void Present(const platform::FrameView&) override {
+                if (++presents == LoadingFrames + 4) signals->quitRequested.store(1);
+            }
+        } quitAfter;
+        quitAfter.signals = &signals;
+        Rig rig(&quitAfter, c.windowed);
+        rig.settings.backgroundMode = c.backgroundMode;
+
+        ShowContext context{&rig.display, &rig.settings, &signals, &clock};
+        ShowThread(context);
+
+        EXPECT_EQ(clock.sleeps, 4 * c.sleepsPerFrame)
+            << "windowed " << c.windowed << " background " << c.backgroundMode;
+    }
+}
+
+TEST(ShowThread, KeepsTheViewportSize) {
+    platform::MemoryPresenter frames;
+    Rig rig(&frames);
+    platform::VirtualClock clock;
+    rig.signals.quitRequested.store(1);
+
+    ShowContext context{&rig.display, &rig.settings, &rig.signals, &clock};
+    ShowThread(context);
+
+    EXPECT_EQ(app::ViewportWidth(), 64);
+    EXPECT_EQ(app::ViewportHeight(), 48);
+    EXPECT_FLOAT_EQ(app::ViewportAspect(), 0.75f);
+}
+
+}  // namespace
+}  // namespace vesk::show

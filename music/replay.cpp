@@ -18,7 +18,10 @@ const Cell EmptyCell{};
 constexpr int MissingPatternRows = 64;
 
 const Pattern* CurrentPattern(const Song& song) {
-    if (song.orderIndex < 0 || song.orderIndex >= song.songLength) {
+    // The restart order may lie beyond a short song's length; the order table still names a
+    // pattern there.
+    constexpr int OrderTableSize = sizeof(song.orderTable);
+    if (song.orderIndex < 0 || song.orderIndex >= OrderTableSize) {
         return nullptr;
     }
     const int number = song.orderTable[song.orderIndex];
@@ -46,11 +49,6 @@ bool HasNote(const Cell& cell) { return cell.note != 0 && cell.note != KeyOffNot
 
 bool HasPortamento(const Cell& cell) {
     return cell.effect == EffectTonePortamento || cell.effect == EffectTonePortamentoVolumeSlide;
-}
-
-// The order the song goes on at after its end. A restart beyond a short song starts it over.
-int RestartOrderOf(const Song& song, const ReplaySettings& settings) {
-    return settings.restartOrder < song.songLength ? settings.restartOrder : 0;
 }
 
 struct Resolved {
@@ -216,7 +214,7 @@ void SongTick(Song& song, ReplayState& replay) {
     const ReplaySettings& settings = replay.settings;
     if (song.tickCounter == 0) {
         if (song.orderIndex >= settings.loopEndOrder) {
-            song.nextOrder = RestartOrderOf(song, settings);
+            song.nextOrder = settings.restartOrder;
         }
         if (song.nextOrder >= 0) {
             song.orderIndex = song.nextOrder;
@@ -233,7 +231,7 @@ void SongTick(Song& song, ReplayState& replay) {
             song.nextRow = replay.loopTargetRow >= 0 ? replay.loopTargetRow : song.row + 1;
             if (song.nextRow >= RowCount(song)) {
                 const int next = song.orderIndex + 1;
-                song.nextOrder = next < song.songLength ? next : RestartOrderOf(song, settings);
+                song.nextOrder = next < song.songLength ? next : settings.restartOrder;
                 song.nextRow = 0;
             }
         }

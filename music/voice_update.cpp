@@ -48,11 +48,12 @@ void Trigger(ReplayState& replay, Channel& channel, const Sample& sample) {
 }  // namespace
 
 std::int32_t VoiceVolume(const Channel& channel, std::int32_t globalVolume) {
-    // 255 / 2^35 scales full volume (64 x 64 x 65536 x 64) to 127. The product and the
-    // constant are exact in double precision, so this is the exact quotient, truncated.
-    const double product = double{channel.volume + channel.volumeDelta} *
+    // 255 / 2^35 (7.4214768e-9) scales full volume, 64 x 64 x 65536 x 64, to 127. The product
+    // and the constant are exact in double precision, so this is the exact quotient, truncated.
+    constexpr double Scale = 255.0 / 34359738368.0;
+    const double product = static_cast<double>(channel.volume + channel.volumeDelta) *
                            channel.volumeEnvelope.output * channel.fadeOutVolume * globalVolume;
-    return static_cast<std::int32_t>(product * 7.4214768e-9f);
+    return static_cast<std::int32_t>(product * Scale);
 }
 
 std::int32_t FinalPanning(const Channel& channel) {

@@ -8,8 +8,11 @@
 
 namespace vesk::capture {
 
+int RunShowMode(int argc, char** argv);
+
 // Modes, one line each (defined in their own files).
 const Mode Modes[] = {
+    {"show", "frames of the show at chosen times, as PNG", RunShowMode},
     {"help", "this overview", nullptr},
 };
 

@@ -1,0 +1,69 @@
+// The capture window steps the virtual clock through its schedule while the real process path
+// runs, writes only the frames marked for writing, and ends the show through the quit message.
+#include "tools/capture/capture_window.h"
+
+#include <gtest/gtest.h>
+
+#include "app/process.h"
+#include "show/show_thread.h"
+
+namespace vesk::capture {
+namespace {
+
+struct Written {
+    std::size_t index;
+    std::uint32_t centre;
+};
+
+std::vector<Written> Capture(std::vector<ScheduledFrame> schedule, int* exitCode) {
+    platform::VirtualClock clock(0.0);
+    std::vector<Written> written;
+    auto sink = [&](const platform::FrameView& frame, std::size_t index) {
+        written.push_back({index, frame.At(frame.width / 2, frame.height / 2) & 0xFFFFFF});
+        return true;
+    };
+    app::ShowSignals signals;
+    app::ProcessEnvironment environment;
+    environment.runSetup = [](app::ShowSettings& settings) {
+        settings.width = 40;
+        settings.height = 30;
+        return true;
+    };
+    environment.openWindow = [&](const platform::WindowOptions& options) {
+        return std::unique_ptr<platform::ShowWindow>(std::make_unique<CaptureWindow>(
+            options.width, options.height, clock, schedule, sink, 5));
+    };
+    environment.showThread = [&](app::Display& display, const app::ShowSettings& settings,
+                                 app::ShowSignals& shared) {
+        show::ShowContext context{&display, &settings, &shared, &clock};
+        show::ShowThread(context);
+    };
+    environment.clock = &clock;
+    environment.signals = &signals;
+    *exitCode = app::RunProcess(environment);
+    return written;
+}
+
+TEST(CaptureWindow, WritesTheScheduledFramesAtTheirTimes) {
+    int code = 0;
+    auto written = Capture({{0.0, true}, {10.0, false}, {25.5, true}, {30.0, true}}, &code);
+    EXPECT_EQ(code, 1);
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(written[0].index, 0u);
+    EXPECT_EQ(written[0].centre, show::TitleClearColour);
+    EXPECT_EQ(written[1].index, 2u);
+    EXPECT_EQ(written[1].centre, show::TitleClearColour);
+    EXPECT_EQ(written[2].index, 3u);
+    EXPECT_EQ(written[2].centre, 0x000000u);
+}
+
+TEST(CaptureWindow, AScheduleStartingLaterSkipsTheFirstLoopFrame) {
+    int code = 0;
+    auto written = Capture({{40.0, true}}, &code);
+    EXPECT_EQ(code, 1);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].centre, 0x000000u);
+}
+
+}  // namespace
+}  // namespace vesk::capture

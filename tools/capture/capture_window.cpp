@@ -1,0 +1,58 @@
+#include "tools/capture/capture_window.h"
+
+namespace vesk::capture {
+
+CaptureWindow::CaptureWindow(int width, int height, platform::VirtualClock& clock,
+                             std::vector<ScheduledFrame> schedule, FrameSink sink,
+                             int framesBeforeLoop)
+    : width_(width),
+      height_(height),
+      clock_(clock),
+      schedule_(std::move(schedule)),
+      sink_(std::move(sink)),
+      framesToSkip_(framesBeforeLoop) {
+    if (schedule_.empty()) finished_ = true;
+}
+
+void CaptureWindow::Present(const platform::FrameView& frame) {
+    if (framesToSkip_ > 0) {
+        --framesToSkip_;
+        return;
+    }
+    if (finished_ || closed_) return;
+    // The frame loop's first frame is drawn at ShowTime 0; later ones at the scheduled times.
+    if (next_ < schedule_.size() && current_ == schedule_[next_].time) {
+        if (schedule_[next_].write && !sink_(frame, next_)) {
+            failed_ = true;
+            finished_ = true;
+            PostQuit();
+            return;
+        }
+        ++next_;
+    }
+    if (next_ < schedule_.size()) {
+        current_ = schedule_[next_].time;
+        clock_.Set(current_);
+    } else {
+        finished_ = true;
+        PostQuit();
+    }
+}
+
+platform::WindowEvent CaptureWindow::NextEvent() {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [&] { return quitPosted_; });
+    return {platform::WindowEvent::Kind::Quit, platform::Key::Other};
+}
+
+void CaptureWindow::PostQuit() {
+    {
+        std::lock_guard lock(mutex_);
+        quitPosted_ = true;
+    }
+    wake_.notify_all();
+}
+
+void CaptureWindow::CloseFrames() { closed_ = true; }
+
+}  // namespace vesk::capture

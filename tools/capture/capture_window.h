@@ -1,0 +1,65 @@
+// The show window of a capture: no screen, a fixed client size, and a presenter that hands each
+// frame of the show's frame loop to a sink while it steps the virtual clock from one scheduled
+// time to the next. When the schedule is done it posts the quit message, so the show stops
+// through its normal path.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/show_window.h"
+
+namespace vesk::capture {
+
+struct ScheduledFrame {
+    double time = 0.0;   // ShowTime of the frame
+    bool write = true;   // false: drawn only so the show's state runs up to the next frames
+};
+
+// Receives frames to write, with their index in the schedule; false stops the capture.
+using FrameSink = std::function<bool(const platform::FrameView& frame, std::size_t index)>;
+
+class CaptureWindow final : public platform::ShowWindow, private platform::Presenter {
+public:
+    // Frames presented before the frame loop (start-up blanks and loading frames) are skipped.
+    CaptureWindow(int width, int height, platform::VirtualClock& clock,
+                  std::vector<ScheduledFrame> schedule, FrameSink sink, int framesBeforeLoop);
+
+    bool Failed() const { return failed_; }
+    bool Finished() const { return finished_; }
+
+    int ClientWidth() const override { return width_; }
+    int ClientHeight() const override { return height_; }
+    platform::WindowEvent NextEvent() override;
+    void PostQuit() override;
+    platform::Presenter& FramePresenter() override { return *this; }
+    void CloseFrames() override;
+    void SetCursorVisible(bool) override {}
+    void MoveCursor(int, int) override {}
+
+private:
+    void Present(const platform::FrameView& frame) override;
+
+    int width_;
+    int height_;
+    platform::VirtualClock& clock_;
+    std::vector<ScheduledFrame> schedule_;
+    FrameSink sink_;
+    int framesToSkip_;
+    std::size_t next_ = 0;
+    double current_ = 0.0;
+    bool finished_ = false;
+    bool failed_ = false;
+    std::atomic<bool> closed_{false};
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool quitPosted_ = false;
+};
+
+}  // namespace vesk::capture

@@ -1,0 +1,47 @@
+#include "tools/capture/png_file.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace vesk::capture {
+
+bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, int height,
+              int pitchPixels, bool withAlpha) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    const int channels = withAlpha ? 4 : 3;
+    std::vector<png_byte> row(static_cast<std::size_t>(width) * channels);
+    bool ok = png && info;
+    if (ok && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                     withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < height; ++y) {
+            const std::uint32_t* source = pixels + static_cast<std::size_t>(y) * pitchPixels;
+            for (int x = 0; x < width; ++x) {
+                std::uint32_t p = source[x];
+                png_byte* out = &row[static_cast<std::size_t>(x) * channels];
+                out[0] = static_cast<png_byte>(p >> 16);
+                out[1] = static_cast<png_byte>(p >> 8);
+                out[2] = static_cast<png_byte>(p);
+                if (withAlpha) out[3] = static_cast<png_byte>(p >> 24);
+            }
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+    } else {
+        ok = false;
+    }
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    if (std::fclose(file) != 0) ok = false;
+    if (!ok) std::remove(path.c_str());
+    return ok;
+}
+
+}  // namespace vesk::capture

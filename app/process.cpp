@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "app/frame.h"
+#include "assets/archive.h"
+#include "data/embedded.h"
 
 namespace vesk::app {
 
@@ -70,6 +72,8 @@ int RunProcess(const ProcessEnvironment& environment) {
         return -1;
     }
     gfx::Device& device = *display.device;
+
+    assets::ParseArchive(assets::ShowArchive, data::FindEmbedded("archive.bin"));
 
     SetMaterialFromColour(device, 0x101010);
     device.SetRenderState(gfx::RenderState::NormalizeNormals, 1);

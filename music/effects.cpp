@@ -121,7 +121,8 @@ void ExtendedFirstTick(ChannelTick& tick, const ChannelBeforeRow& before) {
                 channel.patternLoopRow = song.row;
                 break;
             }
-            channel.patternLoopCount = channel.patternLoopCount == 0 ? y : channel.patternLoopCount - 1;
+            channel.patternLoopCount =
+                channel.patternLoopCount == 0 ? y : channel.patternLoopCount - 1;
             if (channel.patternLoopCount != 0) {
                 // The loop row follows this row, unless a jump or break in the row says
                 // otherwise. The current row stays what it is for the rest of its ticks.
@@ -129,7 +130,8 @@ void ExtendedFirstTick(ChannelTick& tick, const ChannelBeforeRow& before) {
             }
             break;
         case 0x7:
-            channel.waveformControl = static_cast<std::uint8_t>((channel.waveformControl & 0x0F) | (y << 4));
+            channel.waveformControl =
+                static_cast<std::uint8_t>((channel.waveformControl & 0x0F) | (y << 4));
             break;
         case 0x8:
             channel.panning = 16 * y;
@@ -327,7 +329,8 @@ void EffectFirstTick(ChannelTick& tick, const ChannelBeforeRow& before) {
             if (parameter != 0) {
                 channel.sampleOffsetMemory = parameter;
             }
-            const std::uint32_t offset = static_cast<std::uint32_t>(channel.sampleOffsetMemory) * 256;
+            const std::uint32_t offset =
+                static_cast<std::uint32_t>(channel.sampleOffsetMemory) * 256;
             if (offset < tick.sample.loopStart + tick.sample.loopLength) {
                 channel.voice->startOffset = offset;
             } else {

@@ -20,12 +20,12 @@ struct EnvelopeShape {
 
 EnvelopeShape ShapeOf(const Instrument& instrument, EnvelopeKind which) {
     if (which == EnvelopeKind::Volume) {
-        return {instrument.volumeEnvelope,     instrument.volumePointCount,
-                instrument.volumeEnvelopeType, instrument.volumeSustainPoint,
+        return {instrument.volumeEnvelope,       instrument.volumePointCount,
+                instrument.volumeEnvelopeType,   instrument.volumeSustainPoint,
                 instrument.volumeLoopStartPoint, instrument.volumeLoopEndPoint};
     }
-    return {instrument.panningEnvelope,      instrument.panningPointCount,
-            instrument.panningEnvelopeType,  instrument.panningSustainPoint,
+    return {instrument.panningEnvelope,       instrument.panningPointCount,
+            instrument.panningEnvelopeType,   instrument.panningSustainPoint,
             instrument.panningLoopStartPoint, instrument.panningLoopEndPoint};
 }
 

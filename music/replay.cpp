@@ -45,7 +45,9 @@ const Cell& CellAt(const Song& song, int channelIndex) {
     return pattern->cells[song.row * song.channelCount + channelIndex];
 }
 
-bool HasNote(const Cell& cell) { return cell.note != 0 && cell.note != KeyOffNote; }
+bool HasNote(const Cell& cell) {
+    return cell.note != 0 && cell.note != KeyOffNote;
+}
 
 bool HasPortamento(const Cell& cell) {
     return cell.effect == EffectTonePortamento || cell.effect == EffectTonePortamentoVolumeSlide;
@@ -166,7 +168,9 @@ void ChannelLaterTick(Song& song, ReplayState& replay, int channelIndex) {
     UpdateVoice(replay, channel, sample, song);
 }
 
-int ChannelCount(const Song& song) { return std::min<int>(song.channelCount, MaxChannels); }
+int ChannelCount(const Song& song) {
+    return std::min<int>(song.channelCount, MaxChannels);
+}
 
 }  // namespace
 
@@ -246,6 +250,8 @@ void SongTick(Song& song, ReplayState& replay) {
     }
 }
 
-void SongTick(Song& song) { SongTick(song, ShowReplay); }
+void SongTick(Song& song) {
+    SongTick(song, ShowReplay);
+}
 
 }  // namespace vesk::music

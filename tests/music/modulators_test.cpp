@@ -50,7 +50,8 @@ TEST(Envelope, HoldsAtTheSustainPointUntilTheKeyIsReleased) {
     const Instrument instrument =
         VolumeEnvelope({{0, 64}, {4, 32}, {8, 0}}, EnvelopeOn | EnvelopeSustain, 1);
     Channel channel = FreshChannel();
-    EXPECT_EQ(StepVolumeEnvelope(channel, instrument, 8), (std::vector<int>{64, 56, 48, 40, 32, 32, 32, 32}));
+    EXPECT_EQ(StepVolumeEnvelope(channel, instrument, 8),
+              (std::vector<int>{64, 56, 48, 40, 32, 32, 32, 32}));
     channel.keyReleased = 1;
     EXPECT_EQ(StepVolumeEnvelope(channel, instrument, 6), (std::vector<int>{32, 24, 16, 8, 0, 0}));
     EXPECT_EQ(channel.volumeEnvelope.finished, 1);
@@ -70,12 +71,14 @@ TEST(Envelope, ALoopOfOnePointHoldsOnlyOnTheLastPoint) {
     Instrument instrument =
         VolumeEnvelope({{0, 64}, {2, 32}, {4, 48}}, EnvelopeOn | EnvelopeLoop, 0, 2, 2);
     Channel channel = FreshChannel();
-    EXPECT_EQ(StepVolumeEnvelope(channel, instrument, 7), (std::vector<int>{64, 48, 32, 40, 48, 48, 48}));
+    EXPECT_EQ(StepVolumeEnvelope(channel, instrument, 7),
+              (std::vector<int>{64, 48, 32, 40, 48, 48, 48}));
     EXPECT_EQ(channel.volumeEnvelope.finished, 1);
     // The same loop on the middle point is passed through.
     instrument.volumeLoopStartPoint = instrument.volumeLoopEndPoint = 1;
     channel = FreshChannel();
-    EXPECT_EQ(StepVolumeEnvelope(channel, instrument, 7), (std::vector<int>{64, 48, 32, 40, 48, 48, 48}));
+    EXPECT_EQ(StepVolumeEnvelope(channel, instrument, 7),
+              (std::vector<int>{64, 48, 32, 40, 48, 48, 48}));
 }
 
 TEST(Envelope, KeyOffInsideASustainedLoopLeavesTheLoopOnlyPastItsEnd) {
@@ -94,9 +97,9 @@ TEST(Envelope, SetPositionPlacesTheEnvelopeInsideASegmentOrAtItsEnd) {
         int tick;
         int output, pointIndex, finished;
     };
-    for (const Case c : {Case{0, 64, 1, 0}, Case{5, 48, 1, 0}, Case{10, 32, 1, 0},
-                         Case{15, 16, 2, 0}, Case{20, 0, 2, 0}, Case{25, 0, 2, 1},
-                         Case{255, 0, 2, 1}}) {
+    for (const Case c :
+         {Case{0, 64, 1, 0}, Case{5, 48, 1, 0}, Case{10, 32, 1, 0}, Case{15, 16, 2, 0},
+          Case{20, 0, 2, 0}, Case{25, 0, 2, 1}, Case{255, 0, 2, 1}}) {
         Channel channel = FreshChannel();
         channel.volumeEnvelope.finished = 1;
         SetEnvelopePosition(channel, instrument, c.tick);
@@ -135,10 +138,10 @@ TEST(Waveforms, SineRampAndSquareOverTheirPeriod) {
     struct Case {
         int waveform, position, value;
     };
-    for (const Case c : {Case{0, 0, 0}, Case{0, 1, 25}, Case{0, 8, 181}, Case{0, 16, 255},
-                         Case{0, 24, 181}, Case{0, 31, 25}, Case{0, -8, 181}, Case{0, -16, 255},
-                         Case{0, -32, 0}, Case{1, 0, 0}, Case{1, 31, 248}, Case{1, -1, 7},
-                         Case{1, -32, 255}, Case{2, 5, 255}, Case{3, -5, 255}}) {
+    for (const Case c :
+         {Case{0, 0, 0}, Case{0, 1, 25}, Case{0, 8, 181}, Case{0, 16, 255}, Case{0, 24, 181},
+          Case{0, 31, 25}, Case{0, -8, 181}, Case{0, -16, 255}, Case{0, -32, 0}, Case{1, 0, 0},
+          Case{1, 31, 248}, Case{1, -1, 7}, Case{1, -32, 255}, Case{2, 5, 255}, Case{3, -5, 255}}) {
         EXPECT_EQ(WaveformValue(c.waveform, c.position), c.value)
             << c.waveform << " at " << c.position;
     }
@@ -178,10 +181,10 @@ TEST(Tremolo, DeltaStaysInsideTheVolumeRangeAndThePositionMovesOn) {
         int nextPosition;
     };
     // Depth 8, speed 16. Waveform 3 is a sine for the tremolo.
-    for (const Case c : {Case{0x00, 16, 32, 31, -32}, Case{0x00, 16, 60, 4, -32},
-                         Case{0x00, -16, 40, -31, 0}, Case{0x00, -16, 10, -10, 0},
-                         Case{0x10, -32, 40, -31, -16}, Case{0x20, 0, 0, 31, 16},
-                         Case{0x30, 0, 32, 0, 16}}) {
+    for (const Case c :
+         {Case{0x00, 16, 32, 31, -32}, Case{0x00, 16, 60, 4, -32}, Case{0x00, -16, 40, -31, 0},
+          Case{0x00, -16, 10, -10, 0}, Case{0x10, -32, 40, -31, -16}, Case{0x20, 0, 0, 31, 16},
+          Case{0x30, 0, 32, 0, 16}}) {
         Channel channel;
         channel.waveformControl = c.waveformControl;
         channel.tremoloPosition = c.position;
@@ -233,9 +236,9 @@ TEST(AutoVibrato, WaveformsWithoutSweep) {
         int position;
         int delta;  // depth 64: the waveform value itself
     };
-    for (const Case c : {Case{0, 64, 63}, Case{0, 192, -63}, Case{1, 0, 64}, Case{1, 128, -64},
-                         Case{2, 0, 0}, Case{2, 64, -32}, Case{2, 128, 64}, Case{3, 64, 32},
-                         Case{3, 192, -32}, Case{7, 64, 0}}) {
+    for (const Case c :
+         {Case{0, 64, 63}, Case{0, 192, -63}, Case{1, 0, 64}, Case{1, 128, -64}, Case{2, 0, 0},
+          Case{2, 64, -32}, Case{2, 128, 64}, Case{3, 64, 32}, Case{3, 192, -32}, Case{7, 64, 0}}) {
         Instrument instrument;
         instrument.autoVibratoType = c.type;
         instrument.autoVibratoDepth = 64;

@@ -10,9 +10,9 @@ TEST(Periods, LinearPeriodIs64UnitsPerSemitoneWithFinetuneHalvedTowardZero) {
         int note, finetune;
         std::int32_t period;
     };
-    for (const Case c : {Case{48, 0, 4608}, Case{0, 0, 7680}, Case{49, 0, 4544},
-                         Case{48, 127, 4545}, Case{48, -3, 4609}, Case{48, -128, 4672},
-                         Case{200, 0, -5120}}) {
+    for (const Case c :
+         {Case{48, 0, 4608}, Case{0, 0, 7680}, Case{49, 0, 4544}, Case{48, 127, 4545},
+          Case{48, -3, 4609}, Case{48, -128, 4672}, Case{200, 0, -5120}}) {
         EXPECT_EQ(LinearPeriod(c.note, c.finetune), c.period) << c.note << " " << c.finetune;
     }
 }

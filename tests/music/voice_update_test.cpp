@@ -65,9 +65,9 @@ TEST(UpdateVoice, PanningEnvelopeSwingsWithinTheReachOfTheNearerEdge) {
     struct Case {
         int panning, envelope, final;
     };
-    for (const Case c : {Case{128, 64, 255}, Case{128, 0, 0}, Case{128, 32, 128},
-                         Case{0, 64, 0}, Case{255, 0, 255}, Case{96, 0, 0}, Case{96, 48, 144},
-                         Case{200, 40, 208}, Case{300, 32, 255}, Case{-20, 32, 0}}) {
+    for (const Case c : {Case{128, 64, 255}, Case{128, 0, 0}, Case{128, 32, 128}, Case{0, 64, 0},
+                         Case{255, 0, 255}, Case{96, 0, 0}, Case{96, 48, 144}, Case{200, 40, 208},
+                         Case{300, 32, 255}, Case{-20, 32, 0}}) {
         Fixture f;
         f.channel.panning = c.panning;
         f.channel.panningEnvelope.output = c.envelope;
@@ -87,11 +87,11 @@ TEST(UpdateVoice, FrequencyBecomesA32Dot32StepWithA100HzFloor) {
         std::uint32_t step, stepFraction;
     };
     for (const Case c : {
-             Case{1, 4608, 0, 0, 814485521},      // 8363 Hz
+             Case{1, 4608, 0, 0, 814485521},             // 8363 Hz
              Case{1, 4608 - 768 * 3, 0, 1, 2220916875},  // 66904 Hz
-             Case{1, 30000, 0, 0, 9739154},       // far below 100 Hz
-             Case{0, 1712, 0, 0, 814388129},      // 8362 Hz
-             Case{0, 1712, -1712 - 1, 0, 9739154},  // a negative period plays at the floor
+             Case{1, 30000, 0, 0, 9739154},              // far below 100 Hz
+             Case{0, 1712, 0, 0, 814388129},             // 8362 Hz
+             Case{0, 1712, -1712 - 1, 0, 9739154},       // a negative period plays at the floor
          }) {
         Fixture f;
         f.song.frequencyTableBits = c.table;

@@ -8,13 +8,14 @@ source "$(dirname "$0")/xvfb.sh"
 SDL_AUDIODRIVER=dummy "$build/app/vesk2002" &
 show=$!
 
-if ! window=$(find_window "Vesk2002, where toruses are sexy" 30); then
+caption="Vesk2002, where toruses are sexy"
+if ! find_window "$caption" 30 >/dev/null; then
     echo "the show window did not appear"
     kill "$show" 2>/dev/null || true
     exit 1
 fi
 sleep 1
-xdotool key --window "$window" Escape
+press_key "$caption" Escape
 
 status=0
 wait_for_exit "$show" 20 || status=$?

@@ -20,7 +20,7 @@ done
 find_window() {
     local name="$1" seconds="$2" id
     for _ in $(seq 1 $((seconds * 10))); do
-        id=$(xdotool search --name "^${name}\$" 2>/dev/null | head -n 1 || true)
+        id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | tail -n 1 || true)
         if [[ -n "$id" ]]; then
             echo "$id"
             return 0
@@ -43,4 +43,13 @@ wait_for_exit() {
     done
     kill -9 "$pid" 2>/dev/null || true
     return 124
+}
+
+# Sends a key to the named window: focuses its current (visible) X window, then types through
+# XTEST, as a person would. SDL may replace its X window while starting, so look it up afresh.
+press_key() {
+    local name="$1" key="$2" id
+    id=$(find_window "$name" 10) || return 1
+    xdotool windowfocus --sync "$id" 2>/dev/null || true
+    xdotool key --clearmodifiers "$key"
 }

@@ -9,10 +9,12 @@
 namespace vesk::capture {
 
 int RunShowMode(int argc, char** argv);
+int RunTexturesMode(int argc, char** argv);
 
 // Modes, one line each (defined in their own files).
 const Mode Modes[] = {
     {"show", "frames of the show at chosen times, as PNG", RunShowMode},
+    {"textures", "every recipe texture (and its mip levels) as PNG", RunTexturesMode},
     {"help", "this overview", nullptr},
 };
 

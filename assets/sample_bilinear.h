@@ -1,0 +1,38 @@
+// SampleBilinear: the fixed-point bilinear sampler of the warping operations. Positions are
+// 8.8 fixed point (bits 8–15 the pixel, bits 0–7 the fraction); higher bits are ignored, so
+// every position wraps modulo 256 pixels.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "assets/image.h"
+#include "assets/widen.h"
+
+namespace vesk::assets {
+
+// Per channel on widened values, each interpolation step's product shifted right by 16
+// (rounding toward minus infinity) and scaled back by 16; the result is shifted right by 4
+// and clamped, so a step falling steeply at fraction 255 gives 0 rather than wrapping.
+inline std::uint32_t SampleBilinear(const Image& layer, std::int32_t u, std::int32_t v) {
+    const std::int32_t fx = u & 255, fy = v & 255;
+    const int x0 = (u >> 8) & 255, x1 = (x0 + 1) & 255;
+    const int y0 = (v >> 8) & 255, y1 = (y0 + 1) & 255;
+    const std::uint32_t p00 = layer.At(x0, y0), p10 = layer.At(x1, y0);
+    const std::uint32_t p01 = layer.At(x0, y1), p11 = layer.At(x1, y1);
+    const std::int32_t wx = Widen(static_cast<std::uint32_t>(fx));
+    const std::int32_t wy = Widen(static_cast<std::uint32_t>(fy));
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::int32_t w00 = Widen((p00 >> shift) & 255), w10 = Widen((p10 >> shift) & 255);
+        const std::int32_t w01 = Widen((p01 >> shift) & 255), w11 = Widen((p11 >> shift) & 255);
+        const std::int32_t top = w00 + (((w10 - w00) * wx) >> 16) * 16;
+        const std::int32_t bottom = w01 + (((w11 - w01) * wx) >> 16) * 16;
+        const std::int32_t result = top + (((bottom - top) * wy) >> 16) * 16;
+        const std::int32_t channel = std::clamp(result >> 4, 0, 255);
+        out |= static_cast<std::uint32_t>(channel) << shift;
+    }
+    return out;
+}
+
+}  // namespace vesk::assets

@@ -1,0 +1,108 @@
+#include "platform/sdl_wave_output.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace vesk::platform {
+
+namespace {
+
+// About 23 ms at 44100 Hz: small against the player's two-second ring.
+constexpr Uint16 DeviceBufferFrames = 1024;
+
+void Trampoline(void* self, Uint8* stream, int length) {
+    static_cast<SdlWaveOutput*>(self)->FillDevice(stream, length);
+}
+
+}  // namespace
+
+bool SdlWaveOutput::Open(int sampleRate) {
+    Close();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        return false;
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = sampleRate;
+    wanted.format = AUDIO_S16LSB;
+    wanted.channels = 2;
+    wanted.samples = DeviceBufferFrames;
+    wanted.callback = Trampoline;
+    wanted.userdata = this;
+    SDL_AudioSpec obtained{};
+    // No allowed changes: SDL converts to whatever the device really wants.
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (device == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    device_ = device;
+    bufferBytes_ = obtained.size;
+    ring_ = nullptr;
+    ringBytes_ = 0;
+    readOffset_ = 0;
+    copied_.store(0, std::memory_order_release);
+    return true;
+}
+
+bool SdlWaveOutput::PlayLooped(const std::uint8_t* ring, std::size_t bytes) {
+    if (device_ == 0 || ring == nullptr || bytes == 0) {
+        return false;
+    }
+    SDL_LockAudioDevice(device_);
+    ring_ = ring;
+    ringBytes_ = bytes;
+    readOffset_ = 0;
+    copied_.store(0, std::memory_order_release);
+    SDL_UnlockAudioDevice(device_);
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+std::uint64_t SdlWaveOutput::BytesPlayed() {
+    std::uint64_t copied = copied_.load(std::memory_order_acquire);
+    return copied > bufferBytes_ ? copied - bufferBytes_ : 0;
+}
+
+void SdlWaveOutput::Reset() {
+    if (device_ == 0) {
+        return;
+    }
+    SDL_PauseAudioDevice(device_, 1);
+    SDL_LockAudioDevice(device_);
+    ring_ = nullptr;
+    ringBytes_ = 0;
+    readOffset_ = 0;
+    copied_.store(0, std::memory_order_release);
+    SDL_UnlockAudioDevice(device_);
+}
+
+void SdlWaveOutput::Close() {
+    if (device_ == 0) {
+        return;
+    }
+    SDL_CloseAudioDevice(device_);  // waits for a running callback to return
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    device_ = 0;
+    ring_ = nullptr;
+    ringBytes_ = 0;
+}
+
+void SdlWaveOutput::FillDevice(std::uint8_t* stream, int length) {
+    std::size_t left = static_cast<std::size_t>(std::max(length, 0));
+    if (ring_ == nullptr) {
+        std::memset(stream, 0, left);
+        return;
+    }
+    std::size_t done = 0;
+    while (done < left) {
+        std::size_t run = std::min(left - done, ringBytes_ - readOffset_);
+        std::memcpy(stream + done, ring_ + readOffset_, run);
+        done += run;
+        readOffset_ = (readOffset_ + run) % ringBytes_;
+    }
+    copied_.fetch_add(left, std::memory_order_acq_rel);
+}
+
+}  // namespace vesk::platform

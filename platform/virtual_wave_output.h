@@ -1,0 +1,51 @@
+// Wave outputs without a sound card. The virtual one plays nothing by itself: its owner moves
+// the play position, which makes block refills happen at the same points on every run (tests,
+// vesk-capture). The failing one never opens, as on a machine without sound.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/wave_output.h"
+
+namespace vesk::platform {
+
+class VirtualWaveOutput final : public WaveOutput {
+public:
+    bool Open(int sampleRate) override;
+    bool PlayLooped(const std::uint8_t* ring, std::size_t bytes) override;
+    std::uint64_t BytesPlayed() override { return played_.load(std::memory_order_acquire); }
+    void Reset() override;
+    void Close() override;
+
+    // Moves the play position on by `bytes` (only while playing). With `heard`, the ring bytes
+    // that pass the position are appended to it: exactly what a listener would hear. Reading
+    // the ring is only safe while no other thread refills it (the owner pumps the audio).
+    void Advance(std::uint64_t bytes, std::vector<std::uint8_t>* heard = nullptr);
+
+    bool IsOpen() const { return open_; }
+    bool IsPlaying() const { return ring_ != nullptr; }
+    int SampleRate() const { return sampleRate_; }
+    int ResetCount() const { return resets_; }
+
+private:
+    bool open_ = false;
+    int sampleRate_ = 0;
+    int resets_ = 0;
+    const std::uint8_t* ring_ = nullptr;
+    std::size_t ringBytes_ = 0;
+    std::atomic<std::uint64_t> played_{0};
+};
+
+class FailingWaveOutput final : public WaveOutput {
+public:
+    bool Open(int) override { return false; }
+    bool PlayLooped(const std::uint8_t*, std::size_t) override { return false; }
+    std::uint64_t BytesPlayed() override { return 0; }
+    void Reset() override {}
+    void Close() override {}
+};
+
+}  // namespace vesk::platform

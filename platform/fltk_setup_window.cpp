@@ -105,6 +105,7 @@ public:
 
     SetupOutcome Run() {
         window_.show();
+        KeepOnTop();
         ok_.take_focus();
         while (outcome_ == Waiting) {
             if (Fl::wait() < 0 || !window_.shown()) {
@@ -118,6 +119,23 @@ public:
 
 private:
     enum Outcome { Waiting, Accepted, Cancelled };
+
+    // Asks the window manager to keep the window above others (a window manager that does not
+    // know the request ignores it).
+    void KeepOnTop() {
+        Window xid = fl_xid(&window_);
+        if (!xid) return;
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = xid;
+        event.xclient.message_type = XInternAtom(fl_display, "_NET_WM_STATE", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 1;  // add
+        event.xclient.data.l[1] = static_cast<long>(XInternAtom(fl_display, "_NET_WM_STATE_ABOVE", False));
+        XSendEvent(fl_display, DefaultRootWindow(fl_display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XFlush(fl_display);
+    }
 
     void Refresh() {
         adapters_.value(choices_.SelectedAdapter());

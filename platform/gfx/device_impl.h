@@ -46,6 +46,7 @@ struct Device::Impl {
     std::vector<PipelineVertex> vertices;   // scratch of one draw
     std::vector<std::uint32_t> triples;     // vertex numbers, three per triangle
     std::vector<RasterTriangle> triangles;  // set up, ready to fill
+    std::vector<std::vector<std::uint32_t>> bands;  // triangles reaching each band of rows
 };
 
 // Draws the triangles `triples` (three entries of `vertices` each, the first one giving the

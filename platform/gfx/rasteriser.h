@@ -30,6 +30,9 @@ struct RasterTriangle {
     float originX = 0, originY = 0;
     float value[AttrCount], dx[AttrCount], dy[AttrCount];  // attr = value + dx·(x−ox) + dy·(y−oy)
     bool perspective = false;  // 1/w varies over the triangle
+    bool colourVaries = false;  // some colour has a gradient; else `diffuse` and `specular` hold
+    std::uint32_t diffuse = 0;
+    std::uint32_t specular = 0;
     bool constantLod = false;
     float lod = 0.0f;  // when constant
     float screen[3][2];  // vertices in pixels (for wireframe edges)
@@ -43,9 +46,11 @@ bool SetupTriangle(const PipelineVertex& v0, const PipelineVertex& v1, const Pip
                    CullMode cull, const PixelState& ps, const RenderTarget& target,
                    RasterTriangle& out);
 
-// Fills the rows [rowBegin, rowEnd) of every triangle, in order.
-void FillTriangles(const PixelState& ps, const RasterTriangle* triangles, std::size_t count,
-                   const RenderTarget& target, int rowBegin, int rowEnd);
+// Fills the rows [rowBegin, rowEnd) of `count` triangles, in order: triangles[order[n]], or
+// triangles[n] when order is null.
+void FillTriangles(const PixelState& ps, const RasterTriangle* triangles,
+                   const std::uint32_t* order, std::size_t count, const RenderTarget& target,
+                   int rowBegin, int rowEnd);
 
 // Draws the three edges of each triangle as one-pixel lines through the pixel pipeline
 // (each line leaves out its last pixel, so the corners are drawn once).

@@ -34,7 +34,9 @@ TEST(SetupModel, BitsPerPixelAndEntryTextOfEachFormat) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(BitsPerPixelOfFormat(c.mode), c.bits);
-        if (c.text) EXPECT_EQ(ModeEntryText(c.mode), c.text);
+        if (c.text) {
+            EXPECT_EQ(ModeEntryText(c.mode), c.text);
+        }
     }
 }
 

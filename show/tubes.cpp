@@ -35,13 +35,21 @@ const char* TubeCaption(double p) {
 void DeformTube(render::Mesh& tube, double p) {
     const double wobble = std::sin(p);
     const std::size_t count = std::min(tube.restVertices.size(), tube.workVertices.size());
+    // The vertices of one ring share their normal's y and so their turn: it is worked out once
+    // per run of equal y.
+    float turnedFor = 0.0f;
+    render::Matrix4 turn{};
+    bool haveTurn = false;
     for (std::size_t i = 0; i < count; ++i) {
         const render::MeshVertex& rest = tube.restVertices[i];
         render::MeshVertex& work = tube.workVertices[i];
         const float ny = rest.normal.y;
-        const auto angle = static_cast<float>(p + 15.0 * ny);
-        const render::Matrix4 turn =
-            render::EulerRotation(angle, static_cast<float>(wobble + angle), angle);
+        if (!haveTurn || ny != turnedFor) {
+            const auto angle = static_cast<float>(p + 15.0 * ny);
+            turn = render::EulerRotation(angle, static_cast<float>(wobble + angle), angle);
+            turnedFor = ny;
+            haveTurn = true;
+        }
         work.position = render::TransformPoint(rest.position, turn);
         render::Scale(work.position, std::fabs(ny));
         work.diffuse = TubeSilhouetteColour;

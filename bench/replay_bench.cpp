@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "music/mixer.h"
 #include "music/replay.h"
 #include "music/replay_state.h"
 #include "music/song.h"
@@ -106,12 +107,33 @@ void SongTickOn32BusyChannels(benchmark::State& state) {
     ResetChannels(*replay, Channels);
     for (auto _ : state) {
         SongTick(busy->song, *replay);
-        // The mixer would idle finished voices; keep them sounding so triggers use twins.
         benchmark::DoNotOptimize(replay->voices[0].step);
     }
     state.SetLabel(state.range(0) == 1 ? "linear table" : "Amiga table");
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(SongTickOn32BusyChannels)->Arg(1)->Arg(0);
+
+// For scale: mixing the frames of one tick (848 at 130 BPM) with the voices the same replay
+// keeps busy, twins fading out included.
+void MixOneTickOf32BusyChannels(benchmark::State& state) {
+    auto busy = std::make_unique<BusySong>(true);
+    auto replay = std::make_unique<ReplayState>();
+    replay->settings.restartOrder = 0;
+    ResetVoices(*replay, DefaultOutputRate);
+    ResetReplay(busy->song);
+    ResetChannels(*replay, Channels);
+    std::vector<float> block(2 * 2048);
+    for (auto _ : state) {
+        state.PauseTiming();
+        SongTick(busy->song, *replay);
+        state.ResumeTiming();
+        MixVoices(replay->voices, RampFramesForRate(DefaultOutputRate), block.data(),
+                  busy->song.samplesPerTick);
+        benchmark::DoNotOptimize(block.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(MixOneTickOf32BusyChannels);
 
 }  // namespace

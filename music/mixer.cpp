@@ -196,6 +196,11 @@ void MixVoice(Voice& voice, std::int32_t rampFrames, float* block, std::int32_t 
                                                      voice.rampStepA, voice.rampStepB, out, frames);
                 voice.currentGainA = static_cast<std::int32_t>(std::lround(gainA * 255.0f * 256.0f));
                 voice.currentGainB = static_cast<std::int32_t>(std::lround(gainB * 255.0f * 256.0f));
+            } else if (voice.gainA == 0 && voice.gainB == 0) {
+                // A voice faded out by a new note keeps running silently until its sample ends;
+                // adding zeros would change nothing, so only its position moves.
+                const Fixed distance = step * static_cast<Fixed>(frames);
+                position = backward ? position - distance : position + distance;
             } else {
                 float gainA = static_cast<float>(voice.gainA) / 255.0f;
                 float gainB = static_cast<float>(voice.gainB) / 255.0f;

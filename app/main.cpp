@@ -5,6 +5,7 @@
 int main() {
     vesk::app::ProcessEnvironment environment;
     environment.runSetup = [](vesk::app::ShowSettings&) { return true; };
+    environment.openDisplaySystem = [] { return vesk::platform::CreateSdlDisplaySystem(); };
     environment.openWindow = vesk::platform::OpenSdlShowWindow;
     environment.showThread = vesk::show::RunShowThread;
     return vesk::app::RunProcess(environment);

@@ -6,6 +6,7 @@
 
 #include "app/frame.h"
 #include "assets/archive.h"
+#include "assets/cosine_table.h"
 #include "data/embedded.h"
 
 namespace vesk::app {
@@ -63,16 +64,23 @@ int RunProcess(const ProcessEnvironment& environment) {
     ShowSignals& signals = environment.signals ? *environment.signals : processSignals;
     platform::Clock& clock = environment.clock ? *environment.clock : platform::ProcessClock();
 
+    std::unique_ptr<platform::DisplaySystem> system;
+    if (environment.openDisplaySystem) {
+        system = environment.openDisplaySystem();
+        if (!system) return 1;
+    }
     ShowSettings settings;
     if (environment.runSetup && !environment.runSetup(settings)) return 1;
 
     Display display;
+    display.system = std::move(system);
     if (!CreateDisplay(display, environment.openWindow, settings, ShowCaption, settings.width,
                        settings.height, !settings.fullscreen, settings.bitsPerPixel)) {
         return -1;
     }
     gfx::Device& device = *display.device;
 
+    assets::BuildCosineTable();
     assets::ParseArchive(assets::ShowArchive, data::FindEmbedded("archive.bin"));
 
     SetMaterialFromColour(device, 0x101010);

@@ -18,6 +18,9 @@ using ShowThreadRoutine =
 struct ProcessEnvironment {
     // Fills the settings; false when the viewer cancelled (the process then ends with 1).
     std::function<bool(ShowSettings& settings)> runSetup;
+    // Opens the display system before the setup (null result: no display, exit code 1).
+    // Unset: the software-only display system of CreateDisplay.
+    std::function<std::unique_ptr<platform::DisplaySystem>()> openDisplaySystem;
     WindowOpener openWindow;
     ShowThreadRoutine showThread;
     platform::Clock* clock = nullptr;  // for the message loop's sleep; null: the process clock

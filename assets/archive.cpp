@@ -1,7 +1,9 @@
 // Parsing the archive into its directory and building each chunk's data on first use.
 #include "assets/archive.h"
 
+#include "assets/generator_workspace.h"
 #include "assets/picture_decoder.h"
+#include "assets/recipe.h"
 
 namespace vesk::assets {
 
@@ -16,6 +18,18 @@ std::uint32_t ReadWord(std::span<const std::uint8_t> bytes, std::size_t at) {
 
 // The point coordinates' scale: the single-precision value nearest 1/255.
 constexpr float PointScale = 0.003921569f;
+
+// Runs the recipe in the process's workspace; its pictures come from the same directory.
+void BuildRecipe(AssetDirectory& directory, AssetRecord& record) {
+    const PictureLookup pictures = [&directory](AssetTag tag) {
+        const AssetRecord* picture = FindPicture(directory, tag);
+        if (!picture) return PictureView{};
+        return PictureView{picture->pixels.data(), PictureWidth(*picture), PictureHeight(*picture)};
+    };
+    const Image& texture = RunRecipe(TheGeneratorWorkspace(), record.payload, pictures);
+    record.pixels.assign(texture.pixels.begin(), texture.pixels.end());
+    record.dataSize = static_cast<std::int32_t>(record.pixels.size() * sizeof(std::uint32_t));
+}
 
 }  // namespace
 
@@ -81,6 +95,9 @@ void BuildAsset(AssetDirectory& directory, AssetRecord& record) {
             break;
         case PictureChunk:
             DecodePicture(record);
+            break;
+        case RecipeChunk:
+            BuildRecipe(directory, record);
             break;
         default:
             break;  // unknown types build nothing

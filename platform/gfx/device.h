@@ -4,6 +4,7 @@
 // and released by their owner with Release().
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -27,11 +28,13 @@ public:
     std::uint32_t Release();  // the resource is destroyed when this returns 0
 
 protected:
-    explicit Resource(Device* device) : device_(device) {}
-    Device* device_;
+    explicit Resource(Device* device);
+    Device* device_;  // the creator; may be gone by the time the last reference is released
+    // The creator's call lock, shared so that a resource released after the device is safe.
+    std::shared_ptr<std::mutex> deviceLock_;
 
 private:
-    std::uint32_t references_ = 1;
+    std::atomic<std::uint32_t> references_{1};
 };
 
 // A 2D texture with a chain of levels, each half the size of the one before (down to 1 × 1).
@@ -106,8 +109,10 @@ struct PresentParameters {
 class Device {
 public:
     // A device with a back buffer of the given size and format and its depth buffer. Frames go
-    // to the presenter (which must outlive the device; null drops them).
-    Device(const PresentParameters& parameters, platform::Presenter* presenter);
+    // to the presenter (which must outlive the device; null drops them). Textures may be at
+    // most maxTextureSize texels wide and high.
+    Device(const PresentParameters& parameters, platform::Presenter* presenter,
+           std::uint32_t maxTextureSize = 4096);
     ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
@@ -176,6 +181,7 @@ public:
     struct Impl;
 
 private:
+    friend class Resource;
     std::unique_ptr<Impl> impl_;
     std::uint32_t references_ = 1;
 };

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "assets/archive_writer.h"
+#include "assets/cosine_table.h"
+#include "assets/generator_workspace.h"
 
 namespace vesk::assets {
 namespace {
@@ -212,5 +215,90 @@ TEST(ArchiveTest, FindPictureOnlyBuildsPictures) {
     EXPECT_EQ(found->pixels, (std::vector<std::uint32_t>{0, 0xFFFFFFFFu}));
 }
 
+
+// One 16-byte instruction with mask 7 (red, green, blue) into layer 0.
+std::vector<std::uint8_t> Instruction(int opcode, char blend, int p0, int p1, int p2, int p3,
+                                      AssetTag picture = 0) {
+    return Bytes({opcode, 7, blend, 0, 0, 0, p0, p1, p2, p3, 0, 0,
+                  static_cast<int>(picture & 0xFF), static_cast<int>(picture >> 8 & 0xFF),
+                  static_cast<int>(picture >> 16 & 0xFF), static_cast<int>(picture >> 24)});
+}
+
+std::vector<std::uint8_t> Recipe(std::initializer_list<std::vector<std::uint8_t>> steps) {
+    std::vector<std::uint8_t> payload = {static_cast<std::uint8_t>(steps.size())};
+    for (const auto& step : steps) payload.insert(payload.end(), step.begin(), step.end());
+    return payload;
+}
+
+constexpr int FillOp = 6;
+constexpr int PasteOp = 8;
+
+bool AllPixels(const AssetRecord& record, std::uint32_t colour) {
+    return record.pixels.size() == 65536u &&
+           std::all_of(record.pixels.begin(), record.pixels.end(),
+                       [&](std::uint32_t p) { return p == colour; });
+}
+
+TEST(ArchiveRecipeTest, RecipeChunksBuildTheirTextureOnce) {
+    BuildCosineTable();
+    auto directory = Parse({
+        {MakeAssetTag("RED"), 'T', Recipe({Instruction(FillOp, '=', 8, 200, 10, 20)})},
+        {MakeAssetTag("BLUE"), 'T', Recipe({Instruction(FillOp, '=', 8, 1, 2, 250)})},
+        {MakeAssetTag("NONE"), 'T', {}},
+    });
+    AssetRecord* red = FindAsset(directory, MakeAssetTag("RED"));
+    ASSERT_NE(red, nullptr);
+    // The mask keeps the reset's opaque alpha, not the fill's 8.
+    EXPECT_TRUE(AllPixels(*red, 0xFFC80A14u));
+    EXPECT_EQ(red->dataSize, 262144);
+    EXPECT_EQ(red->payloadLength, 0);
+    EXPECT_TRUE(red->payload.empty());
+
+    const AssetRecord* blue = FindAsset(directory, MakeAssetTag("BLUE"));
+    EXPECT_TRUE(AllPixels(*blue, 0xFF0102FAu));
+    // Asking again returns the built texture; the recipe does not run over the workspace again.
+    const std::uint32_t* before = red->pixels.data();
+    EXPECT_EQ(FindAsset(directory, MakeAssetTag("RED")), red);
+    EXPECT_EQ(red->pixels.data(), before);
+    EXPECT_EQ(TheGeneratorWorkspace().layers[0]->At(7, 7), 0xFF0102FAu);
+
+    // A recipe without a single byte runs no instruction: opaque black.
+    EXPECT_TRUE(AllPixels(*FindAsset(directory, MakeAssetTag("NONE")), 0xFF000000u));
+}
+
+TEST(ArchiveRecipeTest, RecipesPastePicturesOfTheirArchiveButNeverRecipes) {
+    BuildCosineTable();
+    // A 2 × 2 palette picture: red, green / blue, and a transparent white.
+    std::vector<std::uint8_t> picture = Bytes({2, 0, 2, 0, '2'});
+    for (std::uint32_t colour : {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0x00FFFFFFu}) {
+        for (int i = 0; i < 4; ++i) picture.push_back(static_cast<std::uint8_t>(colour >> 8 * i));
+    }
+    picture.resize(69, 0);
+    picture.insert(picture.end(), {255, 0x01, 255, 0x23});
+    auto directory = Parse({
+        {MakeAssetTag("PAST"), 'T', Recipe({Instruction(PasteOp, '=', 0, 0, 0, 0,
+                                                        MakeAssetTag("PICT"))})},
+        {MakeAssetTag("LOOP"), 'T', Recipe({Instruction(FillOp, '=', 0, 9, 9, 9),
+                                            Instruction(PasteOp, '=', 0, 0, 0, 0,
+                                                        MakeAssetTag("LOOP")),
+                                            Instruction(PasteOp, '+', 0, 0, 0, 0,
+                                                        MakeAssetTag("PAST"))})},
+        {MakeAssetTag("PICT"), 'P', picture},
+    });
+    const AssetRecord* pasted = FindAsset(directory, MakeAssetTag("PAST"));
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(directory.records[2].built, 1u);  // decoded on the recipe's demand
+    // Pasted at (0, 0) over the opaque black layer; the rest of the layer stays black.
+    EXPECT_EQ(pasted->pixels[0], 0xFFFF0000u);
+    EXPECT_EQ(pasted->pixels[1], 0xFF00FF00u);
+    EXPECT_EQ(pasted->pixels[256], 0xFF0000FFu);
+    EXPECT_EQ(pasted->pixels[257], 0xFFFFFFFFu);  // colour pasted, alpha kept by the mask
+    EXPECT_EQ(pasted->pixels[2], 0xFF000000u);
+
+    // Naming a recipe chunk pastes nothing: the scratch image keeps the fill, which '=' and
+    // then '+' write again; no recipe runs inside another.
+    const AssetRecord* loop = FindAsset(directory, MakeAssetTag("LOOP"));
+    EXPECT_TRUE(AllPixels(*loop, 0xFF121212u));
+}
 }  // namespace
 }  // namespace vesk::assets

@@ -1,0 +1,172 @@
+// The per-pixel pipeline, in order: texture stages, specular add, alpha test, depth test and
+// write, blending, and the write (quantised to 5-6-5 in a 16-bit mode). Colours are packed
+// ARGB words with 8-bit channels; products are rounded.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gfx/device_state.h"
+#include "platform/gfx/sampler.h"
+
+namespace vesk::gfx {
+
+struct StageSetup {
+    TextureOp colourOp = TextureOp::Disable;
+    TextureArg colourArg1 = TextureArg::Texture;
+    TextureArg colourArg2 = TextureArg::Current;
+    TextureOp alphaOp = TextureOp::Disable;
+    TextureArg alphaArg1 = TextureArg::Texture;
+    TextureArg alphaArg2 = TextureArg::Current;
+    bool textured = false;  // a texture is bound; without one see Untextured()
+    Sampler sampler;
+};
+
+// The current state as the pixel pipeline needs it, resolved once per draw.
+struct PixelState {
+    int stageCount = 0;  // stages before the first whose colour op is disable
+    StageSetup stages[StageCount];
+    bool textured = false;  // some active stage samples a texture
+    bool needsLod = false;
+    float lodWidth = 1.0f;  // level-0 size of the texture the level of detail is measured in
+    float lodHeight = 1.0f;
+    bool specular = false;
+    bool alphaTest = false;
+    std::uint32_t alphaRef = 0;
+    Compare alphaFunc = Compare::Always;
+    bool depthTest = false;
+    bool depthWrite = false;
+    Compare depthFunc = Compare::LessEqual;
+    bool blend = false;
+    Blend sourceBlend = Blend::One;
+    Blend destBlend = Blend::Zero;
+    bool quantise565 = false;
+    bool flat = false;
+    bool wireframe = false;
+};
+
+PixelState MakePixelState(const DeviceState& state, bool depthBuffer, Format backBufferFormat);
+
+namespace pixel {
+
+// round(a · b / 255) for bytes.
+inline std::uint32_t Mul8(std::uint32_t a, std::uint32_t b) {
+    std::uint32_t x = a * b + 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+inline std::uint32_t Channel(std::uint32_t argb, int shift) { return (argb >> shift) & 0xFF; }
+
+inline std::uint32_t Modulate(std::uint32_t a, std::uint32_t b) {
+    return Mul8(a >> 24, b >> 24) << 24 | Mul8(Channel(a, 16), Channel(b, 16)) << 16 |
+           Mul8(Channel(a, 8), Channel(b, 8)) << 8 | Mul8(a & 0xFF, b & 0xFF);
+}
+
+inline std::uint32_t AddSaturate(std::uint32_t a, std::uint32_t b) {
+    std::uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        std::uint32_t c = Channel(a, shift) + Channel(b, shift);
+        result |= (c > 255 ? 255 : c) << shift;
+    }
+    return result;
+}
+
+inline bool Passes(Compare func, float incoming, float stored) {
+    switch (func) {
+        case Compare::Never: return false;
+        case Compare::Less: return incoming < stored;
+        case Compare::Equal: return incoming == stored;
+        case Compare::LessEqual: return incoming <= stored;
+        case Compare::Greater: return incoming > stored;
+        case Compare::NotEqual: return incoming != stored;
+        case Compare::GreaterEqual: return incoming >= stored;
+        default: return true;
+    }
+}
+
+inline bool Passes(Compare func, std::uint32_t incoming, std::uint32_t stored) {
+    switch (func) {
+        case Compare::Never: return false;
+        case Compare::Less: return incoming < stored;
+        case Compare::Equal: return incoming == stored;
+        case Compare::LessEqual: return incoming <= stored;
+        case Compare::Greater: return incoming > stored;
+        case Compare::NotEqual: return incoming != stored;
+        case Compare::GreaterEqual: return incoming >= stored;
+        default: return true;
+    }
+}
+
+inline std::uint32_t Argument(TextureArg arg, std::uint32_t texture, std::uint32_t diffuse,
+                              std::uint32_t current) {
+    switch (arg) {
+        case TextureArg::Texture: return texture;
+        case TextureArg::Diffuse: return diffuse;
+        default: return current;
+    }
+}
+
+inline std::uint32_t Operate(TextureOp op, std::uint32_t a1, std::uint32_t a2) {
+    switch (op) {
+        case TextureOp::SelectArg1: return a1;
+        case TextureOp::SelectArg2: return a2;
+        case TextureOp::Modulate: return Modulate(a1, a2);
+        case TextureOp::Add: return AddSaturate(a1, a2);
+        default: return a2;
+    }
+}
+
+// The texture cascade: "current" starts as the diffuse colour; `texels` holds each active
+// stage's sample.
+inline std::uint32_t Combine(const PixelState& ps, std::uint32_t diffuse,
+                             const std::uint32_t* texels) {
+    std::uint32_t current = diffuse;
+    for (int s = 0; s < ps.stageCount; ++s) {
+        const StageSetup& st = ps.stages[s];
+        std::uint32_t t = texels[s];
+        std::uint32_t colour = Operate(st.colourOp, Argument(st.colourArg1, t, diffuse, current),
+                                       Argument(st.colourArg2, t, diffuse, current));
+        std::uint32_t alpha = st.alphaOp == TextureOp::Disable
+                                  ? current
+                                  : Operate(st.alphaOp, Argument(st.alphaArg1, t, diffuse, current),
+                                            Argument(st.alphaArg2, t, diffuse, current));
+        current = (colour & 0x00FFFFFF) | (alpha & 0xFF000000);
+    }
+    return current;
+}
+
+inline std::uint32_t Factor(Blend blend, std::uint32_t sourceAlpha) {
+    switch (blend) {
+        case Blend::Zero: return 0;
+        case Blend::SourceAlpha: return sourceAlpha;
+        case Blend::InverseSourceAlpha: return 255 - sourceAlpha;
+        default: return 255;
+    }
+}
+
+inline std::uint32_t BlendColours(std::uint32_t source, std::uint32_t dest, Blend sourceBlend,
+                                  Blend destBlend) {
+    std::uint32_t sa = source >> 24;
+    std::uint32_t fs = Factor(sourceBlend, sa);
+    std::uint32_t fd = Factor(destBlend, sa);
+    std::uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        std::uint32_t c = Mul8(Channel(source, shift), fs) + Mul8(Channel(dest, shift), fd);
+        result |= (c > 255 ? 255 : c) << shift;
+    }
+    return result;
+}
+
+// Rounds each channel to 5, 6 and 5 bits and widens it back, as a 16-bit buffer stores it.
+inline std::uint32_t Quantise565(std::uint32_t argb) {
+    auto q = [](std::uint32_t c, std::uint32_t bits) {
+        std::uint32_t max = (1u << bits) - 1;
+        std::uint32_t n = (c * max + 127) / 255;
+        return (n << (8 - bits)) | (n >> (2 * bits - 8));
+    };
+    return 0xFF000000u | q(Channel(argb, 16), 5) << 16 | q(Channel(argb, 8), 6) << 8 |
+           q(argb & 0xFF, 5);
+}
+
+}  // namespace pixel
+
+}  // namespace vesk::gfx

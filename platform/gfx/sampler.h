@@ -1,0 +1,118 @@
+// Texture sampling: texel centres at (i + 0.5) / N, wrap or clamp addressing, point or
+// bilinear filtering, and the choice and blend of mip levels from the level of detail.
+// Levels are power-of-two sized, so wrapping is a mask.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "platform/gfx/resources.h"
+#include "platform/gfx/types.h"
+
+namespace vesk::gfx {
+
+constexpr int MaxLevels = 16;
+
+struct SamplerLevel {
+    const std::uint32_t* texels = nullptr;  // ARGB, rows of width
+    int width = 0;
+    int height = 0;
+    int widthShift = 0;  // log2 width
+    float fwidth = 0.0f;
+    float fheight = 0.0f;
+};
+
+struct Sampler {
+    SamplerLevel levels[MaxLevels];
+    int levelCount = 0;
+    TextureFilter minFilter = TextureFilter::Point;
+    TextureFilter magFilter = TextureFilter::Point;
+    TextureFilter mipFilter = TextureFilter::None;
+    bool wrapU = true;
+    bool wrapV = true;
+    // Whether the level of detail matters at all (a minification filter differs from the
+    // magnification one, or there are levels to choose from).
+    bool needsLod = false;
+};
+
+Sampler MakeSampler(const Texture::Impl& texture, TextureFilter minFilter, TextureFilter magFilter,
+                    TextureFilter mipFilter, TextureAddress addressU, TextureAddress addressV);
+
+namespace detail {
+
+inline std::uint32_t Lerp8(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+    // f in 0…256; two channels at a time in 16-bit lanes, rounded.
+    std::uint32_t rb = ((a & 0xFF00FF) * (256 - f) + (b & 0xFF00FF) * f + 0x800080) >> 8;
+    std::uint32_t ag = ((a >> 8) & 0xFF00FF) * (256 - f) + ((b >> 8) & 0xFF00FF) * f + 0x800080;
+    return (rb & 0xFF00FF) | (ag & 0xFF00FF00);
+}
+
+// Texel index along one axis: wrapped with the mask, or clamped to the edge.
+inline int Address(int i, int size, bool wrap) {
+    if (wrap) return i & (size - 1);
+    return i < 0 ? 0 : (i >= size ? size - 1 : i);
+}
+
+// A coordinate in texels for addressing: the wrapped fraction times the size, or the
+// clamped coordinate (kept small so it converts to an integer safely).
+inline float Scaled(float c, float size, bool wrap) {
+    if (wrap) return (c - std::floor(c)) * size;
+    return (c < -1.0f ? -1.0f : (c > 2.0f ? 2.0f : c)) * size;
+}
+
+}  // namespace detail
+
+inline std::uint32_t SamplePoint(const SamplerLevel& l, float u, float v, bool wrapU, bool wrapV) {
+    int x = detail::Address(static_cast<int>(std::floor(detail::Scaled(u, l.fwidth, wrapU))),
+                            l.width, wrapU);
+    int y = detail::Address(static_cast<int>(std::floor(detail::Scaled(v, l.fheight, wrapV))),
+                            l.height, wrapV);
+    return l.texels[(y << l.widthShift) + x];
+}
+
+inline std::uint32_t SampleBilinear(const SamplerLevel& l, float u, float v, bool wrapU,
+                                    bool wrapV) {
+    // t = u·N − 0.5 in 24.8 fixed point, rounded so texel centres land exactly.
+    int tu = static_cast<int>(std::lrint(detail::Scaled(u, l.fwidth, wrapU) * 256.0f)) - 128;
+    int tv = static_cast<int>(std::lrint(detail::Scaled(v, l.fheight, wrapV) * 256.0f)) - 128;
+    int x0 = tu >> 8, y0 = tv >> 8;
+    std::uint32_t fx = static_cast<std::uint32_t>(tu & 255);
+    std::uint32_t fy = static_cast<std::uint32_t>(tv & 255);
+    int xa = detail::Address(x0, l.width, wrapU), xb = detail::Address(x0 + 1, l.width, wrapU);
+    int ya = detail::Address(y0, l.height, wrapV), yb = detail::Address(y0 + 1, l.height, wrapV);
+    const std::uint32_t* rowA = l.texels + (ya << l.widthShift);
+    const std::uint32_t* rowB = l.texels + (yb << l.widthShift);
+    std::uint32_t top = detail::Lerp8(rowA[xa], rowA[xb], fx);
+    std::uint32_t bottom = detail::Lerp8(rowB[xa], rowB[xb], fx);
+    return detail::Lerp8(top, bottom, fy);
+}
+
+inline std::uint32_t SampleLevel(const Sampler& s, const SamplerLevel& l, TextureFilter filter,
+                                 float u, float v) {
+    return filter == TextureFilter::Linear ? SampleBilinear(l, u, v, s.wrapU, s.wrapV)
+                                           : SamplePoint(l, u, v, s.wrapU, s.wrapV);
+}
+
+// Samples at (u, v) with the level of detail lod = log2 of the footprint in level-0 texels.
+inline std::uint32_t Sample(const Sampler& s, float u, float v, float lod) {
+    if (lod <= 0.0f || !s.needsLod) {
+        return SampleLevel(s, s.levels[0], lod <= 0.0f ? s.magFilter : s.minFilter, u, v);
+    }
+    int last = s.levelCount - 1;
+    if (s.mipFilter == TextureFilter::None || last == 0) {
+        return SampleLevel(s, s.levels[0], s.minFilter, u, v);
+    }
+    if (s.mipFilter == TextureFilter::Point) {
+        int level = static_cast<int>(lod + 0.5f);
+        return SampleLevel(s, s.levels[level < last ? level : last], s.minFilter, u, v);
+    }
+    int level = static_cast<int>(lod);
+    if (level >= last) return SampleLevel(s, s.levels[last], s.minFilter, u, v);
+    std::uint32_t f = static_cast<std::uint32_t>((lod - static_cast<float>(level)) * 256.0f);
+    std::uint32_t a = SampleLevel(s, s.levels[level], s.minFilter, u, v);
+    if (f == 0) return a;
+    std::uint32_t b = SampleLevel(s, s.levels[level + 1], s.minFilter, u, v);
+    return detail::Lerp8(a, b, f);
+}
+
+}  // namespace vesk::gfx

@@ -23,7 +23,8 @@ constexpr float PointScale = 0.003921569f;
 void BuildRecipe(AssetDirectory& directory, AssetRecord& record) {
     const PictureLookup pictures = [&directory](AssetTag tag) {
         const AssetRecord* picture = FindPicture(directory, tag);
-        if (!picture) return PictureView{};
+        if (!picture)
+            return PictureView{};
         return PictureView{picture->pixels.data(), PictureWidth(*picture), PictureHeight(*picture)};
     };
     const Image& texture = RunRecipe(TheGeneratorWorkspace(), record.payload, pictures);

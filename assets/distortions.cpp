@@ -14,26 +14,42 @@ constexpr std::uint32_t Channel(std::uint32_t p, int shift) {
     return (p >> shift) & 255;
 }
 
-// Both reliefs: per channel ⌊k × high / 64⌋ − ⌊k × low / 64⌋ + 128, clamped, where low and
+constexpr int RowBytes = ImageSize * 4;
+
+// A row's bytes with one pixel of wrap-around at each end, so that the filters can read the
+// left and right neighbours of every byte without a wrap test and the compiler can work on
+// 16 bytes at a time.
+struct PaddedRow {
+    std::uint8_t bytes[RowBytes + 8];
+
+    PaddedRow(const Image& image, int y) {
+        const auto* row =
+            reinterpret_cast<const std::uint8_t*>(image.pixels.data() + (y & 255) * ImageSize);
+        std::copy_n(row + RowBytes - 4, 4, bytes);
+        std::copy_n(row, RowBytes, bytes + 4);
+        std::copy_n(row, 4, bytes + 4 + RowBytes);
+    }
+
+    // The row's bytes moved by dx pixels (−1, 0 or 1): element i is channel i % 4 of x + dx.
+    const std::uint8_t* Shifted(int dx) const { return bytes + 4 + 4 * dx; }
+};
+
+std::uint8_t* RowBytesOf(Image& image, int y) {
+    return reinterpret_cast<std::uint8_t*>(image.pixels.data() + y * ImageSize);
+}
+
+// Both reliefs, per channel: ⌊k × high / 64⌋ − ⌊k × low / 64⌋ + 128, clamped, where low and
 // high are the sums of three neighbours on either side of the pixel.
-template <typename Sides>
-void Relief(Image& scratch, std::uint32_t k, Sides sides) {
-    for (int y = 0; y < ImageSize; ++y) {
-        for (int x = 0; x < ImageSize; ++x) {
-            std::uint32_t low[3], high[3];
-            sides(x, y, low, high);
-            std::uint32_t out = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                std::uint32_t l = 0, h = 0;
-                for (int i = 0; i < 3; ++i) {
-                    l += Channel(low[i], shift);
-                    h += Channel(high[i], shift);
-                }
-                const int v = static_cast<int>(k * h / 64) - static_cast<int>(k * l / 64) + 128;
-                out |= static_cast<std::uint32_t>(std::clamp(v, 0, 255)) << shift;
-            }
-            scratch.At(x, y) = out;
-        }
+void ReliefRow(const std::uint8_t* const low[3], const std::uint8_t* const high[3], std::uint32_t k,
+               std::uint8_t* out) {
+    const auto gain = static_cast<std::int32_t>(k);
+    const std::uint8_t *l0 = low[0], *l1 = low[1], *l2 = low[2];
+    const std::uint8_t *h0 = high[0], *h1 = high[1], *h2 = high[2];
+    for (int i = 0; i < RowBytes; ++i) {
+        const std::int32_t l = l0[i] + l1[i] + l2[i];
+        const std::int32_t h = h0[i] + h1[i] + h2[i];
+        const std::int32_t v = ((gain * h) >> 6) - ((gain * l) >> 6) + 128;
+        out[i] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
     }
 }
 
@@ -53,25 +69,24 @@ void Shift(Image& scratch, const OperationInputs& in) {
 }
 
 void ReliefHorizontal(Image& scratch, const OperationInputs& in) {
-    const Image& d = in.destination;
-    Relief(scratch, in.p0, [&d](int x, int y, std::uint32_t* left, std::uint32_t* right) {
-        for (int i = 0; i < 3; ++i) {
-            left[i] = Wrapped(d, x - 1, y - 1 + i);
-            right[i] = Wrapped(d, x + 1, y - 1 + i);
-        }
-    });
+    for (int y = 0; y < ImageSize; ++y) {
+        const PaddedRow above(in.destination, y - 1), row(in.destination, y),
+            below(in.destination, y + 1);
+        const std::uint8_t* const left[3] = {above.Shifted(-1), row.Shifted(-1), below.Shifted(-1)};
+        const std::uint8_t* const right[3] = {above.Shifted(1), row.Shifted(1), below.Shifted(1)};
+        ReliefRow(left, right, in.p0, RowBytesOf(scratch, y));
+    }
 }
 
 void ReliefDiagonal(Image& scratch, const OperationInputs& in) {
-    const Image& d = in.destination;
-    Relief(scratch, in.p0, [&d](int x, int y, std::uint32_t* above, std::uint32_t* below) {
-        above[0] = Wrapped(d, x, y - 1);
-        above[1] = Wrapped(d, x - 1, y);
-        above[2] = Wrapped(d, x - 1, y - 1);
-        below[0] = Wrapped(d, x, y + 1);
-        below[1] = Wrapped(d, x + 1, y);
-        below[2] = Wrapped(d, x + 1, y + 1);
-    });
+    for (int y = 0; y < ImageSize; ++y) {
+        const PaddedRow above(in.destination, y - 1), row(in.destination, y),
+            below(in.destination, y + 1);
+        const std::uint8_t* const before[3] = {above.Shifted(0), row.Shifted(-1),
+                                               above.Shifted(-1)};
+        const std::uint8_t* const after[3] = {below.Shifted(0), row.Shifted(1), below.Shifted(1)};
+        ReliefRow(before, after, in.p0, RowBytesOf(scratch, y));
+    }
 }
 
 void SineWarp(Image& scratch, const OperationInputs& in) {
@@ -85,27 +100,43 @@ void SineWarp(Image& scratch, const OperationInputs& in) {
     }
 }
 
-void Blur(Image& scratch, const OperationInputs& in) {
-    scratch = in.destination;
-    Image& next = in.spare;
-    for (std::uint32_t pass = 0; pass < in.p0; ++pass) {
-        for (int y = 0; y < ImageSize; ++y) {
-            for (int x = 0; x < ImageSize; ++x) {
-                const std::uint32_t c = scratch.At(x, y), below = Wrapped(scratch, x, y + 1),
-                                    above = Wrapped(scratch, x, y - 1),
-                                    right = Wrapped(scratch, x + 1, y),
-                                    left = Wrapped(scratch, x - 1, y);
-                std::uint32_t out = 0;
-                for (int shift = 0; shift < 32; shift += 8) {
-                    const std::uint32_t sum = Channel(c, shift) + Channel(below, shift) +
-                                              Channel(above, shift) + Channel(right, shift) +
-                                              Channel(left, shift);
-                    out |= (sum / 5) << shift;
-                }
-                next.At(x, y) = out;
-            }
+namespace {
+
+// One blur pass: every channel of every pixel becomes ⌊(centre + below + above + right +
+// left) / 5⌋ of the previous pass, wrapping.
+void BlurPass(const Image& from, Image& to) {
+    for (int y = 0; y < ImageSize; ++y) {
+        const PaddedRow row(from, y);
+        const std::uint8_t* centre = row.Shifted(0);
+        const std::uint8_t* left = row.Shifted(-1);
+        const std::uint8_t* right = row.Shifted(1);
+        const auto* above = reinterpret_cast<const std::uint8_t*>(from.pixels.data() +
+                                                                  ((y + 255) & 255) * ImageSize);
+        const auto* below =
+            reinterpret_cast<const std::uint8_t*>(from.pixels.data() + ((y + 1) & 255) * ImageSize);
+        std::uint8_t* out = RowBytesOf(to, y);
+        for (int i = 0; i < RowBytes; ++i) {
+            const auto sum =
+                static_cast<std::uint16_t>(centre[i] + below[i] + above[i] + right[i] + left[i]);
+            out[i] = static_cast<std::uint8_t>(sum / 5);
         }
-        scratch.pixels.swap(next.pixels);
+    }
+}
+
+}  // namespace
+
+void Blur(Image& scratch, const OperationInputs& in) {
+    // Passes alternate between the spare image and the scratch image, ending on the scratch.
+    const std::uint32_t passes = in.p0;
+    if (passes == 0) {
+        scratch = in.destination;
+        return;
+    }
+    const Image* from = &in.destination;
+    for (std::uint32_t pass = 0; pass < passes; ++pass) {
+        Image& to = (passes - pass) % 2 == 1 ? scratch : in.spare;
+        BlurPass(*from, to);
+        from = &to;
     }
 }
 

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "assets/cosine_table.h"
 #include "assets/operation.h"
 #include "assets/texture_random.h"
@@ -39,13 +43,51 @@ std::uint32_t Blend(std::uint32_t s, std::uint32_t d) {
     }
 }
 
+#if defined(__SSE2__)
+// Four pixels at a time; the same arithmetic as Blend, in saturating byte lanes and, for '*',
+// 16-bit lanes whose unsigned high-half multiply is the formula's ">> 16".
+template <char Mode>
+__m128i Blend4(__m128i s, __m128i d) {
+    if constexpr (Mode == '=') {
+        return s;
+    } else if constexpr (Mode == '^') {
+        return _mm_xor_si128(d, s);
+    } else if constexpr (Mode == '+') {
+        return _mm_adds_epu8(s, d);
+    } else if constexpr (Mode == '-') {
+        return _mm_subs_epu8(d, s);
+    } else {
+        static_assert(Mode == '*');
+        const __m128i zero = _mm_setzero_si128(), by257 = _mm_set1_epi16(257);
+        auto widen = [&](__m128i bytes) {
+            return _mm_srli_epi16(_mm_mullo_epi16(bytes, by257), 4);
+        };
+        const __m128i low =
+            _mm_mulhi_epu16(widen(_mm_unpacklo_epi8(s, zero)), widen(_mm_unpacklo_epi8(d, zero)));
+        const __m128i high =
+            _mm_mulhi_epu16(widen(_mm_unpackhi_epi8(s, zero)), widen(_mm_unpackhi_epi8(d, zero)));
+        return _mm_packus_epi16(low, high);
+    }
+}
+#endif
+
 template <char Mode>
 void BlendInto(const Image& scratch, Image& destination, std::uint32_t mask) {
     const std::uint32_t* s = scratch.pixels.data();
     std::uint32_t* d = destination.pixels.data();
-    for (int i = 0; i < ImagePixels; ++i) {
-        d[i] = (Blend<Mode>(s[i], d[i]) & mask) | (d[i] & ~mask);
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(mask));
+    for (; i + 4 <= ImagePixels; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i r = Blend4<Mode>(sv, dv);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                         _mm_or_si128(_mm_and_si128(r, keep), _mm_andnot_si128(keep, dv)));
     }
+#endif
+    for (; i < ImagePixels; ++i)
+        d[i] = (Blend<Mode>(s[i], d[i]) & mask) | (d[i] & ~mask);
 }
 
 }  // namespace
@@ -95,15 +137,17 @@ GeneratorWorkspace& TheGeneratorWorkspace() {
 void ResetLayers(GeneratorWorkspace& workspace) {
     workspace.channelMask = 0xFFFFFFFFu;
     workspace.blendMode = '=';
-    for (auto& layer : workspace.layers) {
-        workspace.scratch->pixels.fill(OpaqueBlack);
-        WriteBack(workspace, *layer);
-    }
+    // The same as writing an opaque black scratch image back into each layer under '='.
+    workspace.scratch->pixels.fill(OpaqueBlack);
+    for (auto& layer : workspace.layers)
+        layer->pixels.fill(OpaqueBlack);
 }
 
 void WriteBack(GeneratorWorkspace& workspace, Image& destination) {
     const Image& scratch = *workspace.scratch;
     const std::uint32_t mask = workspace.channelMask;
+    if (mask == 0)
+        return;  // nothing selected: the destination stays as it is
     switch (workspace.blendMode) {
         case '=':
             BlendInto<'='>(scratch, destination, mask);

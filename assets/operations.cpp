@@ -7,6 +7,13 @@
 
 namespace vesk::assets {
 
+namespace {
+
+// Writes nothing: the write-back combines the previous instruction's output once more.
+void Nop(Image&, const OperationInputs&) {}
+
+}  // namespace
+
 const Operation Operations[31] = {
     BlockNoise,        // 0
     Plasma,            // 1

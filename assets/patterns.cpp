@@ -1,6 +1,7 @@
 #include "assets/patterns.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "assets/cosine_table.h"
@@ -70,18 +71,28 @@ void RadialSpot(Image& scratch, const OperationInputs& in) {
     const float e = static_cast<float>(
         std::exp(static_cast<double>(-sharpness * std::max(0.0f, 1.0f - radius))));
     const float d = 1.0f - e;
+    // fx² + fy² with fx = (x − 128) / 128 is exactly (dx² + dy²) / 16384 in single precision,
+    // so the value depends only on the integer dx² + dy²: each is worked out once.
+    std::array<std::int16_t, 2 * 128 * 128 + 1> byDistance;
+    byDistance.fill(-1);
+    auto value = [&](int squared) {
+        const float r2 = static_cast<float>(squared) / 16384.0f;
+        const float r = static_cast<float>(std::sqrt(static_cast<double>(r2)));
+        std::uint32_t v = 0;
+        if (shape == 0) {
+            v = ConeSpot(r, in.p0, in.p1);
+        } else if (shape == 1) {
+            v = ExponentialSpot(r, radius, sharpness, e, d);
+        }
+        return static_cast<std::int16_t>(v & 255);
+    };
     for (int y = 0; y < ImageSize; ++y) {
-        const float fy = static_cast<float>(y - 128) / 128.0f;
+        const int dy = y - 128;
         for (int x = 0; x < ImageSize; ++x) {
-            const float fx = static_cast<float>(x - 128) / 128.0f;
-            const float r = static_cast<float>(std::sqrt(static_cast<double>(fx * fx + fy * fy)));
-            std::uint32_t v = 0;
-            if (shape == 0) {
-                v = ConeSpot(r, in.p0, in.p1);
-            } else if (shape == 1) {
-                v = ExponentialSpot(r, radius, sharpness, e, d);
-            }
-            scratch.At(x, y) = Grey(v & 255);
+            const int dx = x - 128, squared = dx * dx + dy * dy;
+            if (byDistance[squared] < 0)
+                byDistance[squared] = value(squared);
+            scratch.At(x, y) = Grey(static_cast<std::uint32_t>(byDistance[squared]));
         }
     }
 }
@@ -144,7 +155,5 @@ void PastePicture(Image& scratch, const OperationInputs& in) {
         }
     }
 }
-
-void Nop(Image&, const OperationInputs&) {}
 
 }  // namespace vesk::assets

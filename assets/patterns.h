@@ -11,6 +11,5 @@ void RadialSpot(Image& scratch, const OperationInputs& in);    // opcode 5
 void Fill(Image& scratch, const OperationInputs& in);          // opcode 6
 void TilePicture(Image& scratch, const OperationInputs& in);   // opcode 7
 void PastePicture(Image& scratch, const OperationInputs& in);  // opcode 8
-void Nop(Image& scratch, const OperationInputs& in);           // opcode 9
 
 }  // namespace vesk::assets

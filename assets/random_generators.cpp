@@ -1,7 +1,9 @@
 #include "assets/random_generators.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 
 #include "assets/cosine_table.h"
 #include "assets/texture_random.h"
@@ -59,12 +61,13 @@ void BlockNoise(Image& scratch, const OperationInputs& in) {
         return;  // no block fits: nothing is written
     const int w = 1 << in.p1, h = 1 << in.p2;
     for (int by = 0; by < ImageSize; by += h) {
+        // Draw the block row's values into its first pixel row, then repeat that row.
+        std::uint32_t* first = &scratch.At(0, by);
         for (int bx = 0; bx < ImageSize; bx += w) {
-            const std::uint32_t v = Grey(TextureRandom(in.random) & 255);
-            for (int y = by; y < by + h; ++y) {
-                std::fill_n(&scratch.At(bx, y), w, v);
-            }
+            std::fill_n(first + bx, w, Grey(TextureRandom(in.random) & 255));
         }
+        for (int y = by + 1; y < by + h; ++y)
+            std::copy_n(first, ImageSize, &scratch.At(0, y));
     }
 }
 
@@ -107,15 +110,12 @@ void Plasma(Image& scratch, const OperationInputs& in) {
     SpreadGrey(scratch);
 }
 
-void Cells(Image& scratch, const OperationInputs& in) {
-    const std::uint32_t n = in.p1;
-    const std::int64_t k = in.p2;
-    const std::uint32_t mode = in.p3;
-    int px[256], py[256];
-    for (std::uint32_t i = 0; i < n; ++i) {
-        px[i] = static_cast<int>(TextureRandom(in.random) & 255);
-        py[i] = static_cast<int>(TextureRandom(in.random) & 255);
-    }
+namespace {
+
+// Cells' full search: the two nearest points and the index of the nearest, for every pixel.
+// Shading modes 1 and 3 need it; modes 0 and 2 need only the nearest distance.
+void CellsFullSearch(Image& scratch, const int* px, const int* py, std::uint32_t n, std::int64_t k,
+                     std::uint32_t mode) {
     constexpr double InvByte = static_cast<double>(0.003921569f);
     for (int y = 0; y < ImageSize; ++y) {
         for (int x = 0; x < ImageSize; ++x) {
@@ -133,23 +133,95 @@ void Cells(Image& scratch, const OperationInputs& in) {
                 }
             }
             std::int64_t v = 0;
-            switch (mode) {
-                case 0:
-                    v = static_cast<std::int64_t>(std::sqrt(static_cast<double>(d1)) * k) >> 4;
-                    break;
-                case 1:
-                    v = (nearest * 11) & 255;
-                    break;
-                case 2:
-                    v = (d1 * k) >> 8;
-                    break;
-                case 3:
-                    v = static_cast<std::int64_t>(std::sqrt(static_cast<double>(d1 * d2)) * k *
-                                                  InvByte);
-                    break;
-                default:
-                    break;  // no such shading: black
+            if (mode == 1) {
+                v = (nearest * 11) & 255;
+            } else if (mode == 3) {
+                v = static_cast<std::int64_t>(std::sqrt(static_cast<double>(d1 * d2)) * k *
+                                              InvByte);
             }
+            scratch.At(x, y) =
+                Grey(static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, 255)));
+        }
+    }
+}
+
+// The nearest squared distance of every pixel of a row, less one so that the largest (32768,
+// half the torus both ways) fits 16 bits. A min over the points, vectorised across x: the x
+// part of a point's distance is a 256-entry window into one table of squares. Points are
+// visited by rising y distance, so a chunk of the row is done as soon as the next point's y
+// part alone reaches the chunk's largest distance so far.
+void NearestDistancesOfRow(int y, const int* px, const int* py, std::uint32_t n,
+                           std::int16_t* nearestLessOne) {
+    // squares[m] = (((255 − m) AND 255) − 128)², so point p's window starts at 255 − p.
+    static const auto squares = [] {
+        std::array<std::int16_t, 512> table{};
+        for (int m = 0; m < 512; ++m) {
+            const int d = ((255 - m) & 255) - 128;
+            table[m] = static_cast<std::int16_t>(d * d);
+        }
+        return table;
+    }();
+
+    // Counting sort of the points by |dy|, 0..128.
+    int dyOf[256], order[256], start[130] = {};
+    for (std::uint32_t i = 0; i < n; ++i) {
+        dyOf[i] = std::abs(((py[i] - y) & 255) - 128);
+        ++start[dyOf[i] + 1];
+    }
+    for (int d = 1; d < 130; ++d)
+        start[d] += start[d - 1];
+    for (std::uint32_t i = 0; i < n; ++i)
+        order[start[dyOf[i]]++] = static_cast<int>(i);
+
+    constexpr int Chunk = 64;      // a chunk of the row stays in registers across the points
+    constexpr int CheckEvery = 8;  // points between tests of the early exit
+    for (int x0 = 0; x0 < ImageSize; x0 += Chunk) {
+        std::int16_t best[Chunk];
+        std::fill_n(best, Chunk, std::int16_t{32767});
+        for (std::uint32_t k = 0; k < n; ++k) {
+            const int i = order[k];
+            const int rowPart = dyOf[i] * dyOf[i] - 1;
+            if (k % CheckEvery == 0 && rowPart >= *std::max_element(best, best + Chunk))
+                break;
+            const auto part = static_cast<std::int16_t>(rowPart);
+            const std::int16_t* window = squares.data() + (255 - px[i]) + x0;
+            for (int j = 0; j < Chunk; ++j) {
+                best[j] = std::min(best[j], static_cast<std::int16_t>(window[j] + part));
+            }
+        }
+        std::copy_n(best, Chunk, nearestLessOne + x0);
+    }
+}
+
+}  // namespace
+
+void Cells(Image& scratch, const OperationInputs& in) {
+    const std::uint32_t n = in.p1;
+    const std::int64_t k = in.p2;
+    const std::uint32_t mode = in.p3;
+    int px[256], py[256];
+    for (std::uint32_t i = 0; i < n; ++i) {
+        px[i] = static_cast<int>(TextureRandom(in.random) & 255);
+        py[i] = static_cast<int>(TextureRandom(in.random) & 255);
+    }
+    if (mode == 1 || mode == 3) {
+        CellsFullSearch(scratch, px, py, n, k, mode);
+        return;
+    }
+    if (mode > 3) {
+        scratch.pixels.fill(0);  // no such shading: black
+        return;
+    }
+    std::int16_t nearest[ImageSize];
+    for (int y = 0; y < ImageSize; ++y) {
+        if (n > 0)
+            NearestDistancesOfRow(y, px, py, n, nearest);
+        for (int x = 0; x < ImageSize; ++x) {
+            // Without points every distance stays at the far value.
+            const std::int64_t d1 = n > 0 ? nearest[x] + 1 : 0x0FFFFFFF;
+            const std::int64_t v =
+                mode == 0 ? static_cast<std::int64_t>(std::sqrt(static_cast<double>(d1)) * k) >> 4
+                          : (d1 * k) >> 8;
             scratch.At(x, y) =
                 Grey(static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, 255)));
         }

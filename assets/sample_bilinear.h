@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "assets/image.h"
 #include "assets/widen.h"
 
@@ -22,6 +26,31 @@ inline std::uint32_t SampleBilinear(const Image& layer, std::int32_t u, std::int
     const std::uint32_t p01 = layer.At(x0, y1), p11 = layer.At(x1, y1);
     const std::int32_t wx = Widen(static_cast<std::uint32_t>(fx));
     const std::int32_t wy = Widen(static_cast<std::uint32_t>(fy));
+#if defined(__SSE2__)
+    // All four channels of the top and bottom rows at once in 16-bit lanes: every value fits,
+    // and the signed high-half multiply is exactly the formula's ">> 16".
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i left =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p00)),
+                                             _mm_cvtsi32_si128(static_cast<int>(p01))),
+                          zero);
+    const __m128i right =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p10)),
+                                             _mm_cvtsi32_si128(static_cast<int>(p11))),
+                          zero);
+    const __m128i by257 = _mm_set1_epi16(257);
+    const __m128i wideLeft = _mm_srli_epi16(_mm_mullo_epi16(left, by257), 4);
+    const __m128i wideRight = _mm_srli_epi16(_mm_mullo_epi16(right, by257), 4);
+    const __m128i step = _mm_slli_epi16(
+        _mm_mulhi_epi16(_mm_sub_epi16(wideRight, wideLeft), _mm_set1_epi16(static_cast<short>(wx))),
+        4);
+    const __m128i rows = _mm_add_epi16(wideLeft, step);  // top in the low half, bottom in the high
+    const __m128i bottom = _mm_unpackhi_epi64(rows, rows);
+    const __m128i down = _mm_slli_epi16(
+        _mm_mulhi_epi16(_mm_sub_epi16(bottom, rows), _mm_set1_epi16(static_cast<short>(wy))), 4);
+    const __m128i result = _mm_srai_epi16(_mm_add_epi16(rows, down), 4);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(result, result)));
+#else
     std::uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         const std::int32_t w00 = Widen((p00 >> shift) & 255), w10 = Widen((p10 >> shift) & 255);
@@ -33,6 +62,7 @@ inline std::uint32_t SampleBilinear(const Image& layer, std::int32_t u, std::int
         out |= static_cast<std::uint32_t>(channel) << shift;
     }
     return out;
+#endif
 }
 
 }  // namespace vesk::assets

@@ -7,6 +7,7 @@
 
 #include "platform/gfx/device_state.h"
 #include "platform/gfx/sampler.h"
+#include "platform/gfx/simd.h"
 
 namespace vesk::gfx {
 
@@ -56,18 +57,16 @@ inline std::uint32_t Mul8(std::uint32_t a, std::uint32_t b) {
 
 inline std::uint32_t Channel(std::uint32_t argb, int shift) { return (argb >> shift) & 0xFF; }
 
-inline std::uint32_t Modulate(std::uint32_t a, std::uint32_t b) {
-    return Mul8(a >> 24, b >> 24) << 24 | Mul8(Channel(a, 16), Channel(b, 16)) << 16 |
-           Mul8(Channel(a, 8), Channel(b, 8)) << 8 | Mul8(a & 0xFF, b & 0xFF);
+inline std::uint32_t Modulate(std::uint32_t a, std::uint32_t b) { return simd::Modulate(a, b); }
+
+// Channel-wise a + b, saturating at 255.
+inline std::uint32_t AddSaturate(std::uint32_t a, std::uint32_t b) {
+    return simd::AddSaturate(a, b);
 }
 
-inline std::uint32_t AddSaturate(std::uint32_t a, std::uint32_t b) {
-    std::uint32_t result = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        std::uint32_t c = Channel(a, shift) + Channel(b, shift);
-        result |= (c > 255 ? 255 : c) << shift;
-    }
-    return result;
+// Every channel times f / 255, rounded.
+inline std::uint32_t Scale(std::uint32_t c, std::uint32_t f) {
+    return simd::Modulate(c, f * 0x01010101u);
 }
 
 inline bool Passes(Compare func, float incoming, float stored) {
@@ -148,12 +147,7 @@ inline std::uint32_t BlendColours(std::uint32_t source, std::uint32_t dest, Blen
     std::uint32_t sa = source >> 24;
     std::uint32_t fs = Factor(sourceBlend, sa);
     std::uint32_t fd = Factor(destBlend, sa);
-    std::uint32_t result = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        std::uint32_t c = Mul8(Channel(source, shift), fs) + Mul8(Channel(dest, shift), fd);
-        result |= (c > 255 ? 255 : c) << shift;
-    }
-    return result;
+    return AddSaturate(fs == 255 ? source : Scale(source, fs), fd == 255 ? dest : Scale(dest, fd));
 }
 
 // Rounds each channel to 5, 6 and 5 bits and widens it back, as a 16-bit buffer stores it.

@@ -30,6 +30,9 @@ struct RasterTriangle {
     float originX = 0, originY = 0;
     float value[AttrCount], dx[AttrCount], dy[AttrCount];  // attr = value + dx·(x−ox) + dy·(y−oy)
     bool perspective = false;  // 1/w varies over the triangle
+    bool colourVaries = false;  // some colour has a gradient; else `diffuse` and `specular` hold
+    std::uint32_t diffuse = 0;
+    std::uint32_t specular = 0;
     bool constantLod = false;
     float lod = 0.0f;  // when constant
     float screen[3][2];  // vertices in pixels (for wireframe edges)

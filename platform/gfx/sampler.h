@@ -3,10 +3,10 @@
 // Levels are power-of-two sized, so wrapping is a mask.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 #include "platform/gfx/resources.h"
+#include "platform/gfx/simd.h"
 #include "platform/gfx/types.h"
 
 namespace vesk::gfx {
@@ -40,61 +40,63 @@ Sampler MakeSampler(const Texture::Impl& texture, TextureFilter minFilter, Textu
 
 namespace detail {
 
-inline std::uint32_t Lerp8(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+#define VESK_INLINE inline __attribute__((always_inline))
+
+VESK_INLINE std::uint32_t Lerp8(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
     // f in 0…256; two channels at a time in 16-bit lanes, rounded.
     std::uint32_t rb = ((a & 0xFF00FF) * (256 - f) + (b & 0xFF00FF) * f + 0x800080) >> 8;
     std::uint32_t ag = ((a >> 8) & 0xFF00FF) * (256 - f) + ((b >> 8) & 0xFF00FF) * f + 0x800080;
     return (rb & 0xFF00FF) | (ag & 0xFF00FF00);
 }
 
-// Texel index along one axis: wrapped with the mask, or clamped to the edge.
-inline int Address(int i, int size, bool wrap) {
-    if (wrap) return i & (size - 1);
-    return i < 0 ? 0 : (i >= size ? size - 1 : i);
+// A coordinate 0…1 across the level in 1/256 texel, rounded, offset by `shift` 1/256 texels.
+// Wrapped coordinates go through a large positive bias (a multiple of every level size), so
+// the conversion never sees a negative number and the mask does the wrapping; clamped ones
+// are limited first, and the bias is taken off again.
+constexpr double Bias = 1099511627776.0;  // 2^40
+VESK_INLINE std::int64_t Fixed(float c, float size, bool wrap, int shift) {
+    if (!wrap) c = c < -1.0f ? -1.0f : (c > 2.0f ? 2.0f : c);
+    auto fixed = static_cast<std::int64_t>(static_cast<double>(c) * (size * 256.0) + (Bias + 0.5 + shift));
+    return wrap ? fixed : fixed - static_cast<std::int64_t>(Bias);
 }
 
-// A coordinate in texels for addressing: the wrapped fraction times the size, or the
-// clamped coordinate (kept small so it converts to an integer safely).
-inline float Scaled(float c, float size, bool wrap) {
-    if (wrap) return (c - std::floor(c)) * size;
-    return (c < -1.0f ? -1.0f : (c > 2.0f ? 2.0f : c)) * size;
+VESK_INLINE int Address(std::int64_t i, int size, bool wrap) {
+    if (wrap) return static_cast<int>(i & (size - 1));
+    return i < 0 ? 0 : (i >= size ? size - 1 : static_cast<int>(i));
 }
 
 }  // namespace detail
 
-inline std::uint32_t SamplePoint(const SamplerLevel& l, float u, float v, bool wrapU, bool wrapV) {
-    int x = detail::Address(static_cast<int>(std::floor(detail::Scaled(u, l.fwidth, wrapU))),
-                            l.width, wrapU);
-    int y = detail::Address(static_cast<int>(std::floor(detail::Scaled(v, l.fheight, wrapV))),
-                            l.height, wrapV);
+VESK_INLINE std::uint32_t SamplePoint(const SamplerLevel& l, float u, float v, bool wrapU,
+                                      bool wrapV) {
+    int x = detail::Address(detail::Fixed(u, l.fwidth, wrapU, 0) >> 8, l.width, wrapU);
+    int y = detail::Address(detail::Fixed(v, l.fheight, wrapV, 0) >> 8, l.height, wrapV);
     return l.texels[(y << l.widthShift) + x];
 }
 
-inline std::uint32_t SampleBilinear(const SamplerLevel& l, float u, float v, bool wrapU,
-                                    bool wrapV) {
-    // t = u·N − 0.5 in 24.8 fixed point, rounded so texel centres land exactly.
-    int tu = static_cast<int>(std::lrint(detail::Scaled(u, l.fwidth, wrapU) * 256.0f)) - 128;
-    int tv = static_cast<int>(std::lrint(detail::Scaled(v, l.fheight, wrapV) * 256.0f)) - 128;
-    int x0 = tu >> 8, y0 = tv >> 8;
-    std::uint32_t fx = static_cast<std::uint32_t>(tu & 255);
-    std::uint32_t fy = static_cast<std::uint32_t>(tv & 255);
+VESK_INLINE std::uint32_t SampleBilinear(const SamplerLevel& l, float u, float v, bool wrapU,
+                                         bool wrapV) {
+    // t = u·N − 0.5 in 1/256 texel, rounded so texel centres land exactly.
+    std::int64_t tu = detail::Fixed(u, l.fwidth, wrapU, -128);
+    std::int64_t tv = detail::Fixed(v, l.fheight, wrapV, -128);
+    std::int64_t x0 = tu >> 8, y0 = tv >> 8;
+    auto fx = static_cast<std::uint32_t>(tu & 255);
+    auto fy = static_cast<std::uint32_t>(tv & 255);
     int xa = detail::Address(x0, l.width, wrapU), xb = detail::Address(x0 + 1, l.width, wrapU);
     int ya = detail::Address(y0, l.height, wrapV), yb = detail::Address(y0 + 1, l.height, wrapV);
     const std::uint32_t* rowA = l.texels + (ya << l.widthShift);
     const std::uint32_t* rowB = l.texels + (yb << l.widthShift);
-    std::uint32_t top = detail::Lerp8(rowA[xa], rowA[xb], fx);
-    std::uint32_t bottom = detail::Lerp8(rowB[xa], rowB[xb], fx);
-    return detail::Lerp8(top, bottom, fy);
+    return simd::Bilinear(rowA[xa], rowA[xb], rowB[xa], rowB[xb], fx, fy);
 }
 
-inline std::uint32_t SampleLevel(const Sampler& s, const SamplerLevel& l, TextureFilter filter,
-                                 float u, float v) {
+VESK_INLINE std::uint32_t SampleLevel(const Sampler& s, const SamplerLevel& l,
+                                      TextureFilter filter, float u, float v) {
     return filter == TextureFilter::Linear ? SampleBilinear(l, u, v, s.wrapU, s.wrapV)
                                            : SamplePoint(l, u, v, s.wrapU, s.wrapV);
 }
 
 // Samples at (u, v) with the level of detail lod = log2 of the footprint in level-0 texels.
-inline std::uint32_t Sample(const Sampler& s, float u, float v, float lod) {
+VESK_INLINE std::uint32_t Sample(const Sampler& s, float u, float v, float lod) {
     if (lod <= 0.0f || !s.needsLod) {
         return SampleLevel(s, s.levels[0], lod <= 0.0f ? s.magFilter : s.minFilter, u, v);
     }
@@ -108,7 +110,7 @@ inline std::uint32_t Sample(const Sampler& s, float u, float v, float lod) {
     }
     int level = static_cast<int>(lod);
     if (level >= last) return SampleLevel(s, s.levels[last], s.minFilter, u, v);
-    std::uint32_t f = static_cast<std::uint32_t>((lod - static_cast<float>(level)) * 256.0f);
+    auto f = static_cast<std::uint32_t>((lod - static_cast<float>(level)) * 256.0f);
     std::uint32_t a = SampleLevel(s, s.levels[level], s.minFilter, u, v);
     if (f == 0) return a;
     std::uint32_t b = SampleLevel(s, s.levels[level + 1], s.minFilter, u, v);

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <thread>
 
+#include "assets/archive.h"
+#include "assets/cosine_table.h"
 #include "show/show_thread.h"
 
 namespace vesk::app {
@@ -116,6 +118,23 @@ TEST(Process, TheStopWaitsForTheShowThreadToReleaseWhatItOwns) {
     };
     EXPECT_EQ(RunProcess(process.environment), 1);
     EXPECT_TRUE(released.load());
+}
+
+TEST(Process, StartUpBuildsTheCosineTableAndParsesTheEmbeddedArchive) {
+    assets::CosineTable.fill(0);
+    assets::ShowArchive.records.clear();
+    ScriptedProcess process;
+    bool readyForTheShow = false;
+    process.environment.showThread = [&](Display&, const ShowSettings&, ShowSignals& signals) {
+        readyForTheShow = assets::CosineTable[0] == 255 && assets::CosineTable[128] == 0 &&
+                          assets::FindAsset(assets::ShowArchive, assets::MakeAssetTag("CIRC"));
+        signals.showFinished.store(1);
+    };
+    process.prepareWindow = [](ScriptedShowWindow& window) {
+        window.Push({Kind::KeyDown, Key::Escape});
+    };
+    EXPECT_EQ(RunProcess(process.environment), 1);
+    EXPECT_TRUE(readyForTheShow);
 }
 
 TEST(Process, OpensTheWindowWithTheCaptionAndSettings) {

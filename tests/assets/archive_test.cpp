@@ -215,18 +215,18 @@ TEST(ArchiveTest, FindPictureOnlyBuildsPictures) {
     EXPECT_EQ(found->pixels, (std::vector<std::uint32_t>{0, 0xFFFFFFFFu}));
 }
 
-
 // One 16-byte instruction with mask 7 (red, green, blue) into layer 0.
 std::vector<std::uint8_t> Instruction(int opcode, char blend, int p0, int p1, int p2, int p3,
                                       AssetTag picture = 0) {
-    return Bytes({opcode, 7, blend, 0, 0, 0, p0, p1, p2, p3, 0, 0,
-                  static_cast<int>(picture & 0xFF), static_cast<int>(picture >> 8 & 0xFF),
-                  static_cast<int>(picture >> 16 & 0xFF), static_cast<int>(picture >> 24)});
+    return Bytes({opcode, 7, blend, 0, 0, 0, p0, p1, p2, p3, 0, 0, static_cast<int>(picture & 0xFF),
+                  static_cast<int>(picture >> 8 & 0xFF), static_cast<int>(picture >> 16 & 0xFF),
+                  static_cast<int>(picture >> 24)});
 }
 
 std::vector<std::uint8_t> Recipe(std::initializer_list<std::vector<std::uint8_t>> steps) {
     std::vector<std::uint8_t> payload = {static_cast<std::uint8_t>(steps.size())};
-    for (const auto& step : steps) payload.insert(payload.end(), step.begin(), step.end());
+    for (const auto& step : steps)
+        payload.insert(payload.end(), step.begin(), step.end());
     return payload;
 }
 
@@ -271,18 +271,18 @@ TEST(ArchiveRecipeTest, RecipesPastePicturesOfTheirArchiveButNeverRecipes) {
     // A 2 × 2 palette picture: red, green / blue, and a transparent white.
     std::vector<std::uint8_t> picture = Bytes({2, 0, 2, 0, '2'});
     for (std::uint32_t colour : {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0x00FFFFFFu}) {
-        for (int i = 0; i < 4; ++i) picture.push_back(static_cast<std::uint8_t>(colour >> 8 * i));
+        for (int i = 0; i < 4; ++i)
+            picture.push_back(static_cast<std::uint8_t>(colour >> 8 * i));
     }
     picture.resize(69, 0);
     picture.insert(picture.end(), {255, 0x01, 255, 0x23});
     auto directory = Parse({
-        {MakeAssetTag("PAST"), 'T', Recipe({Instruction(PasteOp, '=', 0, 0, 0, 0,
-                                                        MakeAssetTag("PICT"))})},
-        {MakeAssetTag("LOOP"), 'T', Recipe({Instruction(FillOp, '=', 0, 9, 9, 9),
-                                            Instruction(PasteOp, '=', 0, 0, 0, 0,
-                                                        MakeAssetTag("LOOP")),
-                                            Instruction(PasteOp, '+', 0, 0, 0, 0,
-                                                        MakeAssetTag("PAST"))})},
+        {MakeAssetTag("PAST"), 'T',
+         Recipe({Instruction(PasteOp, '=', 0, 0, 0, 0, MakeAssetTag("PICT"))})},
+        {MakeAssetTag("LOOP"), 'T',
+         Recipe({Instruction(FillOp, '=', 0, 9, 9, 9),
+                 Instruction(PasteOp, '=', 0, 0, 0, 0, MakeAssetTag("LOOP")),
+                 Instruction(PasteOp, '+', 0, 0, 0, 0, MakeAssetTag("PAST"))})},
         {MakeAssetTag("PICT"), 'P', picture},
     });
     const AssetRecord* pasted = FindAsset(directory, MakeAssetTag("PAST"));

@@ -126,6 +126,32 @@ TEST(ReliefTest, RiseToTheRightOrDownwardsGivesMore) {
     }
 }
 
+TEST(ReliefTest, EveryChannelFollowsItsNeighbours) {
+    OperationRun run;
+    run.d = NoiseImage(15);
+    const Image& d = *run.d;
+    auto at = [&d](int x, int y, int j) { return int(Channel(d.At(x & 255, y & 255), j)); };
+    for (std::uint32_t k : {1u, 19u, 255u}) {
+        const Image horizontal = run.Run(ReliefHorizontal, {k});
+        const Image diagonal = run.Run(ReliefDiagonal, {k});
+        for (auto [x, y] : {std::pair{0, 0}, {255, 255}, {1, 254}, {77, 3}}) {
+            for (int j = 0; j < 4; ++j) {
+                const int left = at(x - 1, y - 1, j) + at(x - 1, y, j) + at(x - 1, y + 1, j);
+                const int right = at(x + 1, y - 1, j) + at(x + 1, y, j) + at(x + 1, y + 1, j);
+                const int before = at(x, y - 1, j) + at(x - 1, y, j) + at(x - 1, y - 1, j);
+                const int after = at(x, y + 1, j) + at(x + 1, y, j) + at(x + 1, y + 1, j);
+                const int ki = int(k);
+                EXPECT_EQ(int(Channel(horizontal.At(x, y), j)),
+                          std::clamp(ki * right / 64 - ki * left / 64 + 128, 0, 255))
+                    << x << "," << y << " channel " << j << " gain " << k;
+                EXPECT_EQ(int(Channel(diagonal.At(x, y), j)),
+                          std::clamp(ki * after / 64 - ki * before / 64 + 128, 0, 255))
+                    << x << "," << y << " channel " << j << " gain " << k;
+            }
+        }
+    }
+}
+
 TEST(BlurTest, FlatStaysFlatAndAPointSpreadsToItsNeighbours) {
     OperationRun run;
     run.d = FlatImage(0x80402010u);

@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vesk::assets::AssetDirectory directory;
     vesk::assets::ParseArchive(directory, {data, size});
     std::vector<vesk::assets::AssetTag> tags;
-    for (const auto& record : directory.records) tags.push_back(record.tag);
-    for (vesk::assets::AssetTag tag : tags) vesk::assets::FindAsset(directory, tag);
+    for (const auto& record : directory.records)
+        tags.push_back(record.tag);
+    for (vesk::assets::AssetTag tag : tags)
+        vesk::assets::FindAsset(directory, tag);
     return 0;
 }

@@ -14,7 +14,7 @@ namespace {
 
 // Just enough of the sfnt container to answer the questions below; every read is checked.
 class FontFile {
-public:
+  public:
     explicit FontFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
     std::uint32_t U32(std::size_t at) const {
@@ -45,7 +45,8 @@ public:
     // A Windows Unicode name (platform 3, encoding 1, US English), ASCII only.
     std::string Name(std::uint16_t nameId) const {
         auto name = Table("name");
-        if (!name) return {};
+        if (!name)
+            return {};
         std::size_t strings = *name + U16(*name + 4);
         for (std::size_t i = 0; i < U16(*name + 2); ++i) {
             std::size_t r = *name + 6 + 12 * i;
@@ -62,22 +63,26 @@ public:
     // Glyph index of a character through the Windows Unicode format 4 map (0 = missing).
     std::uint16_t GlyphOf(std::uint16_t code) const {
         auto cmap = Table("cmap");
-        if (!cmap) return 0;
+        if (!cmap)
+            return 0;
         for (std::size_t i = 0; i < U16(*cmap + 2); ++i) {
             std::size_t r = *cmap + 4 + 8 * i;
             std::size_t sub = *cmap + U32(r + 4);
-            if (U16(r) != 3 || U16(r + 2) != 1 || U16(sub) != 4) continue;
+            if (U16(r) != 3 || U16(r + 2) != 1 || U16(sub) != 4)
+                continue;
             std::size_t segments = U16(sub + 6) / 2;
             std::size_t ends = sub + 14, starts = ends + 2 * segments + 2;
             std::size_t deltas = starts + 2 * segments, ranges = deltas + 2 * segments;
             for (std::size_t s = 0; s < segments; ++s) {
-                if (code > U16(ends + 2 * s) || code < U16(starts + 2 * s)) continue;
+                if (code > U16(ends + 2 * s) || code < U16(starts + 2 * s))
+                    continue;
                 std::uint16_t rangeOffset = U16(ranges + 2 * s);
                 std::uint16_t glyph =
                     rangeOffset == 0
                         ? code
                         : U16(ranges + 2 * s + rangeOffset + 2 * (code - U16(starts + 2 * s)));
-                if (glyph == 0) return 0;
+                if (glyph == 0)
+                    return 0;
                 return static_cast<std::uint16_t>(glyph + U16(deltas + 2 * s));
             }
         }
@@ -87,23 +92,26 @@ public:
     // Number of contours of a glyph's outline (0 for an empty glyph).
     int Contours(std::uint16_t glyph) const {
         auto head = Table("head"), loca = Table("loca"), glyf = Table("glyf");
-        if (!head || !loca || !glyf) return -1;
+        if (!head || !loca || !glyf)
+            return -1;
         bool longOffsets = U16(*head + 50) == 1;
         std::size_t from = longOffsets ? U32(*loca + 4 * glyph) : 2u * U16(*loca + 2 * glyph);
         std::size_t to =
             longOffsets ? U32(*loca + 4 * (glyph + 1)) : 2u * U16(*loca + 2 * (glyph + 1));
-        if (to <= from) return 0;
+        if (to <= from)
+            return 0;
         return static_cast<std::int16_t>(U16(*glyf + from));
     }
 
     std::uint16_t Advance(std::uint16_t glyph) const {
         auto hhea = Table("hhea"), hmtx = Table("hmtx");
-        if (!hhea || !hmtx) return 0;
+        if (!hhea || !hmtx)
+            return 0;
         std::uint16_t metrics = U16(*hhea + 34);
         return U16(*hmtx + 4 * (glyph < metrics ? glyph : metrics - 1));
     }
 
-private:
+  private:
     std::span<const std::uint8_t> bytes_;
 };
 

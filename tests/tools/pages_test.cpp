@@ -17,7 +17,8 @@ std::vector<std::string_view> Lines(std::string_view text) {
     for (std::size_t start = 0;;) {
         std::size_t end = text.find('\n', start);
         lines.push_back(text.substr(start, end - start));
-        if (end == std::string_view::npos) return lines;
+        if (end == std::string_view::npos)
+            return lines;
         start = end + 1;
     }
 }
@@ -55,7 +56,8 @@ TEST(Pages, EachPageMatchesItsLayout) {
         ExpectPlainText(text);
         std::vector<std::string_view> lines = Lines(text);
         std::size_t longest = 0;
-        for (std::string_view line : lines) longest = std::max(longest, line.size());
+        for (std::string_view line : lines)
+            longest = std::max(longest, line.size());
         EXPECT_EQ(static_cast<int>(lines.size()), Table[page].lines);
         EXPECT_EQ(longest, Table[page].longest);
         double ratio = double(text.size()) / double(Table[page].characters);

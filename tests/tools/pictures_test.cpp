@@ -25,7 +25,8 @@ struct Picture {
 bool ReadPicture(const std::string& path, Picture& picture) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
     picture.indexed = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
     image.format = PNG_FORMAT_BGRA;
     std::vector<std::uint8_t> bytes(PNG_IMAGE_SIZE(image));
@@ -56,7 +57,8 @@ TEST(Pictures, AreSixteenColourPalettePicturesOf256Squared) {
         std::set<std::uint32_t> colours(picture.pixels.begin(), picture.pixels.end());
         EXPECT_LE(colours.size(), 16u);
         EXPECT_GE(colours.size(), 10u) << "too flat for a rendered scene";
-        for (std::uint32_t c : colours) EXPECT_EQ(c >> 24, 0xFFu) << "transparent colour";
+        for (std::uint32_t c : colours)
+            EXPECT_EQ(c >> 24, 0xFFu) << "transparent colour";
     }
 }
 

@@ -27,7 +27,8 @@ void PrintUsage(std::FILE* out) {
 }
 
 bool Write(const std::filesystem::path& path, int size, const std::uint32_t* pixels) {
-    if (WritePng(path.string(), pixels, size, size, size, true)) return true;
+    if (WritePng(path.string(), pixels, size, size, size, true))
+        return true;
     std::fprintf(stderr, "vesk-capture: cannot write %s\n", path.c_str());
     return false;
 }
@@ -41,7 +42,8 @@ bool WriteMips(const std::filesystem::path& directory, const std::string& name,
     for (int size = assets::ImageSize; size > 1; size /= 2, ++level) {
         assets::HalveImage(source.data(), halved.data(), size);
         const auto file = directory / (name + "." + std::to_string(level) + ".png");
-        if (!Write(file, size / 2, halved.data())) return false;
+        if (!Write(file, size / 2, halved.data()))
+            return false;
         std::swap(source, halved);
     }
     return true;
@@ -83,16 +85,19 @@ int RunTexturesMode(int argc, char** argv) {
     assets::ParseArchive(archive, data::FindEmbedded("archive.bin"));
     std::vector<assets::AssetTag> recipes;
     for (const assets::AssetRecord& record : archive.records) {
-        if (record.type == assets::RecipeChunk) recipes.push_back(record.tag);
+        if (record.type == assets::RecipeChunk)
+            recipes.push_back(record.tag);
     }
     for (assets::AssetTag tag : recipes) {
         const assets::AssetRecord* record = assets::FindAsset(archive, tag);
-        if (!record || record->pixels.size() != assets::ImagePixels) continue;
+        if (!record || record->pixels.size() != assets::ImagePixels)
+            continue;
         const std::string name = assets::AssetTagName(tag);
         if (!Write(directory / (name + ".png"), assets::ImageSize, record->pixels.data())) {
             return 1;
         }
-        if (mips && !WriteMips(directory, name, record->pixels)) return 1;
+        if (mips && !WriteMips(directory, name, record->pixels))
+            return 1;
     }
     return 0;
 }

@@ -31,7 +31,8 @@ struct Canvas {
 
 bool WriteGreyPng(const char* path, const Canvas& canvas) {
     FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
+    if (!file)
+        return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
@@ -40,8 +41,8 @@ bool WriteGreyPng(const char* path, const Canvas& canvas) {
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, canvas.width, canvas.height, 8, PNG_COLOR_TYPE_GRAY,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, canvas.width, canvas.height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < canvas.height; ++y)
         png_write_row(png, &canvas.grey[static_cast<size_t>(y) * canvas.width]);
@@ -57,9 +58,12 @@ int DrawLine(FT_Face face, const Line& line, bool bold, int top, Canvas* canvas)
     int lineHeight = static_cast<int>(face->size->metrics.height >> 6);
     int penX = 8 * 64;
     for (unsigned char c : line.text) {
-        if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) != 0) continue;
-        if (bold) FT_GlyphSlot_Embolden(face->glyph);
-        if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) continue;
+        if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) != 0)
+            continue;
+        if (bold)
+            FT_GlyphSlot_Embolden(face->glyph);
+        if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+            continue;
         const FT_Bitmap& bmp = face->glyph->bitmap;
         int x0 = (penX >> 6) + face->glyph->bitmap_left;
         int y0 = top + ascent - face->glyph->bitmap_top;
@@ -67,7 +71,8 @@ int DrawLine(FT_Face face, const Line& line, bool bold, int top, Canvas* canvas)
             for (unsigned col = 0; col < bmp.width; ++col) {
                 int x = x0 + static_cast<int>(col);
                 int y = y0 + static_cast<int>(row);
-                if (x < 0 || y < 0 || x >= canvas->width || y >= canvas->height) continue;
+                if (x < 0 || y < 0 || x >= canvas->width || y >= canvas->height)
+                    continue;
                 unsigned char& px = canvas->grey[static_cast<size_t>(y) * canvas->width + x];
                 px = std::max(px, bmp.buffer[row * bmp.pitch + col]);
             }
@@ -109,13 +114,15 @@ int main(int argc, char** argv) {
     canvas.width = 16;
     canvas.height = 16;
     for (const Line& line : lines) {
-        canvas.width = std::max(canvas.width, 16 + line.pixels * static_cast<int>(line.text.size()));
+        canvas.width =
+            std::max(canvas.width, 16 + line.pixels * static_cast<int>(line.text.size()));
         canvas.height += line.pixels * 3 / 2;
     }
     canvas.width = std::min(canvas.width, 4000);
     canvas.grey.assign(static_cast<size_t>(canvas.width) * canvas.height, 0);
     int top = 8;
-    for (const Line& line : lines) top += DrawLine(face, line, bold, top, &canvas);
+    for (const Line& line : lines)
+        top += DrawLine(face, line, bold, top, &canvas);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
     return WriteGreyPng(argv[2], canvas) ? 0 : 1;

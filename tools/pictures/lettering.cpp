@@ -24,7 +24,8 @@ Mask Dilate(const Mask& m, float radius) {
             for (int dy = -r; dy <= r; ++dy)
                 for (int dx = -r; dx <= r; ++dx) {
                     float reach = radius + 0.5f - std::sqrt(float(dx * dx + dy * dy));
-                    if (reach > 0) best = std::max(best, m.At(x + dx, y + dy) * Clamp01(reach));
+                    if (reach > 0)
+                        best = std::max(best, m.At(x + dx, y + dy) * Clamp01(reach));
                 }
             out.cover[static_cast<std::size_t>(y) * m.width + x] = best;
         }
@@ -38,7 +39,8 @@ Mask BoxBlur(const Mask& m, int radius) {
         for (int x = 0; x < m.width; ++x) {
             float sum = 0;
             for (int dy = -radius; dy <= radius; ++dy)
-                for (int dx = -radius; dx <= radius; ++dx) sum += m.At(x + dx, y + dy);
+                for (int dx = -radius; dx <= radius; ++dx)
+                    sum += m.At(x + dx, y + dy);
             out.cover[static_cast<std::size_t>(y) * m.width + x] = sum * norm;
         }
     return out;
@@ -47,7 +49,8 @@ Mask BoxBlur(const Mask& m, int radius) {
 // Classic airbrushed chrome: sky above the horizon line, dark earth below, by the normal.
 Vec3 Chrome(Vec3 n) {
     float v = n.y;  // up-facing parts mirror the sky
-    if (v > 0) return Mix(Vec3{1.0f, 0.97f, 0.9f}, Vec3{0.25f, 0.45f, 0.95f}, std::pow(v, 0.5f));
+    if (v > 0)
+        return Mix(Vec3{1.0f, 0.97f, 0.9f}, Vec3{0.25f, 0.45f, 0.95f}, std::pow(v, 0.5f));
     return Mix(Vec3{0.55f, 0.35f, 0.2f}, Vec3{0.95f, 0.8f, 0.55f}, std::pow(-v, 0.7f));
 }
 
@@ -57,7 +60,8 @@ Mask TextMask(const std::string& fontPath, const std::string& text, float pixels
               int height, float centreX, float top, float embolden) {
     Mask mask = Blank(width, height);
     FT_Library library;
-    if (FT_Init_FreeType(&library) != 0) return mask;
+    if (FT_Init_FreeType(&library) != 0)
+        return mask;
     FT_Face face;
     if (FT_New_Face(library, fontPath.c_str(), 0, &face) != 0) {
         FT_Done_FreeType(library);
@@ -72,7 +76,8 @@ Mask TextMask(const std::string& fontPath, const std::string& text, float pixels
     float capHeight = 0.72f * pixels;  // the font's capitals are 720 units of 1000
     float penX = centreX - advance / 2, baseline = top + capHeight;
     for (unsigned char c : text) {
-        if (FT_Load_Char(face, c, FT_LOAD_NO_HINTING) != 0) continue;
+        if (FT_Load_Char(face, c, FT_LOAD_NO_HINTING) != 0)
+            continue;
         FT_Outline_Embolden(&face->glyph->outline, static_cast<FT_Pos>(embolden * 64));
         FT_Outline_Translate(&face->glyph->outline, -static_cast<FT_Pos>(embolden * 32),
                              -static_cast<FT_Pos>(embolden * 32));
@@ -83,7 +88,8 @@ Mask TextMask(const std::string& fontPath, const std::string& text, float pixels
             for (unsigned row = 0; row < bmp.rows; ++row)
                 for (unsigned col = 0; col < bmp.width; ++col) {
                     int x = x0 + static_cast<int>(col), y = y0 + static_cast<int>(row);
-                    if (x < 0 || y < 0 || x >= width || y >= height) continue;
+                    if (x < 0 || y < 0 || x >= width || y >= height)
+                        continue;
                     float& m = mask.cover[static_cast<std::size_t>(y) * width + x];
                     m = std::max(m, bmp.buffer[row * bmp.pitch + col] / 255.0f);
                 }
@@ -102,7 +108,8 @@ void PaintLettering(ColourImage& image, const Mask& mask, const LetterStyle& sty
     int top = image.height, bottom = 0;
     for (int y = 0; y < mask.height; ++y)
         for (int x = 0; x < mask.width; ++x)
-            if (mask.At(x, y) > 0.5f) top = std::min(top, y), bottom = std::max(bottom, y);
+            if (mask.At(x, y) > 0.5f)
+                top = std::min(top, y), bottom = std::max(bottom, y);
     float span = std::max(1, bottom - top);
     int off = static_cast<int>(std::lround(style.shadowOffset));
     for (int y = 0; y < image.height; ++y)

@@ -15,7 +15,8 @@ struct Mask {
     int height = 0;
     std::vector<float> cover;
     float At(int x, int y) const {
-        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return 0;
         return cover[static_cast<std::size_t>(y) * width + x];
     }
 };
@@ -29,10 +30,10 @@ struct LetterStyle {
     Vec3 fillTop{1, 1, 0.6f};
     Vec3 fillBottom{1, 0.5f, 0.1f};
     Vec3 outline{0.1f, 0.05f, 0.05f};
-    float outlineWidth = 2;    // pixels
-    float shadowOffset = 3;    // pixels down and right
+    float outlineWidth = 2;  // pixels
+    float shadowOffset = 3;  // pixels down and right
     float shadowStrength = 0.6f;
-    bool chrome = false;       // bevelled metal instead of the flat gradient
+    bool chrome = false;  // bevelled metal instead of the flat gradient
 };
 
 void PaintLettering(ColourImage& image, const Mask& mask, const LetterStyle& style);

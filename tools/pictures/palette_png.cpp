@@ -8,9 +8,11 @@
 namespace vesk::pictures {
 
 bool WritePalettePng(const std::string& path, const IndexedImage& image) {
-    if (image.palette.empty() || image.palette.size() > 16) return false;
+    if (image.palette.empty() || image.palette.size() > 16)
+        return false;
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
+    if (!file)
+        return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {

@@ -26,8 +26,10 @@ int main(int argc, char** argv) {
     }
     for (const PictureSpec& picture : Pictures()) {
         bool wanted = only.empty();
-        for (const std::string& tag : only) wanted = wanted || tag == picture.tag;
-        if (!wanted) continue;
+        for (const std::string& tag : only)
+            wanted = wanted || tag == picture.tag;
+        if (!wanted)
+            continue;
         IndexedImage indexed = Quantise(picture.paint(font), 16, 0.85f);
         std::string path = dir + "/" + picture.tag + ".png";
         if (!WritePalettePng(path, indexed)) {

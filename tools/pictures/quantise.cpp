@@ -6,7 +6,9 @@
 namespace vesk::pictures {
 namespace {
 
-float Axis(Vec3 c, int axis) { return axis == 0 ? c.x : axis == 1 ? c.y : c.z; }
+float Axis(Vec3 c, int axis) {
+    return axis == 0 ? c.x : axis == 1 ? c.y : c.z;
+}
 
 // Green counts most, blue least, roughly as the eye weighs them.
 float Distance(Vec3 a, Vec3 b) {
@@ -24,7 +26,8 @@ std::vector<Vec3> MedianCut(std::vector<Vec3> colours, int count) {
         int bestBox = -1, bestAxis = 0;
         float bestScore = 0;
         for (std::size_t b = 0; b < boxes.size(); ++b) {
-            if (boxes[b].end - boxes[b].begin < 2) continue;
+            if (boxes[b].end - boxes[b].begin < 2)
+                continue;
             for (int axis = 0; axis < 3; ++axis) {
                 float lo = 1e9f, hi = -1e9f;
                 for (std::size_t i = boxes[b].begin; i < boxes[b].end; ++i) {
@@ -32,10 +35,12 @@ std::vector<Vec3> MedianCut(std::vector<Vec3> colours, int count) {
                     hi = std::max(hi, Axis(colours[i], axis));
                 }
                 float score = (hi - lo) * std::sqrt(float(boxes[b].end - boxes[b].begin));
-                if (score > bestScore) bestScore = score, bestBox = int(b), bestAxis = axis;
+                if (score > bestScore)
+                    bestScore = score, bestBox = int(b), bestAxis = axis;
             }
         }
-        if (bestBox < 0) break;
+        if (bestBox < 0)
+            break;
         Box box = boxes[bestBox];
         auto first = colours.begin() + static_cast<std::ptrdiff_t>(box.begin);
         auto last = colours.begin() + static_cast<std::ptrdiff_t>(box.end);
@@ -50,7 +55,8 @@ std::vector<Vec3> MedianCut(std::vector<Vec3> colours, int count) {
     std::vector<Vec3> palette;
     for (const Box& box : boxes) {
         Vec3 sum;
-        for (std::size_t i = box.begin; i < box.end; ++i) sum += colours[i];
+        for (std::size_t i = box.begin; i < box.end; ++i)
+            sum += colours[i];
         palette.push_back(sum * (1.0f / float(box.end - box.begin)));
     }
     return palette;
@@ -61,7 +67,8 @@ int Nearest(const std::vector<Vec3>& palette, Vec3 c) {
     float bestDistance = std::numeric_limits<float>::max();
     for (std::size_t i = 0; i < palette.size(); ++i) {
         float d = Distance(palette[i], c);
-        if (d < bestDistance) bestDistance = d, best = int(i);
+        if (d < bestDistance)
+            bestDistance = d, best = int(i);
     }
     return best;
 }
@@ -76,7 +83,8 @@ void Refine(std::vector<Vec3>& palette, const std::vector<Vec3>& colours, int ro
             ++counts[i];
         }
         for (std::size_t i = 0; i < palette.size(); ++i)
-            if (counts[i] > 0) palette[i] = sums[i] * (1.0f / float(counts[i]));
+            if (counts[i] > 0)
+                palette[i] = sums[i] * (1.0f / float(counts[i]));
     }
 }
 
@@ -105,7 +113,8 @@ IndexedImage Quantise(const ColourImage& image, int colours, float diffusion) {
             Vec3 error = (wanted - out.palette[index]) * diffusion;
             auto spread = [&](int dx, int dy, float share) {
                 int nx = x + dx * step, ny = y + dy;
-                if (nx >= 0 && nx < image.width && ny < image.height) at(nx, ny) += error * share;
+                if (nx >= 0 && nx < image.width && ny < image.height)
+                    at(nx, ny) += error * share;
             };
             spread(1, 0, 7 / 16.0f);
             spread(-1, 1, 3 / 16.0f);

@@ -20,7 +20,9 @@ std::uint32_t Hash(int x, int y, int z) {
     return h ^ (h >> 15);
 }
 
-float Smooth(float t) { return t * t * (3 - 2 * t); }
+float Smooth(float t) {
+    return t * t * (3 - 2 * t);
+}
 
 float ShapeDistance(const Object& o, Vec3 p) {
     switch (o.shape) {
@@ -52,7 +54,9 @@ float ShapeDistance(const Object& o, Vec3 p) {
     return MaxDistance;
 }
 
-Vec3 ToLocal(const Object& o, Vec3 p) { return Apply(Transposed(o.rot), p - o.pos); }
+Vec3 ToLocal(const Object& o, Vec3 p) {
+    return Apply(Transposed(o.rot), p - o.pos);
+}
 
 struct Hit {
     float distance = 0;
@@ -63,7 +67,8 @@ Hit Map(const Scene& s, Vec3 p) {
     Hit best{MaxDistance, -1};
     for (std::size_t i = 0; i < s.objects.size(); ++i) {
         float d = ShapeDistance(s.objects[i], ToLocal(s.objects[i], p));
-        if (d < best.distance) best = {d, static_cast<int>(i)};
+        if (d < best.distance)
+            best = {d, static_cast<int>(i)};
     }
     return best;
 }
@@ -72,7 +77,8 @@ Hit Trace(const Scene& s, Vec3 origin, Vec3 dir) {
     float t = 0.01f;
     for (int i = 0; i < MaxSteps && t < MaxDistance; ++i) {
         Hit h = Map(s, origin + dir * t);
-        if (h.distance < SurfaceEpsilon * t) return {t, h.object};
+        if (h.distance < SurfaceEpsilon * t)
+            return {t, h.object};
         t += h.distance * 0.9f;  // a little under-stepping keeps thin tubes solid
     }
     return {MaxDistance, -1};
@@ -89,7 +95,8 @@ float SoftShadow(const Scene& s, Vec3 p, Vec3 dir, float softness) {
     float light = 1, t = 0.02f;
     for (int i = 0; i < 64 && t < 40; ++i) {
         float d = Map(s, p + dir * t).distance;
-        if (d < 0.0005f) return 0;
+        if (d < 0.0005f)
+            return 0;
         light = std::min(light, softness * d / t);
         t += std::clamp(d, 0.01f, 0.5f);
     }
@@ -169,7 +176,8 @@ Vec3 Albedo(const Material& m, Vec3 local, Vec3 world) {
 
 Vec3 Shade(const Scene& s, Vec3 origin, Vec3 dir, int depth) {
     Hit hit = Trace(s, origin, dir);
-    if (hit.object < 0) return SkyColour(s, dir);
+    if (hit.object < 0)
+        return SkyColour(s, dir);
     Vec3 p = origin + dir * hit.distance;
     Vec3 n = NormalAt(s, p);
     const Object& o = s.objects[hit.object];
@@ -184,8 +192,8 @@ Vec3 Shade(const Scene& s, Vec3 origin, Vec3 dir, int depth) {
     float skyLight = 0.6f + 0.4f * n.y;
     Vec3 colour = albedo * (s.sun.colour * (diffuse * shadow) + s.sun.ambient * (skyLight * ao));
     Vec3 half = Normalise(sunDir - dir);
-    colour += s.sun.colour *
-              (m.specular * std::pow(std::max(0.0f, Dot(n, half)), m.shininess) * shadow);
+    colour +=
+        s.sun.colour * (m.specular * std::pow(std::max(0.0f, Dot(n, half)), m.shininess) * shadow);
 
     for (const PointLight& g : s.glows) {
         Vec3 to = g.pos - p;

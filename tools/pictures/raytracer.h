@@ -21,8 +21,8 @@ struct Material {
     float patternScale = 1;
     float specular = 0.3f;  // strength of the sun's highlight
     float shininess = 40;
-    float reflect = 0;      // share of mirror reflection at normal incidence
-    Vec3 emission{};        // light of its own (glowing things)
+    float reflect = 0;  // share of mirror reflection at normal incidence
+    Vec3 emission{};    // light of its own (glowing things)
 };
 
 // A shape at a place. Sizes: Torus (a = ring radius, b = tube radius), Sphere (a),

@@ -23,9 +23,13 @@ Object Torus(Vec3 pos, Mat3 rot, float ring, float tube, int material) {
 }
 
 // The rotation whose columns (images of local x, y, z) are the given axes.
-Mat3 Columns(Vec3 x, Vec3 y, Vec3 z) { return {{x.x, y.x, z.x}, {x.y, y.y, z.y}, {x.z, y.z, z.z}}; }
+Mat3 Columns(Vec3 x, Vec3 y, Vec3 z) {
+    return {{x.x, y.x, z.x}, {x.y, y.y, z.y}, {x.z, y.z, z.z}};
+}
 
-Object Floor(float y, int material) { return {Shape::Plane, 0, 0, 0, 0, {0, y, 0}, {}, material}; }
+Object Floor(float y, int material) {
+    return {Shape::Plane, 0, 0, 0, 0, {0, y, 0}, {}, material};
+}
 
 void Caption(ColourImage& image, const std::string& font, const std::string& text, float pixels,
              float top, const LetterStyle& style, float centreX = Size / 2.0f) {
@@ -36,10 +40,10 @@ void Caption(ColourImage& image, const std::string& font, const std::string& tex
 // JUDO: a white torus in a black belt throws a red ball across the dojo mats.
 ColourImage Judo(const std::string& font) {
     Scene s;
-    int mats = AddMaterial(s, {{0.78f, 0.72f, 0.42f}, {0.62f, 0.66f, 0.38f}, Pattern::Mats, 0.5f,
-                               0.1f, 10});
-    int wall = AddMaterial(s, {{0.55f, 0.33f, 0.17f}, {0.35f, 0.2f, 0.1f}, Pattern::Noise, 1.5f,
-                               0.05f, 10});
+    int mats = AddMaterial(
+        s, {{0.78f, 0.72f, 0.42f}, {0.62f, 0.66f, 0.38f}, Pattern::Mats, 0.5f, 0.1f, 10});
+    int wall = AddMaterial(
+        s, {{0.55f, 0.33f, 0.17f}, {0.35f, 0.2f, 0.1f}, Pattern::Noise, 1.5f, 0.05f, 10});
     int judogi = AddMaterial(s, {{0.92f, 0.92f, 0.9f}, {}, Pattern::Plain, 1, 0.5f, 30});
     int belt = AddMaterial(s, {{0.04f, 0.04f, 0.04f}, {}, Pattern::Plain, 1, 0.4f, 20});
     int ball = AddMaterial(s, {{0.85f, 0.08f, 0.05f}, {}, Pattern::Plain, 1, 0.8f, 60});
@@ -72,15 +76,16 @@ ColourImage Judo(const std::string& font) {
 // RING: one golden torus floats over a dark lava field under a burning sky.
 ColourImage Ring(const std::string& font) {
     Scene s;
-    int rock = AddMaterial(s, {{0.16f, 0.1f, 0.08f}, {0.05f, 0.04f, 0.04f}, Pattern::Rock, 0.6f,
-                               0.2f, 20});
+    int rock = AddMaterial(
+        s, {{0.16f, 0.1f, 0.08f}, {0.05f, 0.04f, 0.04f}, Pattern::Rock, 0.6f, 0.2f, 20});
     int gold = AddMaterial(s, {{1.0f, 0.72f, 0.28f}, {}, Pattern::Plain, 1, 1.2f, 90, 0.55f});
     s.objects.push_back(Floor(0, rock));
     s.objects.push_back({Shape::Sphere, 5, 0, 0, 0, {-9, -2.5f, -14}, {}, rock});
     s.objects.push_back({Shape::Sphere, 7, 0, 0, 0, {10, -3.5f, -20}, {}, rock});
     s.objects.push_back(Torus({0, 2.1f, 0}, Rotation(1.05f, 0.3f, 0.2f), 1.35f, 0.36f, gold));
     s.glows.push_back({{0, 0.4f, 0.5f}, {2.2f, 0.7f, 0.15f}});
-    s.sky = {{0.1f, 0.02f, 0.05f}, {0.75f, 0.25f, 0.07f}, {0.1f, 0.05f, 0.03f}, 0.45f,
+    s.sky = {{0.1f, 0.02f, 0.05f}, {0.75f, 0.25f, 0.07f},
+             {0.1f, 0.05f, 0.03f}, 0.45f,
              {0.35f, 0.1f, 0.08f}, 90};
     s.sun = {{0.2f, 0.25f, -1}, {1.3f, 0.6f, 0.3f}, 10, {0.25f, 0.12f, 0.1f}};
     s.camera = {{0, 2.6f, 7}, {0, 1.9f, 0}, 45};
@@ -93,20 +98,19 @@ ColourImage Ring(const std::string& font) {
 // POWR: a torus on a steel plinth, charged with light, lightning forking down to the floor.
 ColourImage Power(const std::string& font) {
     Scene s;
-    int floor = AddMaterial(s, {{0.25f, 0.27f, 0.35f}, {0.08f, 0.08f, 0.12f}, Pattern::Checker,
-                                1.0f, 0.8f, 60, 0.35f});
+    int floor = AddMaterial(
+        s, {{0.25f, 0.27f, 0.35f}, {0.08f, 0.08f, 0.12f}, Pattern::Checker, 1.0f, 0.8f, 60, 0.35f});
     int steel = AddMaterial(s, {{0.5f, 0.52f, 0.6f}, {}, Pattern::Plain, 1, 1.0f, 50, 0.3f});
-    int charged = AddMaterial(s, {{0.55f, 0.75f, 1.0f}, {}, Pattern::Plain, 1, 1.0f, 80, 0.2f,
-                                  {0.25f, 0.45f, 0.9f}});
+    int charged = AddMaterial(
+        s, {{0.55f, 0.75f, 1.0f}, {}, Pattern::Plain, 1, 1.0f, 80, 0.2f, {0.25f, 0.45f, 0.9f}});
     int bolt = AddMaterial(s, {{1, 1, 1}, {}, Pattern::Plain, 1, 0, 1, 0, {1.6f, 1.7f, 2.0f}});
     s.objects.push_back(Floor(0, floor));
     s.objects.push_back({Shape::Cylinder, 0.9f, 0.4f, 0, 0, {0, 0.4f, 0}, {}, steel});
     s.objects.push_back(Torus({0, 2.05f, 0}, Rotation(Quarter, 0.35f, 0), 1.15f, 0.4f, charged));
     // Zig-zag bolts from the ring's sides down to the floor.
-    const Vec3 paths[2][4] = {{{-1.3f, 1.9f, 0.2f}, {-1.9f, 1.2f, 0.5f}, {-1.6f, 0.7f, 0.7f},
-                               {-2.4f, 0.0f, 1.0f}},
-                              {{1.3f, 1.8f, -0.1f}, {2.0f, 1.3f, 0.2f}, {1.7f, 0.6f, 0.5f},
-                               {2.5f, 0.0f, 0.6f}}};
+    const Vec3 paths[2][4] = {
+        {{-1.3f, 1.9f, 0.2f}, {-1.9f, 1.2f, 0.5f}, {-1.6f, 0.7f, 0.7f}, {-2.4f, 0.0f, 1.0f}},
+        {{1.3f, 1.8f, -0.1f}, {2.0f, 1.3f, 0.2f}, {1.7f, 0.6f, 0.5f}, {2.5f, 0.0f, 0.6f}}};
     for (const auto& path : paths)
         for (int i = 0; i < 3; ++i) {
             Vec3 d = path[i + 1] - path[i];
@@ -131,10 +135,10 @@ ColourImage Power(const std::string& font) {
 // PEAC: a white torus hovers like a halo over green hills, people gathered beneath it.
 ColourImage Peace(const std::string& font) {
     Scene s;
-    int grass = AddMaterial(s, {{0.25f, 0.55f, 0.12f}, {0.55f, 0.75f, 0.2f}, Pattern::Grass, 0.4f,
-                                0.05f, 8});
-    int halo = AddMaterial(s, {{0.95f, 0.95f, 1.0f}, {}, Pattern::Plain, 1, 0.9f, 60, 0.1f,
-                               {0.15f, 0.15f, 0.12f}});
+    int grass = AddMaterial(
+        s, {{0.25f, 0.55f, 0.12f}, {0.55f, 0.75f, 0.2f}, Pattern::Grass, 0.4f, 0.05f, 8});
+    int halo = AddMaterial(
+        s, {{0.95f, 0.95f, 1.0f}, {}, Pattern::Plain, 1, 0.9f, 60, 0.1f, {0.15f, 0.15f, 0.12f}});
     s.objects.push_back(Floor(0, grass));
     s.objects.push_back({Shape::Sphere, 9, 0, 0, 0, {-10, -6.5f, -16}, {}, grass});
     s.objects.push_back({Shape::Sphere, 12, 0, 0, 0, {12, -9, -22}, {}, grass});
@@ -156,8 +160,7 @@ ColourImage Peace(const std::string& font) {
         s.objects.push_back({Shape::Capsule, 0.55f, 0.07f, 0, 0, p + Vec3{0.17f, 0.8f, 0},
                              Rotation(0, 0, -0.45f), shirt});
     }
-    s.sky = {{0.2f, 0.45f, 0.9f}, {0.75f, 0.85f, 0.95f}, {0.3f, 0.4f, 0.2f}, 0.5f,
-             {1, 1, 1}, 40};
+    s.sky = {{0.2f, 0.45f, 0.9f}, {0.75f, 0.85f, 0.95f}, {0.3f, 0.4f, 0.2f}, 0.5f, {1, 1, 1}, 40};
     s.sun = {{0.4f, 0.8f, 0.5f}, {1.15f, 1.1f, 0.95f}, 8, {0.35f, 0.42f, 0.55f}};
     s.camera = {{0, 1.8f, 8}, {0, 1.9f, 0}, 50};
     ColourImage image = Render(s, Size, Size, Samples);
@@ -177,7 +180,8 @@ ColourImage Pilots(const std::string& font) {
     s.objects.push_back(Torus({0, 0, 0}, ringFrame, 2.0f, 0.45f, rainbow));
     // The plane flies out of the ring along its axis, towards the viewer, banking a little.
     Vec3 nose = Apply(ringFrame, {0, 1, 0});
-    if (nose.z < 0) nose = -nose;
+    if (nose.z < 0)
+        nose = -nose;
     Vec3 wing = Normalise(Cross(nose, {0, 1, 0}));
     Vec3 up = Cross(wing, nose);
     Mat3 frame = Multiply(Columns(nose, up, wing), Rotation(1.1f, 0, 0.1f));
@@ -191,8 +195,8 @@ ColourImage Pilots(const std::string& font) {
     part(Shape::Box, {0.2f, -0.05f, 0}, {0.4f, 0.04f, 1.6f}, {}, trim);
     part(Shape::Box, {-0.95f, 0.03f, 0}, {0.16f, 0.03f, 0.55f}, {}, trim);
     part(Shape::Box, {-0.95f, 0.32f, 0}, {0.2f, 0.3f, 0.03f}, {}, trim);
-    s.sky = {{0.12f, 0.35f, 0.85f}, {0.7f, 0.82f, 0.95f}, {0.95f, 0.95f, 0.97f}, 0.6f,
-             {1, 1, 1}, 0};
+    s.sky = {
+        {0.12f, 0.35f, 0.85f}, {0.7f, 0.82f, 0.95f}, {0.95f, 0.95f, 0.97f}, 0.6f, {1, 1, 1}, 0};
     s.sun = {{0.3f, 0.7f, 0.6f}, {1.1f, 1.05f, 0.95f}, 8, {0.4f, 0.45f, 0.55f}};
     s.camera = {{0, 1.6f, 8}, {0, 0.1f, 0}, 45};
     ColourImage image = Render(s, Size, Size, Samples);
@@ -223,8 +227,8 @@ ColourImage Logo(const std::string& font) {
 
 const std::vector<PictureSpec>& Pictures() {
     static const std::vector<PictureSpec> pictures = {
-        {"LOGO", Logo}, {"PIC0", Judo}, {"PIC1", Ring}, {"PIC2", Power}, {"PIC3", Peace},
-        {"PIC4", Pilots},
+        {"LOGO", Logo},  {"PIC0", Judo},  {"PIC1", Ring},
+        {"PIC2", Power}, {"PIC3", Peace}, {"PIC4", Pilots},
     };
     return pictures;
 }

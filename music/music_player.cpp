@@ -1,5 +1,6 @@
 #include "music/music_player.h"
 
+#include <chrono>
 #include <cmath>
 #include <mutex>
 
@@ -70,8 +71,11 @@ double MusicPlayer::ClockSeconds() {
 
 void MusicPlayer::Start() {
     clockStart_ = clock_->Counter();
-    while (ClockSeconds() < startWaitSeconds_) {
-        // Busy-waits on purpose, as the counter is the only time source here.
+    // A busy wait on the counter. A virtual clock does not move while it waits, so the wait
+    // also ends once as much real time has passed.
+    const auto realEnd = std::chrono::steady_clock::now() +
+                         std::chrono::duration<double>(startWaitSeconds_);
+    while (ClockSeconds() < startWaitSeconds_ && std::chrono::steady_clock::now() < realEnd) {
     }
     clockStart_ = clock_->Counter();
     if (!Silent()) {

@@ -35,8 +35,8 @@ struct MusicDevices {
     platform::Clock* clock = nullptr;            // null: the process clock
     AudioOutput* output = nullptr;               // null: ShowOutput
     AudioPump pump = AudioPump::Thread;
-    // Start waits this long on the clock before the music begins. A virtual clock does not move
-    // while start waits, so it needs 0.
+    // Start waits this long on the clock before the music begins (a virtual clock, which does
+    // not move while start waits, is waited for in real time instead; captures set 0).
     double startWaitSeconds = 0.1;
 };
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/process.h"
+#include "music/music_player.h"
+#include "platform/virtual_wave_output.h"
 #include "show/show_thread.h"
 #include "tools/capture/capture_window.h"
 #include "tools/capture/png_file.h"
@@ -155,9 +157,20 @@ int RunShowMode(int argc, char** argv) {
     environment.showThread = show::RunShowThread;
     environment.clock = &clock;
 
+    // The music plays on a virtual sound card that follows the virtual clock, so the parts see
+    // the same music position on every run.
+    platform::VirtualWaveOutput soundCard;
+    music::MusicDevices music;
+    music.waveOutput = &soundCard;
+    music.clock = &clock;
+    music.pump = music::AudioPump::FollowClock;
+    music.startWaitSeconds = 0.0;
+    music::SetProcessMusicDevices(music);
+
     const int code = app::RunProcess(environment);
     const bool failed = written.size() != schedule.size();
     platform::SetProcessClock(nullptr);
+    music::SetProcessMusicDevices({});
 
     if (code != 1 || failed) {
         for (const auto& path : written) std::filesystem::remove(path);

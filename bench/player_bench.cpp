@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int Patterns = 10;  // 10 × 64 rows × 5 ticks × 848 frames: 61.5 s
+constexpr int Passes = 10;    // the order table plays them 10 times over: 615 s
 
 vesk::test::XmSample Tone(int kind) {
     vesk::test::XmSample sample;
@@ -72,7 +73,11 @@ std::vector<std::uint8_t> ComparisonModule(int channels) {
             }
         }
         module.patterns.push_back(pattern);
-        module.orders.push_back(static_cast<std::uint8_t>(p));
+    }
+    for (int pass = 0; pass < Passes; ++pass) {
+        for (int p = 0; p < Patterns; ++p) {
+            module.orders.push_back(static_cast<std::uint8_t>(p));
+        }
     }
     for (int kind = 0; kind < 8; ++kind) {
         module.instruments.push_back(vesk::test::SimpleInstrument(Tone(kind)));

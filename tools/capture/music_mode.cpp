@@ -196,7 +196,9 @@ void PutLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int by
 
 std::vector<std::uint8_t> WavHeader(std::uint32_t dataBytes) {
     std::vector<std::uint8_t> header;
-    auto text = [&](const char* chars) { header.insert(header.end(), chars, chars + 4); };
+    auto text = [&](const char* chars) {
+        for (int i = 0; i < 4; ++i) header.push_back(static_cast<std::uint8_t>(chars[i]));
+    };
     text("RIFF");
     PutLittleEndian(header, 36 + dataBytes, 4);
     text("WAVE");

@@ -3,8 +3,14 @@
 // any frame rate.
 #include "show/show_thread.h"
 
+#include <memory>
+#include <span>
+
 #include "app/frame.h"
 #include "assets/texture_table.h"
+#include "data/embedded.h"
+#include "music/music_player.h"
+#include "platform/virtual_wave_output.h"
 #include "render/show_meshes.h"
 #include "show/part_sequencer.h"
 #include "show/title_sequence.h"
@@ -70,11 +76,26 @@ PartScene ShowPartScene(app::Display& display, text::ScreenFont* font,
 
 }  // namespace
 
-void ShowThread(ShowContext& context) {
+void ShowThread(ShowContext& context, const music::MusicDevices* musicDevices) {
     app::Display& display = *context.display;
     platform::Clock& clock = *context.clock;
     app::ShowSignals& signals = *context.signals;
     const bool sleepEachFrame = display.windowed && context.settings->backgroundMode;
+
+    platform::VirtualWaveOutput quietOutput;
+    music::MusicDevices devices;
+    if (musicDevices != nullptr) {
+        devices = *musicDevices;
+    } else {
+        devices.waveOutput = &quietOutput;
+        devices.pump = music::AudioPump::FollowClock;
+        devices.startWaitSeconds = 0.0;
+    }
+    if (devices.clock == nullptr) {
+        devices.clock = &clock;  // the music's clock is the show's
+    }
+    const std::span<const std::uint8_t> module = data::FindEmbedded("music.xm");
+    auto player = std::make_unique<music::MusicPlayer>(module.data(), module.size(), devices);
 
     ReadViewport(*display.device);
     const text::ScreenArea area = ShowScreenArea(*context.settings);
@@ -85,6 +106,7 @@ void ShowThread(ShowContext& context) {
     PartState parts;  // the show's one instance, kept for the whole show
 
     const double start = clock.Seconds();
+    player->Start();
 
     while (signals.quitRequested.load(std::memory_order_acquire) == 0) {
         if (sleepEachFrame) clock.SleepMilliseconds(1);
@@ -93,13 +115,15 @@ void ShowThread(ShowContext& context) {
         if (t <= TitleEnd) {
             DrawTitleSequence(*display.device, context.font, area, t, titleTexts);
         } else {
-            // Until the show thread plays the music, the parts see its first row.
-            PartSequencer(partScene, parts, pages, t, 0, 0);
+            // The parts follow the block being heard.
+            const music::MusicPosition position = player->MusicPosition();
+            PartSequencer(partScene, parts, pages, t, position.row, position.orderIndex);
         }
         app::EndFrame(display);
     }
 
     signals.showFinished.store(1, std::memory_order_release);
+    player.reset();  // stops the audio thread and the wave output
 }
 
 void RunShowThread(app::Display& display, const app::ShowSettings& settings,
@@ -110,7 +134,8 @@ void RunShowThread(app::Display& display, const app::ShowSettings& settings,
     context.signals = &signals;
     context.clock = &platform::ProcessClock();
     context.font = &text::ShowFont();
-    ShowThread(context);
+    const music::MusicDevices musicDevices = music::ProcessMusicDevices();
+    ShowThread(context, &musicDevices);
 }
 
 }  // namespace vesk::show

@@ -35,6 +35,8 @@ struct Device::Impl {
     std::vector<float> depth;
     std::vector<std::uint8_t> stencil;
     bool inScene = false;
+    std::mutex presentMutex;                // one present at a time, outside `lock`
+    std::vector<std::uint32_t> presented;   // the frame being presented
 
     DeviceState state;
     bool recording = false;

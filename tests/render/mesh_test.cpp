@@ -151,51 +151,87 @@ TEST(Mesh, UploadCopiesTheWorkingCopyAndTheIndices) {
     mesh.indexBuffer->Unlock();
 }
 
-TEST(MeshDraw, UnbuiltMeshOnlySetsItsWorldMatrix) {
-    gfx::Device device(SmallTarget(), nullptr);
-    device.Clear(gfx::ClearTarget | gfx::ClearDepth, 0xFF000000, 1.0f, 0);
-    const auto before = BackBuffer(device);
-    Mesh mesh;
-    mesh.world = EulerRotation(0.1f, 0.2f, 0.3f);
-    mesh.world.m[3][2] = 4.0f;
-    mesh.Draw(device, false);
+// Unlit and untransformed, a plane of one cell rewritten to fill the clip rectangle at depth
+// 0.5 as two green triangles, in a device that is inside a scene (it draws only there).
+class ClipSquare : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        device.BeginScene();
+        device.SetRenderState(gfx::RenderState::Lighting, 0);
+        device.SetRenderState(gfx::RenderState::CullMode,
+                              static_cast<std::uint32_t>(gfx::CullMode::None));
+        BuildPlane(mesh, device, 1, 1);
+        for (MeshVertex& vertex : mesh.workVertices) {
+            vertex.position = {vertex.position.x * 2.0f, vertex.position.z * 2.0f, 0.5f};
+            vertex.diffuse = 0xFF00FF00;
+        }
+        mesh.UploadVertices();
+    }
 
-    gfx::Matrix world{};
-    ASSERT_TRUE(gfx::Succeeded(device.GetTransform(gfx::TransformKind::World, &world)));
-    EXPECT_EQ(std::memcmp(&world, &mesh.world, sizeof(world)), 0);
-    EXPECT_EQ(CullMode(device), static_cast<std::uint32_t>(gfx::CullMode::CounterClockwise));
-    EXPECT_EQ(BackBuffer(device), before);
+    int CoveredAfterDraw(bool keepCullMode) {
+        device.Clear(gfx::ClearTarget | gfx::ClearDepth, 0xFF000000, 1.0f, 0);
+        mesh.Draw(device, keepCullMode);
+        int covered = 0;
+        for (std::uint32_t pixel : BackBuffer(device))
+            covered += (pixel & 0xFFFFFF) == 0x00FF00;
+        return covered;
+    }
+
+    gfx::Device device{SmallTarget(), nullptr};
+    Mesh mesh;
+};
+
+TEST_F(ClipSquare, DrawsWholeTrianglesOnly) {
+    EXPECT_EQ(CoveredAfterDraw(true), Side * Side);
+    mesh.indexCount = 5;
+    const int half = CoveredAfterDraw(true);
+    EXPECT_GT(half, Side * Side / 2 - Side);
+    EXPECT_LT(half, Side * Side / 2 + Side);
+    mesh.indexCount = 2;
+    EXPECT_EQ(CoveredAfterDraw(true), 0);
 }
 
-TEST(MeshDraw, CullModeIsSetToClockwiseUnlessKept) {
-    gfx::Device device(SmallTarget(), nullptr);
-    Mesh mesh;
-    BuildPlane(mesh, device, 1, 1);
+TEST_F(ClipSquare, CullModeIsSetToClockwiseUnlessKept) {
     const auto none = static_cast<std::uint32_t>(gfx::CullMode::None);
-    device.SetRenderState(gfx::RenderState::CullMode, none);
     mesh.Draw(device, true);
     EXPECT_EQ(CullMode(device), none);
     mesh.Draw(device, false);
     EXPECT_EQ(CullMode(device), static_cast<std::uint32_t>(gfx::CullMode::Clockwise));
 }
 
-// A mesh whose GPU buffers are missing (creation failed) skips uploads and draws nothing.
-TEST(MeshDraw, MissingBuffersNeverFault) {
-    gfx::Device device(SmallTarget(), nullptr);
-    device.Clear(gfx::ClearTarget | gfx::ClearDepth, 0xFF000000, 1.0f, 0);
-    const auto before = BackBuffer(device);
-    Mesh mesh;
-    BuildPlane(mesh, device, 1, 1);
-    if (mesh.vertexBuffer)
-        mesh.vertexBuffer->Release();
-    if (mesh.indexBuffer)
-        mesh.indexBuffer->Release();
+// Not built: the world matrix is set, and nothing else happens (no draw, no cull change).
+TEST_F(ClipSquare, UnbuiltMeshOnlySetsItsWorldMatrix) {
+    Mesh empty;
+    for (Mesh* unbuilt : {&mesh, &empty}) {
+        unbuilt->built = false;
+        Identity(unbuilt->world);
+        unbuilt->world.m[3][2] = 0.25f;
+        device.SetTransform(gfx::TransformKind::World, {});
+        const auto none = static_cast<std::uint32_t>(gfx::CullMode::None);
+        device.SetRenderState(gfx::RenderState::CullMode, none);
+        device.Clear(gfx::ClearTarget | gfx::ClearDepth, 0xFF000000, 1.0f, 0);
+        unbuilt->Draw(device, false);
+
+        gfx::Matrix world{};
+        ASSERT_TRUE(gfx::Succeeded(device.GetTransform(gfx::TransformKind::World, &world)));
+        EXPECT_EQ(std::memcmp(&world, &unbuilt->world, sizeof(world)), 0);
+        EXPECT_EQ(CullMode(device), none);
+        for (std::uint32_t pixel : BackBuffer(device))
+            ASSERT_EQ(pixel & 0xFFFFFF, 0u);
+    }
+}
+
+// A built mesh whose GPU buffers are missing (their creation failed) skips its uploads and
+// its draw call, keeping the state calls.
+TEST_F(ClipSquare, MissingBuffersNeverFault) {
+    mesh.vertexBuffer->Release();
+    mesh.indexBuffer->Release();
     mesh.vertexBuffer = nullptr;
     mesh.indexBuffer = nullptr;
     mesh.UploadVertices();
     mesh.UploadIndices();
-    mesh.Draw(device, false);
-    EXPECT_EQ(BackBuffer(device), before);
+    EXPECT_EQ(CoveredAfterDraw(false), 0);
+    EXPECT_EQ(CullMode(device), static_cast<std::uint32_t>(gfx::CullMode::Clockwise));
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ struct Options {
     float partTime = 0.7f;
     bool specular = true;
     gfx::ShadeMode shade = gfx::ShadeMode::Flat;
+    bool keepCullMode = true;  // the part frames keep "none"; the tag flash culls clockwise
     enum { TorusOnly, TorusThenPlane, PlaneThenTorus } order = TorusOnly;
 };
 
@@ -93,7 +94,7 @@ class TorusImage : public ::testing::Test {
         SetState(device, gfx::RenderState::ShadeMode, options.shade);
         SetState(device, gfx::RenderState::SpecularEnable, options.specular ? 1u : 0u);
         SetState(device, gfx::RenderState::ZEnable, 1u);
-        torus.Draw(device, true);
+        torus.Draw(device, options.keepCullMode);
     }
 
     void DrawPlane() {
@@ -205,6 +206,19 @@ TEST_F(TorusImage, FlatShaded) {
     Options smooth;
     smooth.shade = gfx::ShadeMode::Gouraud;
     EXPECT_LT(Measure(Render(smooth)).matchingNeighbours, 0.3);
+}
+
+// The generators wind outward faces counter-clockwise on screen, so culling clockwise
+// triangles removes only faces the depth test would have hidden anyway.
+TEST_F(TorusImage, OutwardFacesSurviveClockwiseCulling) {
+    const auto unculled = Render({});
+    Options culled;
+    culled.keepCullMode = false;
+    const auto pixels = Render(culled);
+    int differing = 0;
+    for (int i = 0; i < Width * Height; ++i)
+        differing += pixels[i] != unculled[i];
+    EXPECT_LT(differing, Width * Height / 1000);
 }
 
 // A plane through the torus's centre, facing the eye: the nearer half of the ring shows in

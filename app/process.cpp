@@ -7,7 +7,10 @@
 #include "app/frame.h"
 #include "assets/archive.h"
 #include "assets/cosine_table.h"
+#include "assets/texture_table.h"
 #include "data/embedded.h"
+#include "text/glyph_atlas.h"
+#include "text/screen_font.h"
 
 namespace vesk::app {
 
@@ -33,6 +36,8 @@ int Shutdown(Display& display, ShowSignals& signals, platform::Clock& clock,
     while (signals.showFinished.load(std::memory_order_acquire) == 0) {
         clock.SleepMilliseconds(1);
     }
+    assets::ReleaseTextureTable(assets::ShowTextures);
+    text::ReleaseGlyphAtlas(text::ShowFont());
     ReleaseDisplay(display);
     // The show thread still destroys its music player; nothing may run when the process exits.
     showThread.join();
@@ -63,6 +68,8 @@ int RunProcess(const ProcessEnvironment& environment) {
     static ShowSignals processSignals;
     ShowSignals& signals = environment.signals ? *environment.signals : processSignals;
     platform::Clock& clock = environment.clock ? *environment.clock : platform::ProcessClock();
+    // The font is made (and its file installed) before anything is shown.
+    text::ShowFont();
 
     std::unique_ptr<platform::DisplaySystem> system;
     if (environment.openDisplaySystem) {
@@ -82,6 +89,8 @@ int RunProcess(const ProcessEnvironment& environment) {
 
     assets::BuildCosineTable();
     assets::ParseArchive(assets::ShowArchive, data::FindEmbedded("archive.bin"));
+    assets::BuildTextureTable(assets::ShowTextures, assets::ShowArchive, device);
+    text::BuildGlyphAtlas(text::ShowFont(), device);  // without an atlas the show draws no text
 
     SetMaterialFromColour(device, 0x101010);
     device.SetRenderState(gfx::RenderState::NormalizeNormals, 1);

@@ -11,6 +11,8 @@
 #include "music/music_player.h"
 #include "platform/virtual_wave_output.h"
 #include "render/show_meshes.h"
+#include "show/title_sequence.h"
+#include "text/draw_string.h"
 
 namespace vesk::show {
 
@@ -27,15 +29,30 @@ void ReadViewport(gfx::Device& device) {
     device.SetViewport(viewport);
 }
 
-void DrawLoadingFrames(app::Display& display) {
+// Where screen-space drawing lands: the kept viewport, cut off at the display mode's height.
+text::ScreenArea ShowScreenArea(const app::ShowSettings& settings) {
+    return {static_cast<float>(app::ViewportWidth()), static_cast<float>(app::ViewportHeight()),
+            static_cast<float>(settings.height)};
+}
+
+void DrawLoadingLine(text::ScreenFont* font, const text::ScreenArea& area, const char* line) {
+    if (font == nullptr) return;
+    text::DrawString(*font, area, 0.5f, 0.0f, 1.0f, 0.075f, 0.075f, 0.0f, 0xFFFFFFFF, line, false);
+}
+
+void DrawLoadingFrames(app::Display& display, text::ScreenFont* font,
+                       const text::ScreenArea& area) {
     app::BeginFrame(display, 0);
     render::BuildShowMeshes(*display.device);
+    DrawLoadingLine(font, area, "generating mesh...");
     app::EndFrame(display);
 
     app::BeginFrame(display, 0);
+    DrawLoadingLine(font, area, "* generated mesh\noptimizing mesh..");
     app::EndFrame(display);
 
     app::BeginFrame(display, 0);
+    DrawLoadingLine(font, area, "* generated mesh\n* optimized mesh");
     app::EndFrame(display);
 }
 
@@ -63,7 +80,9 @@ void ShowThread(ShowContext& context, const music::MusicDevices* musicDevices) {
     auto player = std::make_unique<music::MusicPlayer>(module.data(), module.size(), devices);
 
     ReadViewport(*display.device);
-    DrawLoadingFrames(display);
+    const text::ScreenArea area = ShowScreenArea(*context.settings);
+    const TitleTexts titleTexts = ShowTitleTexts();
+    DrawLoadingFrames(display, context.font, area);
 
     const double start = clock.Seconds();
     player->Start();
@@ -75,6 +94,8 @@ void ShowThread(ShowContext& context, const music::MusicDevices* musicDevices) {
         if (t > TitleEnd) {
             // The parts follow the block being heard (the part sequencer takes t, row, order).
             [[maybe_unused]] const music::MusicPosition position = player->MusicPosition();
+        } else {
+            DrawTitleSequence(*display.device, context.font, area, t, titleTexts);
         }
         app::EndFrame(display);
     }
@@ -90,6 +111,7 @@ void RunShowThread(app::Display& display, const app::ShowSettings& settings,
     context.settings = &settings;
     context.signals = &signals;
     context.clock = &platform::ProcessClock();
+    context.font = &text::ShowFont();
     const music::MusicDevices musicDevices = music::ProcessMusicDevices();
     ShowThread(context, &musicDevices);
 }

@@ -6,6 +6,7 @@
 #include "app/show_signals.h"
 #include "music/music_player.h"
 #include "platform/clock.h"
+#include "text/screen_font.h"
 
 namespace vesk::show {
 
@@ -18,6 +19,7 @@ struct ShowContext {
     const app::ShowSettings* settings = nullptr;
     app::ShowSignals* signals = nullptr;
     platform::Clock* clock = nullptr;
+    text::ScreenFont* font = nullptr;  // null: frames are drawn without text
 };
 
 // Runs on its own thread; returns after it has raised showFinished and released what it owns.

@@ -11,9 +11,13 @@
 #include "assets/archive.h"
 #include "assets/cosine_table.h"
 #include "show/show_thread.h"
+#include "tests/support/user_folders.h"
 
 namespace vesk::app {
 namespace {
+
+// The start-up installs the show's font: into a temporary home, not the user's.
+const std::filesystem::path& TestHome = vesk::test::UseTemporaryUserFolders();
 
 using platform::Key;
 using platform::ScriptedShowWindow;

@@ -9,7 +9,10 @@ done
 export DISPLAY=":${display_number}"
 Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+# The show installs its font: into a home of this test's own, never the user's.
+test_home=$(mktemp -d)
+export HOME="$test_home" XDG_DATA_HOME="$test_home/data" XDG_CACHE_HOME="$test_home/cache"
+trap 'kill $xvfb_pid 2>/dev/null || true; rm -rf "$test_home"' EXIT
 for _ in $(seq 1 50); do
     if xdpyinfo >/dev/null 2>&1 || xdotool getmouselocation >/dev/null 2>&1; then
         break

@@ -6,9 +6,13 @@
 
 #include "app/process.h"
 #include "show/show_thread.h"
+#include "tests/support/user_folders.h"
 
 namespace vesk::capture {
 namespace {
+
+// The start-up installs the show's font: into a temporary home, not the user's.
+const std::filesystem::path& TestHome = vesk::test::UseTemporaryUserFolders();
 
 struct Written {
     std::size_t index;

@@ -37,7 +37,7 @@ std::vector<std::vector<std::uint32_t>> CaptureShow(const std::vector<double>& t
         return true;
     };
     app::ProcessEnvironment environment;
-    environment.runSetup = [](app::ShowSettings& settings) {
+    environment.runSetup = [](platform::DisplaySystem*, app::ShowSettings& settings) {
         settings.width = Width;
         settings.height = Height;
         settings.waitForRetrace = false;

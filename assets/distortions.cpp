@@ -10,10 +10,6 @@ namespace vesk::assets {
 
 namespace {
 
-constexpr std::uint32_t Channel(std::uint32_t p, int shift) {
-    return (p >> shift) & 255;
-}
-
 constexpr int RowBytes = ImageSize * 4;
 
 // A row's bytes with one pixel of wrap-around at each end, so that the filters can read the

@@ -34,7 +34,7 @@ struct PlasmaRandom {
     }
 };
 
-// Catmull-Rom through p1 and p2, in single precision as the recipes were made.
+// Catmull-Rom through p1 and p2, in single precision: the textures depend on its rounding.
 struct Cubic {
     float c3, c2, c1, c0;
 

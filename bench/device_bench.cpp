@@ -306,8 +306,9 @@ void PartFrame(benchmark::State& state) {
     }
     std::vector<ScreenVertex> text;
     float cw = b.h * 0.0375f, ch = b.h * 0.0375f;
-    for (int line = 0; line < 20; ++line) {
-        for (int c = 0; c < 40; ++c) {
+    // A typed page: 12 lines of 32 glyphs, 0.0375 of the height each.
+    for (int line = 0; line < 12; ++line) {
+        for (int c = 0; c < 32; ++c) {
             float x = b.w * 0.05f + c * cw * 0.6f, y = b.h * 0.1f + line * ch * 1.2f;
             float u = float(c % 16) / 16, v = float(c / 16) / 16;
             float u1 = u + 1 / 16.0f, v1 = v + 1 / 16.0f;

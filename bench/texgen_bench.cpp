@@ -1,13 +1,16 @@
-// Texture generation: each shipped recipe alone, and all 13 in archive order as start-up runs
-// them. Picture recipes paste a generated 256 × 256 picture (its content does not change the
-// cost). Run: nice build/bench/texgen_bench
+// Texture generation: each shipped recipe alone, all 13 in archive order, and the embedded
+// archive as start-up builds it (pictures decoded, recipes run). The single recipes paste a
+// generated 256 × 256 picture (its content does not change the cost).
+// Run: nice build/bench/texgen_bench
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "assets/archive.h"
 #include "assets/recipe.h"
+#include "data/embedded.h"
 #include "tests/support/shipped_recipes.h"
 
 namespace {
@@ -51,12 +54,30 @@ void BM_AllRecipes(benchmark::State& state) {
     }
 }
 
+// Parse the embedded archive and build every recipe chunk with the pictures it names.
+void BM_ShippedArchive(benchmark::State& state) {
+    const auto bytes = data::FindEmbedded("archive.bin");
+    for (auto _ : state) {
+        assets::AssetDirectory directory;
+        assets::ParseArchive(directory, bytes);
+        std::vector<assets::AssetTag> recipes;
+        for (const auto& record : directory.records) {
+            if (record.type == assets::RecipeChunk)
+                recipes.push_back(record.tag);
+        }
+        for (assets::AssetTag tag : recipes)
+            benchmark::DoNotOptimize(assets::FindAsset(directory, tag));
+    }
+}
+
 const bool registered = [] {
     for (std::string_view name : test::ShippedRecipeNames) {
         benchmark::RegisterBenchmark(("BM_Recipe/" + std::string(name)).c_str(), BM_Recipe, name)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("BM_AllRecipes", BM_AllRecipes)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ShippedArchive", BM_ShippedArchive)
+        ->Unit(benchmark::kMillisecond);
     return true;
 }();
 

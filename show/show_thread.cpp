@@ -4,6 +4,7 @@
 #include "show/show_thread.h"
 
 #include "app/frame.h"
+#include "render/show_meshes.h"
 
 namespace vesk::show {
 
@@ -22,6 +23,7 @@ void ReadViewport(gfx::Device& device) {
 
 void DrawLoadingFrames(app::Display& display) {
     app::BeginFrame(display, 0);
+    render::BuildShowMeshes(*display.device);
     app::EndFrame(display);
 
     app::BeginFrame(display, 0);

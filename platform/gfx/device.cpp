@@ -118,15 +118,20 @@ Result Device::Clear(std::uint32_t flags, std::uint32_t colour, float z, std::ui
 }
 
 Result Device::Present() {
-    std::lock_guard lock(*impl_->lock);
-    if (impl_->presenter) {
-        platform::FrameView view;
+    // The presenter may wait for another thread (a window showing frames on the main thread,
+    // which may itself be making a device call), so it runs on a copy, outside the call lock.
+    std::lock_guard presenting(impl_->presentMutex);
+    platform::FrameView view;
+    {
+        std::lock_guard lock(*impl_->lock);
+        if (!impl_->presenter) return Result::Ok;
+        impl_->presented.assign(impl_->colour.begin(), impl_->colour.end());
         view.width = static_cast<int>(impl_->width);
         view.height = static_cast<int>(impl_->height);
-        view.pitchPixels = view.width;
-        view.pixels = impl_->colour.data();
-        impl_->presenter->Present(view);
     }
+    view.pitchPixels = view.width;
+    view.pixels = impl_->presented.data();
+    impl_->presenter->Present(view);
     return Result::Ok;
 }
 

@@ -84,13 +84,25 @@ void DrawTriangles(Device::Impl& impl, bool preTransformed) {
     }
     int rows = target.clipY1 - target.clipY0;
     if (area < ParallelPixels || impl.pool.Helpers() == 0) {
-        FillTriangles(ps, out.data(), out.size(), target, target.clipY0, target.clipY1);
+        FillTriangles(ps, out.data(), nullptr, out.size(), target, target.clipY0, target.clipY1);
         return;
     }
+    // Each band of rows gets the triangles that reach it, in drawing order.
     int bands = (rows + BandRows - 1) / BandRows;
+    auto& bins = impl.bands;
+    if (static_cast<int>(bins.size()) < bands) bins.resize(static_cast<std::size_t>(bands));
+    for (int band = 0; band < bands; ++band) bins[static_cast<std::size_t>(band)].clear();
+    for (std::size_t n = 0; n < out.size(); ++n) {
+        int first = (out[n].rowBegin - target.clipY0) / BandRows;
+        int last = (out[n].rowEnd - 1 - target.clipY0) / BandRows;
+        for (int band = first; band <= last; ++band) {
+            bins[static_cast<std::size_t>(band)].push_back(static_cast<std::uint32_t>(n));
+        }
+    }
     impl.pool.Run(bands, [&](int band) {
+        const auto& bin = bins[static_cast<std::size_t>(band)];
         int begin = target.clipY0 + band * BandRows;
-        FillTriangles(ps, out.data(), out.size(), target, begin,
+        FillTriangles(ps, out.data(), bin.data(), bin.size(), target, begin,
                       std::min(begin + BandRows, target.clipY1));
     });
 }

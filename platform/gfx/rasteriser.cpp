@@ -170,6 +170,11 @@ struct FixedLevel {
     VESK_INLINE std::uint32_t At(std::int64_t i, bool wrapU, bool wrapV) const {
         const SamplerLevel& l = *level;
         std::int64_t tu = u0 + du * i, tv = v0 + dv * i;
+        if constexpr (Bilinear) {
+            // Rounded to 1/256 texel, as the per-pixel sampler does.
+            tu += 128;
+            tv += 128;
+        }
         std::int64_t x = tu >> 16, y = tv >> 16;
         if constexpr (!Bilinear) {
             int xa = detail::Address(x, l.width, wrapU), ya = detail::Address(y, l.height, wrapV);
@@ -263,8 +268,36 @@ void ShadeAffineSpan(const PixelState& ps, const RasterTriangle& t, const Render
     return ShadeAffineSpanT<false, false>(ps, t, target, y, x0, x1, a, b, 0);
 }
 
+// An untextured triangle of one colour that replaces what is below: the pipeline runs once
+// and the span is filled (the silhouettes and flat quads of the show).
+void FillConstantSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
+                      int y, int x0, int x1) {
+    std::uint32_t texels[StageCount];
+    for (int s = 0; s < ps.stageCount; ++s) texels[s] = Untextured(t.diffuse);
+    std::uint32_t colour = 0;
+    if (!Finish(ps, BlendKind::Replace, t.diffuse, t.specular, texels, &colour)) return;
+    std::uint32_t* row = target.colour + static_cast<std::ptrdiff_t>(y) * target.pitch;
+    if (!ps.depthTest) {
+        std::fill(row + x0, row + x1 + 1, colour);
+        return;
+    }
+    float* depth = target.depth + static_cast<std::ptrdiff_t>(y) * target.pitch;
+    float fx = static_cast<float>(x0) - t.originX;
+    float fy = static_cast<float>(y) - t.originY;
+    float z0 = t.value[AttrZ] + t.dx[AttrZ] * fx + t.dy[AttrZ] * fy;
+    for (int x = x0; x <= x1; ++x) {
+        float z = z0 + t.dx[AttrZ] * static_cast<float>(x - x0);
+        if (!pixel::Passes(ps.depthFunc, z, depth[x])) continue;
+        row[x] = colour;
+        if (ps.depthWrite) depth[x] = z;
+    }
+}
+
 void ShadeSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
                int x0, int x1) {
+    if (!ps.textured && !t.colourVaries && !ps.blend) {
+        return FillConstantSpan(ps, t, target, y, x0, x1);
+    }
     if (!ps.textured) return ShadeSpanT<false, false>(ps, t, target, y, x0, x1);
     if (t.perspective) return ShadeSpanT<true, true>(ps, t, target, y, x0, x1);
     if (ps.stageCount == 1) return ShadeAffineSpan(ps, t, target, y, x0, x1);
@@ -355,6 +388,12 @@ bool SetupTriangle(const PipelineVertex& v0, const PipelineVertex& v1, const Pip
     out.originX = static_cast<float>(x[0]);
     out.originY = static_cast<float>(y[0]);
     for (int k = 0; k < AttrCount; ++k) {
+        bool needed = (k != AttrU && k != AttrV && k != AttrRhw) || ps.textured || ps.wireframe;
+        needed = needed && (k < AttrSR || ps.specular);
+        if (!needed && k != AttrRhw) {
+            out.value[k] = out.dx[k] = out.dy[k] = 0.0f;
+            continue;
+        }
         double f[3];
         for (int i = 0; i < 3; ++i) {
             const PipelineVertex& p = ps.flat && k >= AttrR ? *v[0] : *v[i];
@@ -392,10 +431,11 @@ bool SetupTriangle(const PipelineVertex& v0, const PipelineVertex& v1, const Pip
     return true;
 }
 
-void FillTriangles(const PixelState& ps, const RasterTriangle* triangles, std::size_t count,
-                   const RenderTarget& target, int rowBegin, int rowEnd) {
+void FillTriangles(const PixelState& ps, const RasterTriangle* triangles,
+                   const std::uint32_t* order, std::size_t count, const RenderTarget& target,
+                   int rowBegin, int rowEnd) {
     for (std::size_t n = 0; n < count; ++n) {
-        const RasterTriangle& t = triangles[n];
+        const RasterTriangle& t = triangles[order ? order[n] : n];
         int r0 = std::max(t.rowBegin, rowBegin), r1 = std::min(t.rowEnd, rowEnd);
         for (int y = r0; y < r1; ++y) {
             std::int64_t left = target.clipX0, right = target.clipX1 - 1;

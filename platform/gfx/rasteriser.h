@@ -46,9 +46,11 @@ bool SetupTriangle(const PipelineVertex& v0, const PipelineVertex& v1, const Pip
                    CullMode cull, const PixelState& ps, const RenderTarget& target,
                    RasterTriangle& out);
 
-// Fills the rows [rowBegin, rowEnd) of every triangle, in order.
-void FillTriangles(const PixelState& ps, const RasterTriangle* triangles, std::size_t count,
-                   const RenderTarget& target, int rowBegin, int rowEnd);
+// Fills the rows [rowBegin, rowEnd) of `count` triangles, in order: triangles[order[n]], or
+// triangles[n] when order is null.
+void FillTriangles(const PixelState& ps, const RasterTriangle* triangles,
+                   const std::uint32_t* order, std::size_t count, const RenderTarget& target,
+                   int rowBegin, int rowEnd);
 
 // Draws the three edges of each triangle as one-pixel lines through the pixel pipeline
 // (each line leaves out its last pixel, so the corners are drawn once).

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "platform/presenter.h"
@@ -142,6 +145,60 @@ TEST(DeviceThreads, FillModeChangesFromAnotherThreadDuringDrawing) {
     // Whatever the interleaving, every call ran whole: the last solid quad covers everything.
     d.Quad(0, 0, 256, 256, 0xFF336699);
     for (std::uint32_t p : d.Pixels()) ASSERT_EQ(p & 0xFFFFFF, 0x336699u);
+}
+
+}  // namespace
+}  // namespace vesk::test
+
+namespace vesk::test {
+namespace {
+
+// A presenter that, like a window showing frames on the main thread, waits in Present until
+// another thread has got a device call through.
+class WaitingPresenter : public platform::Presenter {
+public:
+    void Present(const platform::FrameView&) override {
+        std::unique_lock lock(mutex_);
+        presenting_ = true;
+        wake_.notify_all();
+        released_ = wake_.wait_for(lock, std::chrono::seconds(5), [&] { return callDone_; });
+    }
+    void WaitUntilPresenting() {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return presenting_; });
+    }
+    void CallDone() {
+        std::lock_guard lock(mutex_);
+        callDone_ = true;
+        wake_.notify_all();
+    }
+    bool Released() {
+        std::lock_guard lock(mutex_);
+        return released_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool presenting_ = false;
+    bool callDone_ = false;
+    bool released_ = false;
+};
+
+TEST(DeviceThreads, APresenterWaitingForAnotherThreadDoesNotBlockItsCalls) {
+    WaitingPresenter presenter;
+    gfx::PresentParameters p;
+    p.backBufferWidth = 8;
+    p.backBufferHeight = 8;
+    auto* device = new gfx::Device(p, &presenter);
+    std::thread show([&] { device->Present(); });
+    presenter.WaitUntilPresenting();
+    device->SetRenderState(gfx::RenderState::FillMode,
+                           static_cast<std::uint32_t>(gfx::FillMode::Wireframe));
+    presenter.CallDone();
+    show.join();
+    EXPECT_TRUE(presenter.Released());
+    device->Release();
 }
 
 }  // namespace

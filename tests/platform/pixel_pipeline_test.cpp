@@ -251,3 +251,69 @@ TEST(PixelPipeline, SixteenBitModeQuantisesEveryWrite) {
 
 }  // namespace
 }  // namespace vesk::test
+
+namespace vesk::test {
+namespace {
+
+// The quick paths (fixed-point stepping on affine triangles, filled spans of one colour) must
+// give the pixels of the general pipeline, which a second pass-through stage forces.
+TEST(PixelPipeline, QuickPathsMatchTheGeneralPipeline) {
+    struct Case {
+        const char* name;
+        bool textured;
+        gfx::TextureFilter filter;
+        gfx::TextureFilter mip;
+        gfx::Blend source, dest;
+        float scale;  // of the texture over the quad: above 1 minifies
+    };
+    const Case cases[] = {
+        {"point", true, gfx::TextureFilter::Point, gfx::TextureFilter::None, gfx::Blend::One,
+         gfx::Blend::Zero, 0.7f},
+        {"bilinear additive", true, gfx::TextureFilter::Linear, gfx::TextureFilter::None,
+         gfx::Blend::One, gfx::Blend::One, 0.6f},
+        {"trilinear alpha", true, gfx::TextureFilter::Linear, gfx::TextureFilter::Linear,
+         gfx::Blend::SourceAlpha, gfx::Blend::InverseSourceAlpha, 2.7f},
+        {"mip point", true, gfx::TextureFilter::Linear, gfx::TextureFilter::Point,
+         gfx::Blend::SourceAlpha, gfx::Blend::One, 5.0f},
+        {"untextured", false, gfx::TextureFilter::Point, gfx::TextureFilter::None,
+         gfx::Blend::One, gfx::Blend::Zero, 1.0f},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint32_t> pictures[2];
+        for (int general = 0; general < 2; ++general) {
+            TestDevice d(48, 48);
+            d->Clear(gfx::ClearTarget, 0xFF204060, 1, 0);
+            gfx::Texture* t = d.MakeTexture(32, 0, [](std::uint32_t level, std::uint32_t x,
+                                                      std::uint32_t y) {
+                return (x * 37 + y * 11 + level * 50) << 24 | (x * 8) << 16 | (y * 8) << 8 |
+                       (level * 40);
+            });
+            if (c.textured) d->SetTexture(0, t);
+            SetFilters(d, c.filter, c.filter, c.mip);
+            d->SetRenderState(RenderState::AlphaBlendEnable, 1);
+            d->SetRenderState(RenderState::SrcBlend, U(c.source));
+            d->SetRenderState(RenderState::DestBlend, U(c.dest));
+            if (general) {
+                d->SetTextureStageState(1, StageState::ColourOp, U(gfx::TextureOp::SelectArg2));
+                d->SetTextureStageState(1, StageState::ColourArg2, U(gfx::TextureArg::Current));
+            }
+            // A turned quad with texture coordinates beyond 0…1, so wrapping matters.
+            float s = c.scale;
+            d.Fan({{24, 2, 0.5f, 1, 0xC0FFE0A0, -0.3f, -0.2f},
+                   {46, 24, 0.5f, 1, 0xC0FFE0A0, s - 0.3f, -0.2f},
+                   {24, 46, 0.5f, 1, 0xC0FFE0A0, s - 0.3f, s - 0.2f},
+                   {2, 24, 0.5f, 1, 0xC0FFE0A0, -0.3f, s - 0.2f}});
+            pictures[general] = d.Pixels();
+            d->SetTexture(0, nullptr);
+            t->Release();
+        }
+        for (std::size_t i = 0; i < pictures[0].size(); ++i) {
+            ASSERT_TRUE(Near(pictures[0][i], pictures[1][i], 1))
+                << c.name << " pixel " << i % 48 << "," << i / 48 << ": " << std::hex
+                << pictures[0][i] << " vs " << pictures[1][i];
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vesk::test

@@ -147,7 +147,7 @@ void WriteInstrument(Bytes& out, const XmInstrument& instrument) {
 
     std::vector<std::uint8_t> header;
     Bytes h(header);
-    h.U32(size);
+    h.U32(instrument.headerSizeField.value_or(size));
     h.Text(instrument.name, 22);
     h.U8(0);  // type
     h.U16(sampleCount);
@@ -209,7 +209,7 @@ std::vector<std::uint8_t> WriteXm(const XmModule& module) {
     out.U16(module.version);
 
     const std::uint32_t headerSize = module.headerSize.value_or(ModuleHeaderSize);
-    out.U32(headerSize);
+    out.U32(module.headerSizeField.value_or(headerSize));
     out.U16(module.songLength.value_or(static_cast<std::uint16_t>(module.orders.size())));
     out.U16(module.restartPosition);
     out.U16(module.channels);
@@ -222,8 +222,8 @@ std::vector<std::uint8_t> WriteXm(const XmModule& module) {
     for (std::size_t i = 0; i < 256; ++i) {
         out.U8(i < module.orders.size() ? module.orders[i] : 0);
     }
-    if (60 + headerSize > bytes.size()) {
-        bytes.resize(60 + headerSize, 0);
+    if (60 + std::size_t{headerSize} > bytes.size()) {
+        bytes.resize(60 + std::size_t{headerSize}, 0);
     }
 
     for (const XmPattern& pattern : module.patterns) {

@@ -85,6 +85,9 @@ struct XmInstrument {
     std::vector<XmSample> samples;
     // Header size written (and padded to); default 263 with samples, 29 without.
     std::optional<std::uint32_t> headerSize;
+    // Written as the header size field without changing the bytes that follow (for sizes
+    // that point anywhere).
+    std::optional<std::uint32_t> headerSizeField;
     // Written as the sample count instead of samples.size() when set (only samples.size()
     // sample headers are written).
     std::optional<std::uint16_t> sampleCountField;
@@ -104,8 +107,9 @@ struct XmModule {
     std::vector<XmPattern> patterns;
     std::vector<XmInstrument> instruments;
     // Written instead of the computed fields when set.
-    std::optional<std::uint32_t> headerSize;  // default 276, the header padded to it
-    std::optional<std::uint16_t> songLength;  // default orders.size()
+    std::optional<std::uint32_t> headerSize;       // default 276, the header padded to it
+    std::optional<std::uint32_t> headerSizeField;  // written as is, nothing padded
+    std::optional<std::uint16_t> songLength;       // default orders.size()
     std::optional<std::uint16_t> patternCountField;
     std::optional<std::uint16_t> instrumentCountField;
 };

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "data/embedded.h"
+#include "music/song.h"
+#include "tests/support/song_loading.h"
 
 namespace {
 
@@ -184,6 +186,31 @@ TEST(EmbeddedModule, EveryInstrumentHasOneEightBitSampleWithItsLoopInside) {
             EXPECT_GT(s.loopLength, 0u) << "instrument " << i + 1;
             EXPECT_LE(s.loopStart + s.loopLength, s.length) << "instrument " << i + 1;
         }
+    }
+}
+
+// What the player gets from the loader: the same shape, every sample present and playable.
+TEST(EmbeddedModule, LoadsAsTheSongThePlayerPlays) {
+    const std::span<const std::uint8_t> bytes = vesk::data::FindEmbedded("music.xm");
+    const vesk::test::SongPtr song =
+        vesk::test::LoadSongFromBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_NE(song, nullptr);
+    EXPECT_EQ(song->channelCount, 22);
+    EXPECT_EQ(song->songLength, 16);
+    EXPECT_EQ(song->referencedPatternCount, 14);
+    EXPECT_EQ(song->instrumentCount, 20);
+    EXPECT_EQ(song->frequencyTableBits & 1, 1);
+    EXPECT_EQ(song->defaultSpeed, 5);
+    EXPECT_EQ(song->defaultBpm, 130);
+    for (int p = 0; p < 14; ++p) {
+        EXPECT_EQ(song->patterns[p].rows, 64) << "pattern " << p;
+    }
+    for (int i = 0; i < song->instrumentCount; ++i) {
+        const vesk::music::Instrument& instrument = song->instruments[i];
+        ASSERT_EQ(instrument.sampleCount, 1) << "instrument " << i + 1;
+        const vesk::music::Sample& sample = *instrument.samples[0];
+        EXPECT_NE(sample.data, nullptr) << "instrument " << i + 1;
+        EXPECT_LE(sample.loopStart + sample.loopLength, sample.length) << "instrument " << i + 1;
     }
 }
 

@@ -67,15 +67,18 @@ void GatedPads(Pattern& p, const Progression& chords, int bars = 4) {
     }
 }
 
-// Chord stabs on a 3-3-2 rhythm.
+// Chord stabs on a 3-3-2 rhythm, the top voice a tick late (a slight strum, which also keeps
+// the three attacks from peaking together).
 void Stabs(Pattern& p, const Progression& chords, int volume, int bars = 4) {
     static const int Hits[] = {0, 3, 6, 8, 11, 14};
     for (int bar = 0; bar < bars; ++bar) {
         for (int hit : Hits) {
+            const int row = bar * RowsPerBar + hit;
             for (int v = 0; v < 3; ++v) {
-                p.Note(bar * RowsPerBar + hit, StabCh + v, Up(chords[bar].voices[v], 12), Stab,
-                       Volume(hit == 0 ? volume : volume - 8));
+                p.Note(row, StabCh + v, Up(chords[bar].voices[v], 12), Stab,
+                       Volume(hit == 0 ? volume : volume - 6));
             }
+            p.Fx(row, StabCh + 2, Extended, 0xD1);
         }
     }
 }
@@ -152,14 +155,19 @@ void BellDouble(Pattern& p, int volume) {
     }
 }
 
-// A noise riser from `row` to the end of the pattern: pitch up, volume up.
-void Riser(Pattern& p, int row, int speed) {
-    p.Note(row, FxCh, NoteNumber("C3"), NoiseSweep, Volume(8));
+// A noise riser from `row` to the end of the pattern: pitch up, and the volume up in even
+// steps to `top`.
+void Riser(Pattern& p, int row, int speed, int top = 44) {
+    constexpr int Start = 8;
+    p.Note(row, FxCh, NoteNumber("C3"), NoiseSweep, Volume(Start));
     for (int r = row; r < Rows - 1; ++r) {
         p.Fx(r, FxCh, PortamentoUp, static_cast<std::uint8_t>(speed));
-        if (r > row) {
-            p.At(r, FxCh).volume = VolumeSlideUp(1);
-        }
+    }
+    // Each volume-column slide row adds 4 (one per tick after the first).
+    const int slides = (top - Start) / 4;
+    const int span = Rows - 2 - row;
+    for (int k = 1; k <= slides; ++k) {
+        p.At(row + k * span / slides, FxCh).volume = VolumeSlideUp(1);
     }
     p.Note(Rows - 1, FxCh, KeyOff, 0);
 }
@@ -202,7 +210,7 @@ void TomFill(Pattern& p) {
     const char* notes[] = {"G4", "E4", "D4", "C4", "A3", "G3"};
     for (int i = 0; i < 6; ++i) {
         const int row = 52 + i * 2;
-        p.Note(row, PercCh, NoteNumber(notes[i]), Tom, Volume(44 + i * 4));
+        p.Note(row, PercCh, NoteNumber(notes[i]), Tom, Volume(34 + i * 2));
         p.Fx(row, PercCh, PortamentoDown, 0x04);
     }
 }
@@ -320,9 +328,9 @@ Pattern Theme(const char* melody, const Progression& chords, bool climax) {
     if (climax) {
         GatedPads(p, chords);
     } else {
-        Pads(p, chords, SuperPad, 28);
+        Pads(p, chords, SuperPad, 32);
     }
-    Stabs(p, chords, climax ? 30 : 36);
+    Stabs(p, chords, climax ? 28 : 32);
     Arpeggio(p, chords, climax ? 26 : 30);
     LeadWithEcho(p, 0, melody);
     if (climax) {

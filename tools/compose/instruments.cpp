@@ -250,12 +250,14 @@ XmInstrument MakeSuperPad() {
         const float q = static_cast<float>(n + 1) / 9.0f;
         soft[n] /= 1.0f + q * q;
     }
-    Signal s = AdditiveLoop(Period * Cycles, {{.cycles = Cycles - 1, .harmonics = soft, .phase = 0.3f},
-                                              {.cycles = Cycles, .harmonics = soft},
-                                              {.cycles = Cycles + 1, .harmonics = soft, .phase = 1.9f},
-                                              {.cycles = Cycles * 2,
-                                               .harmonics = SawHarmonics(8),
-                                               .gain = 0.25f}});
+    Signal s = AdditiveLoop(Period * Cycles,
+                            {{.cycles = Cycles - 1, .harmonics = soft, .phaseSeed = 11},
+                             {.cycles = Cycles, .harmonics = soft, .phaseSeed = 12},
+                             {.cycles = Cycles + 1, .harmonics = soft, .phaseSeed = 13},
+                             {.cycles = Cycles * 2,
+                              .harmonics = SawHarmonics(8),
+                              .gain = 0.25f,
+                              .phaseSeed = 14}});
     Normalise(s);
     XmInstrument i = Make("supersaw pad", s, PitchedTuning(Period),
                           {.loop = XmLoop::Forward, .volume = 40});
@@ -273,8 +275,9 @@ XmInstrument MakeStringPad() {
     for (std::size_t n = 0; n < pulse.size(); ++n) {
         body[n] += 0.35f * pulse[n] / (1.0f + 0.05f * static_cast<float>(n * n));
     }
-    Signal s = AdditiveLoop(Period * Cycles, {{.cycles = Cycles - 1, .harmonics = body},
-                                              {.cycles = Cycles + 1, .harmonics = body, .phase = 2.4f}});
+    Signal s = AdditiveLoop(Period * Cycles,
+                            {{.cycles = Cycles - 1, .harmonics = body, .phaseSeed = 21},
+                             {.cycles = Cycles + 1, .harmonics = body, .phaseSeed = 22}});
     Normalise(s);
     XmInstrument i = Make("string pad", s, PitchedTuning(Period),
                           {.loop = XmLoop::PingPong, .volume = 44});
@@ -307,14 +310,16 @@ XmInstrument MakeStab() {
 XmInstrument MakeLead() {
     constexpr int Period = 64;  // native C-4
     constexpr int Cycles = 128;
-    Signal s = AdditiveLoop(Period * Cycles, {{.cycles = Cycles - 1, .harmonics = SawHarmonics(16)},
-                                              {.cycles = Cycles + 1, .harmonics = SawHarmonics(16), .phase = 1.1f},
-                                              {.cycles = Cycles,
-                                               .harmonics = SquareHarmonics(12),
-                                               .gain = 0.5f}});
+    Signal s = AdditiveLoop(Period * Cycles,
+                            {{.cycles = Cycles - 1, .harmonics = SawHarmonics(16), .phaseSeed = 31},
+                             {.cycles = Cycles + 1, .harmonics = SawHarmonics(16), .phaseSeed = 32},
+                             {.cycles = Cycles,
+                              .harmonics = SquareHarmonics(12),
+                              .gain = 0.5f,
+                              .phaseSeed = 33}});
     Normalise(s);
     XmInstrument i = Make("lead", s, PitchedTuning(Period),
-                          {.loop = XmLoop::Forward, .volume = 44});
+                          {.loop = XmLoop::Forward, .volume = 50});
     i.volumeEnvelope = Envelope({{0, 40}, {2, 64}, {10, 50}, {30, 0}}, 2);
     i.fadeOut = 900;
     AutoVibrato(i, 48, 4, 14);
@@ -393,8 +398,9 @@ XmInstrument MakeVox() {
                        (0.25f + peak(750.0f, 180.0f) + 0.7f * peak(1150.0f, 200.0f) +
                         0.3f * peak(2700.0f, 300.0f));
     }
-    Signal s = AdditiveLoop(Period * Cycles, {{.cycles = Cycles - 1, .harmonics = vowel},
-                                              {.cycles = Cycles + 1, .harmonics = vowel, .phase = 0.8f}});
+    Signal s = AdditiveLoop(Period * Cycles,
+                            {{.cycles = Cycles - 1, .harmonics = vowel, .phaseSeed = 41},
+                             {.cycles = Cycles + 1, .harmonics = vowel, .phaseSeed = 42}});
     Normalise(s);
     XmInstrument i = Make("vox", s, PitchedTuning(Period),
                           {.loop = XmLoop::PingPong, .volume = 40});

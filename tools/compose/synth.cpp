@@ -50,14 +50,16 @@ std::vector<float> PulseHarmonics(int count, float duty) {
 Signal AdditiveLoop(int length, const std::vector<Partial>& oscillators) {
     Signal out(static_cast<std::size_t>(length), 0.0f);
     for (const Partial& osc : oscillators) {
+        Noise scatter(osc.phaseSeed);
         for (std::size_t n = 0; n < osc.harmonics.size(); ++n) {
             const float amplitude = osc.harmonics[n] * osc.gain;
+            const double harmonic = static_cast<double>(n + 1);
+            const double random = osc.phaseSeed != 0 ? Pi * scatter.Next() : 0.0;
             if (amplitude == 0.0f) {
                 continue;
             }
-            const double harmonic = static_cast<double>(n + 1);
             const double step = 2.0 * Pi * harmonic * osc.cycles / length;
-            const double phase = osc.phase * harmonic;
+            const double phase = osc.phase * harmonic + random;
             for (int i = 0; i < length; ++i) {
                 out[i] += amplitude * static_cast<float>(std::sin(step * i + phase));
             }

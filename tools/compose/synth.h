@@ -34,6 +34,9 @@ struct Partial {
     std::vector<float> harmonics;
     float gain = 1.0f;
     float phase = 0.0f;  // radians, added to every harmonic's phase
+    // Non-zero: every harmonic starts at its own pseudo-random phase. A steady tone sounds the
+    // same, but its peaks no longer line up, so it plays louder for the same peak level.
+    std::uint32_t phaseSeed = 0;
 };
 
 // `length` samples of the sum of the oscillators; every oscillator repeats exactly after

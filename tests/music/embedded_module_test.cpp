@@ -92,11 +92,16 @@ Module Parse(std::span<const std::uint8_t> bytes) {
             Cell& c = cells[i];
             const std::uint8_t b = r.U8();
             if (b & 0x80) {
-                if (b & 1) c.note = r.U8();
-                if (b & 2) c.instrument = r.U8();
-                if (b & 4) c.volume = r.U8();
-                if (b & 8) c.effect = r.U8();
-                if (b & 16) c.parameter = r.U8();
+                if (b & 1)
+                    c.note = r.U8();
+                if (b & 2)
+                    c.instrument = r.U8();
+                if (b & 4)
+                    c.volume = r.U8();
+                if (b & 8)
+                    c.effect = r.U8();
+                if (b & 16)
+                    c.parameter = r.U8();
             } else {
                 c = {b, r.U8(), r.U8(), r.U8(), r.U8()};
             }
@@ -161,7 +166,7 @@ TEST(EmbeddedModule, OrderTableUsesEveryPatternOfSixtyFourRows) {
     for (std::size_t p = 0; p < m.patterns.size(); ++p) {
         EXPECT_EQ(m.patternRows[p], 64) << "pattern " << p;
     }
-    const std::array<std::uint8_t, 16> expected = {0, 1, 2, 3, 4, 5, 6, 4,
+    const std::array<std::uint8_t, 16> expected = {0, 1, 2, 3, 4,  5,  6,  4,
                                                    5, 7, 8, 9, 10, 11, 12, 13};
     std::array<bool, 14> used{};
     for (int order = 0; order < 16; ++order) {
@@ -245,8 +250,7 @@ TEST(EmbeddedModule, BridgeRowLeadsIntoTheLoop) {
         }
     }
     for (std::size_t i = m.channels; i < loop.size(); ++i) {
-        EXPECT_EQ(bridge[i], loop[i]) << "row " << i / m.channels << " channel "
-                                      << i % m.channels;
+        EXPECT_EQ(bridge[i], loop[i]) << "row " << i / m.channels << " channel " << i % m.channels;
     }
 }
 

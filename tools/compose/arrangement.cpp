@@ -24,7 +24,7 @@ enum ChannelName : int {
     FxCh,    // noise risers
     BassCh,
     SubCh,
-    PadCh,  // three channels
+    PadCh,               // three channels
     StabCh = PadCh + 3,  // three channels
     LeadCh = StabCh + 3,
     EchoCh,
@@ -92,39 +92,40 @@ void Bassline(Pattern& p, const Progression& chords, BassStyle style, int firstB
         for (int step = 0; step < RowsPerBar; ++step) {
             const int row = bar * RowsPerBar + step;
             switch (style) {
-            case BassStyle::OffBeat:
-                if (step % 4 == 2) {
-                    p.Note(row, BassCh, root, Bass, Volume(52));
-                }
-                break;
-            case BassStyle::Rolling:
-                if (step % 4 != 0) {
-                    p.Note(row, BassCh, root, Bass, Volume(step % 4 == 2 ? 48 : 34));
-                }
-                break;
-            case BassStyle::Bounce:
-                // Octave jumps; the high notes start into the sample, past the bright attack.
-                if (step % 2 == 0) {
-                    const bool high = step % 4 == 2;
-                    p.Note(row, BassCh, high ? Up(root, 12) : root, Bass, Volume(high ? 34 : 42));
-                    if (high) {
-                        p.Fx(row, BassCh, SampleOffset, 0x0C);
+                case BassStyle::OffBeat:
+                    if (step % 4 == 2) {
+                        p.Note(row, BassCh, root, Bass, Volume(52));
                     }
-                }
-                break;
+                    break;
+                case BassStyle::Rolling:
+                    if (step % 4 != 0) {
+                        p.Note(row, BassCh, root, Bass, Volume(step % 4 == 2 ? 48 : 34));
+                    }
+                    break;
+                case BassStyle::Bounce:
+                    // Octave jumps; the high notes start into the sample, past the bright attack.
+                    if (step % 2 == 0) {
+                        const bool high = step % 4 == 2;
+                        p.Note(row, BassCh, high ? Up(root, 12) : root, Bass,
+                               Volume(high ? 34 : 42));
+                        if (high) {
+                            p.Fx(row, BassCh, SampleOffset, 0x0C);
+                        }
+                    }
+                    break;
             }
         }
     }
 }
 
 // Sixteenth-note arpeggio over the chord tones, up two octaves and back.
-void Arpeggio(Pattern& p, const Progression& chords, int volume, int octave = 12,
-              int bars = 4, int risePerBar = 0) {
+void Arpeggio(Pattern& p, const Progression& chords, int volume, int octave = 12, int bars = 4,
+              int risePerBar = 0) {
     static const int Walk[] = {0, 1, 2, 3, 4, 3, 2, 1};
     for (int row = 0; row < bars * RowsPerBar; ++row) {
         const Chord& c = chords[row / RowsPerBar];
-        const std::uint8_t ladder[] = {c.voices[0], c.voices[1], c.voices[2],
-                                       Up(c.voices[0], 12), Up(c.voices[1], 12)};
+        const std::uint8_t ladder[] = {c.voices[0], c.voices[1], c.voices[2], Up(c.voices[0], 12),
+                                       Up(c.voices[1], 12)};
         const int v = volume + risePerBar * (row / RowsPerBar);
         p.Note(row, ArpCh, Up(ladder[Walk[row % 8]], octave), ArpPluck,
                Volume(row % 4 == 0 ? v : v - 8));
@@ -235,9 +236,11 @@ Pattern IntroA() {
             p.Fx(row, PadCh + v, VolumeSlide, 0x10);
         }
     }
-    p.Line(0, BellCh, Bell, "A5 . . E5 . . C6 . . B5 . . . . . . "
-                            ". . . . . . . . . . . . . . . . "
-                            "G5 . . E5 . . C6 . . D6 . . . . . . ", Volume(30));
+    p.Line(0, BellCh, Bell,
+           "A5 . . E5 . . C6 . . B5 . . . . . . "
+           ". . . . . . . . . . . . . . . . "
+           "G5 . . E5 . . C6 . . D6 . . . . . . ",
+           Volume(30));
     p.Line(32, VoxCh, Vox, "E5~ . . . . . . . . . . . . . . . D5~ . . . . . . . . . . . B4 . . .",
            Volume(34));
     p.Note(56, PercCh, NoteNumber("C4"), ReverseCymbal);
@@ -257,8 +260,10 @@ Pattern IntroB() {
         p.Note(bar * RowsPerBar, SubCh, Up(chords[bar].root, -12), SubBass, Volume(40));
     }
     p.Steps(HatCh, HatClosed, 1, 3, "..o...o...o...x.");
-    p.Line(0, BellCh, Bell, "A5 . . E5 . . C6 . . B5 . . . . . . "
-                            "A5 . . F5 . . C6 . . E6 . . . . . . ", Volume(26));
+    p.Line(0, BellCh, Bell,
+           "A5 . . E5 . . C6 . . B5 . . . . . . "
+           "A5 . . F5 . . C6 . . E6 . . . . . . ",
+           Volume(26));
     Riser(p, 32, 0x03);
     p.Steps(KickCh, Kick, 3, 3, "........x...x.x.");
     return p;
@@ -299,9 +304,11 @@ Pattern BuildB() {
     Bassline(p, chords, BassStyle::Rolling, 0, 2);
     Bassline(p, chords, BassStyle::OffBeat, 3, 3);
     // A first taste of the theme, softly.
-    LeadWithEcho(p, 0, "E5 . . . . . D5 . C5 . . . D5 . E5 . "
-                       "F5 . . . . . E5 . C5 . . . . . A4 . "
-                       "G5~ . . . . . . . . . . . . . . ^ ", 14);
+    LeadWithEcho(p, 0,
+                 "E5 . . . . . D5 . C5 . . . D5 . E5 . "
+                 "F5 . . . . . E5 . C5 . . . . . A4 . "
+                 "G5~ . . . . . . . . . . . . . . ^ ",
+                 14);
     for (int row = 0; row < 48; ++row) {
         if (p.At(row, LeadCh).note != 0 && p.At(row, LeadCh).note != KeyOff) {
             p.At(row, LeadCh).volume = Volume(28);
@@ -398,8 +405,7 @@ Pattern Breakdown() {
 
 Pattern Chip(bool second) {
     Pattern p;
-    const Progression chords =
-        second ? Chords("F", "Dm", "E", "E") : Chords("Am", "Dm", "G", "C");
+    const Progression chords = second ? Chords("F", "Dm", "E", "E") : Chords("Am", "Dm", "G", "C");
     if (!second) {
         Hit(p);
     }
@@ -456,9 +462,10 @@ Pattern SecondBreakdown() {
            "E5 . . . . . . . . . . . . . . ^",
            Volume(32));
     // Bell answers wandering across the stereo field.
-    const char* bell = "C6 . . A5 . . F5 . . A5 . . C6 . . . "
-                       "D6 . . B5 . . G5 . . B5 . . D6 . . . "
-                       "E6 . . C6 . . A5 . . C6 . . E6 . . . ";
+    const char* bell =
+        "C6 . . A5 . . F5 . . A5 . . C6 . . . "
+        "D6 . . B5 . . G5 . . B5 . . D6 . . . "
+        "E6 . . C6 . . A5 . . C6 . . E6 . . . ";
     p.Line(0, BellCh, Bell, bell, 0);
     bool right = true;
     for (int row = 0; row < 48; ++row) {
@@ -484,8 +491,8 @@ Pattern SecondBuild() {
     }
     p.Steps(HatCh, HatClosed, 0, 3, "o.x.o.x.o.x.o.xo");
     Bassline(p, chords, BassStyle::OffBeat);
-    p.Line(32, LeadCh, Lead, "E5 . . . . . . . >G#5 . . . . . . . B5~ . . . . . . . . . . . . . . ^",
-           Panning(6));
+    p.Line(32, LeadCh, Lead,
+           "E5 . . . . . . . >G#5 . . . . . . . B5~ . . . . . . . . . . . . . . ^", Panning(6));
     SnareRoll(p, 3);
     for (int row = 32; row < 48; row += 2) {
         p.Note(row, SnareCh, NoteNumber("C4"), Snare, Volume(16 + row - 32));
@@ -506,9 +513,9 @@ Pattern SecondBuild() {
 Pattern Bridge() {
     Pattern p = BuildA();
     p.Note(0, CrashCh, NoteNumber("C4"), Crash);
-    for (int ch : {int(SnareCh), int(OpenHatCh), int(PercCh), int(SubCh), int(StabCh),
-                   int(StabCh) + 1, int(StabCh) + 2, int(LeadCh), int(EchoCh), int(ChipCh),
-                   int(BellCh), int(VoxCh)}) {
+    for (int ch :
+         {int(SnareCh), int(OpenHatCh), int(PercCh), int(SubCh), int(StabCh), int(StabCh) + 1,
+          int(StabCh) + 2, int(LeadCh), int(EchoCh), int(ChipCh), int(BellCh), int(VoxCh)}) {
         p.Note(0, ch, KeyOff, 0);
     }
     return p;
@@ -526,9 +533,9 @@ test::XmModule ComposeModule() {
     m.defaultSpeed = 5;
     m.defaultBpm = 130;
     const std::vector<Pattern> patterns = {
-        IntroA(),      IntroB(),          BuildA(),      BuildB(),       ThemeA(false),
-        ThemeB(false), Breakdown(),       Chip(false),   Chip(true),     SecondBreakdown(),
-        SecondBuild(), ThemeA(true),      ThemeB(true),  Bridge(),
+        IntroA(),      IntroB(),     BuildA(),     BuildB(),   ThemeA(false),
+        ThemeB(false), Breakdown(),  Chip(false),  Chip(true), SecondBreakdown(),
+        SecondBuild(), ThemeA(true), ThemeB(true), Bridge(),
     };
     for (const Pattern& p : patterns) {
         m.patterns.push_back(p.ToXm());

@@ -50,7 +50,9 @@ XmInstrument Make(const std::string& name, const Signal& signal, Tuning tuning,
 }
 
 // A wave of `period` samples sounds at its note's pitch when C-4 plays period × 261.6 Hz.
-Tuning PitchedTuning(int period) { return TuningForRate(period * MiddleC); }
+Tuning PitchedTuning(int period) {
+    return TuningForRate(period * MiddleC);
+}
 
 XmEnvelope Envelope(std::vector<std::array<std::uint16_t, 2>> points, int sustain = -1,
                     int loopStart = -1, int loopEnd = -1) {
@@ -76,7 +78,9 @@ void AutoVibrato(XmInstrument& i, int sweep, int depth, int rate) {
     i.autoVibratoRate = static_cast<std::uint8_t>(rate);
 }
 
-int Samples(float seconds, float rate) { return static_cast<int>(seconds * rate); }
+int Samples(float seconds, float rate) {
+    return static_cast<int>(seconds * rate);
+}
 
 // Six detuned square waves through a high-pass: the metallic noise of hats and cymbals.
 Signal Metal(int length, float rate, std::uint32_t seed, float noiseMix) {
@@ -114,8 +118,8 @@ XmInstrument MakeKick() {
 
 XmInstrument MakeSnare() {
     const int length = Samples(0.3f, DrumRate);
-    Signal tone = SweptSine(length, DrumRate,
-                            [](float t) { return 165.0f + 60.0f * std::exp(-t / 0.02f); });
+    Signal tone =
+        SweptSine(length, DrumRate, [](float t) { return 165.0f + 60.0f * std::exp(-t / 0.02f); });
     ExponentialDecay(tone, 0.06f, DrumRate);
     Noise noise(0x5eed0002);
     Signal rattle(static_cast<std::size_t>(length));
@@ -202,8 +206,8 @@ XmInstrument MakeNoiseSweep() {
     HighPass(s, 400.0f, DrumRate);
     LowPass(s, 5000.0f, DrumRate);
     Normalise(s);
-    XmInstrument i = Make("noise sweep", s, TuningForRate(DrumRate),
-                          {.loop = XmLoop::Forward, .volume = 40});
+    XmInstrument i =
+        Make("noise sweep", s, TuningForRate(DrumRate), {.loop = XmLoop::Forward, .volume = 40});
     i.panningEnvelope = Envelope({{0, 20}, {24, 44}, {48, 20}}, -1, 0, 2);
     i.fadeOut = 1024;
     return i;
@@ -234,8 +238,8 @@ XmInstrument MakeSubBass() {
     constexpr int Period = 256;
     Signal s = AdditiveLoop(Period, {{.cycles = 1, .harmonics = {1.0f, 0.18f, 0.06f}}});
     Normalise(s);
-    XmInstrument i = Make("sub bass", s, PitchedTuning(Period),
-                          {.loop = XmLoop::Forward, .volume = 60});
+    XmInstrument i =
+        Make("sub bass", s, PitchedTuning(Period), {.loop = XmLoop::Forward, .volume = 60});
     i.volumeEnvelope = Envelope({{0, 0}, {2, 64}, {40, 52}, {48, 0}}, 2);
     i.fadeOut = 1200;
     return i;
@@ -250,17 +254,15 @@ XmInstrument MakeSuperPad() {
         const float q = static_cast<float>(n + 1) / 9.0f;
         soft[n] /= 1.0f + q * q;
     }
-    Signal s = AdditiveLoop(Period * Cycles,
-                            {{.cycles = Cycles - 1, .harmonics = soft, .phaseSeed = 11},
-                             {.cycles = Cycles, .harmonics = soft, .phaseSeed = 12},
-                             {.cycles = Cycles + 1, .harmonics = soft, .phaseSeed = 13},
-                             {.cycles = Cycles * 2,
-                              .harmonics = SawHarmonics(8),
-                              .gain = 0.25f,
-                              .phaseSeed = 14}});
+    Signal s = AdditiveLoop(
+        Period * Cycles,
+        {{.cycles = Cycles - 1, .harmonics = soft, .phaseSeed = 11},
+         {.cycles = Cycles, .harmonics = soft, .phaseSeed = 12},
+         {.cycles = Cycles + 1, .harmonics = soft, .phaseSeed = 13},
+         {.cycles = Cycles * 2, .harmonics = SawHarmonics(8), .gain = 0.25f, .phaseSeed = 14}});
     Normalise(s);
-    XmInstrument i = Make("supersaw pad", s, PitchedTuning(Period),
-                          {.loop = XmLoop::Forward, .volume = 40});
+    XmInstrument i =
+        Make("supersaw pad", s, PitchedTuning(Period), {.loop = XmLoop::Forward, .volume = 40});
     i.volumeEnvelope = Envelope({{0, 0}, {12, 48}, {40, 64}, {100, 0}}, 2);
     i.panningEnvelope = Envelope({{0, 26}, {96, 38}, {192, 26}}, -1, 0, 2);
     i.fadeOut = 300;
@@ -275,12 +277,12 @@ XmInstrument MakeStringPad() {
     for (std::size_t n = 0; n < pulse.size(); ++n) {
         body[n] += 0.35f * pulse[n] / (1.0f + 0.05f * static_cast<float>(n * n));
     }
-    Signal s = AdditiveLoop(Period * Cycles,
-                            {{.cycles = Cycles - 1, .harmonics = body, .phaseSeed = 21},
-                             {.cycles = Cycles + 1, .harmonics = body, .phaseSeed = 22}});
+    Signal s =
+        AdditiveLoop(Period * Cycles, {{.cycles = Cycles - 1, .harmonics = body, .phaseSeed = 21},
+                                       {.cycles = Cycles + 1, .harmonics = body, .phaseSeed = 22}});
     Normalise(s);
-    XmInstrument i = Make("string pad", s, PitchedTuning(Period),
-                          {.loop = XmLoop::PingPong, .volume = 44});
+    XmInstrument i =
+        Make("string pad", s, PitchedTuning(Period), {.loop = XmLoop::PingPong, .volume = 44});
     i.volumeEnvelope = Envelope({{0, 0}, {30, 64}, {90, 0}}, 1);
     i.fadeOut = 400;
     AutoVibrato(i, 80, 2, 6);
@@ -310,16 +312,14 @@ XmInstrument MakeStab() {
 XmInstrument MakeLead() {
     constexpr int Period = 64;  // native C-4
     constexpr int Cycles = 128;
-    Signal s = AdditiveLoop(Period * Cycles,
-                            {{.cycles = Cycles - 1, .harmonics = SawHarmonics(16), .phaseSeed = 31},
-                             {.cycles = Cycles + 1, .harmonics = SawHarmonics(16), .phaseSeed = 32},
-                             {.cycles = Cycles,
-                              .harmonics = SquareHarmonics(12),
-                              .gain = 0.5f,
-                              .phaseSeed = 33}});
+    Signal s = AdditiveLoop(
+        Period * Cycles,
+        {{.cycles = Cycles - 1, .harmonics = SawHarmonics(16), .phaseSeed = 31},
+         {.cycles = Cycles + 1, .harmonics = SawHarmonics(16), .phaseSeed = 32},
+         {.cycles = Cycles, .harmonics = SquareHarmonics(12), .gain = 0.5f, .phaseSeed = 33}});
     Normalise(s);
-    XmInstrument i = Make("lead", s, PitchedTuning(Period),
-                          {.loop = XmLoop::Forward, .volume = 50});
+    XmInstrument i =
+        Make("lead", s, PitchedTuning(Period), {.loop = XmLoop::Forward, .volume = 50});
     i.volumeEnvelope = Envelope({{0, 40}, {2, 64}, {10, 50}, {30, 0}}, 2);
     i.fadeOut = 900;
     AutoVibrato(i, 48, 4, 14);
@@ -330,8 +330,8 @@ XmInstrument MakeChipLead() {
     constexpr int Period = 64;
     Signal s = AdditiveLoop(Period, {{.cycles = 1, .harmonics = PulseHarmonics(18, 0.25f)}});
     Normalise(s);
-    XmInstrument i = Make("chip lead", s, PitchedTuning(Period),
-                          {.loop = XmLoop::Forward, .volume = 34});
+    XmInstrument i =
+        Make("chip lead", s, PitchedTuning(Period), {.loop = XmLoop::Forward, .volume = 34});
     i.volumeEnvelope = Envelope({{0, 64}, {8, 44}, {14, 0}}, 1);
     i.fadeOut = 2000;
     AutoVibrato(i, 30, 5, 18);
@@ -363,13 +363,20 @@ XmInstrument MakeBell() {
     Signal s = EvolvingWave(Period, Ring + 1, 12, [](int n, float p) {
         const float progress = std::min(1.0f, p * (Ring + 1) / Ring);
         switch (n) {
-        case 1: return 1.0f;
-        case 2: return 0.3f * std::exp(-progress * 2.0f);
-        case 3: return 0.35f * std::exp(-progress * 4.0f);
-        case 5: return 0.25f * std::exp(-progress * 6.0f);
-        case 7: return 0.2f * std::exp(-progress * 10.0f);
-        case 12: return 0.12f * std::exp(-progress * 16.0f);
-        default: return 0.0f;
+            case 1:
+                return 1.0f;
+            case 2:
+                return 0.3f * std::exp(-progress * 2.0f);
+            case 3:
+                return 0.35f * std::exp(-progress * 4.0f);
+            case 5:
+                return 0.25f * std::exp(-progress * 6.0f);
+            case 7:
+                return 0.2f * std::exp(-progress * 10.0f);
+            case 12:
+                return 0.12f * std::exp(-progress * 16.0f);
+            default:
+                return 0.0f;
         }
     });
     Normalise(s);
@@ -402,8 +409,8 @@ XmInstrument MakeVox() {
                             {{.cycles = Cycles - 1, .harmonics = vowel, .phaseSeed = 41},
                              {.cycles = Cycles + 1, .harmonics = vowel, .phaseSeed = 42}});
     Normalise(s);
-    XmInstrument i = Make("vox", s, PitchedTuning(Period),
-                          {.loop = XmLoop::PingPong, .volume = 40});
+    XmInstrument i =
+        Make("vox", s, PitchedTuning(Period), {.loop = XmLoop::PingPong, .volume = 40});
     i.volumeEnvelope = Envelope({{0, 0}, {24, 64}, {80, 0}}, 1);
     i.fadeOut = 500;
     AutoVibrato(i, 60, 3, 9);
@@ -436,10 +443,10 @@ XmInstrument MakeReverseCymbal() {
 }  // namespace
 
 std::vector<test::XmInstrument> SynthesiseInstruments() {
-    return {MakeKick(),      MakeSnare(),      MakeClap(),   MakeHat(false), MakeHat(true),
-            MakeCrash(),     MakeTom(),        MakeNoiseSweep(), MakeBass(), MakeSubBass(),
-            MakeSuperPad(),  MakeStringPad(),  MakeStab(),   MakeLead(),     MakeChipLead(),
-            MakeArpPluck(),  MakeBell(),       MakeVox(),    MakeZap(),      MakeReverseCymbal()};
+    return {MakeKick(),     MakeSnare(),     MakeClap(),       MakeHat(false), MakeHat(true),
+            MakeCrash(),    MakeTom(),       MakeNoiseSweep(), MakeBass(),     MakeSubBass(),
+            MakeSuperPad(), MakeStringPad(), MakeStab(),       MakeLead(),     MakeChipLead(),
+            MakeArpPluck(), MakeBell(),      MakeVox(),        MakeZap(),      MakeReverseCymbal()};
 }
 
 }  // namespace vesk::compose

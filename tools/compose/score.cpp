@@ -50,21 +50,27 @@ std::uint8_t NoteNumber(std::string_view name) {
 
 Chord ChordNamed(std::string_view name) {
     auto make = [name](const char* a, const char* b, const char* c, const char* root) {
-        return Chord{{NoteNumber(a), NoteNumber(b), NoteNumber(c)}, NoteNumber(root),
-                     name.back() == 'm'};
+        return Chord{
+            {NoteNumber(a), NoteNumber(b), NoteNumber(c)}, NoteNumber(root), name.back() == 'm'};
     };
-    if (name == "Am") return make("A3", "C4", "E4", "A2");
-    if (name == "F") return make("A3", "C4", "F4", "F2");
-    if (name == "C") return make("G3", "C4", "E4", "C3");
-    if (name == "G") return make("G3", "B3", "D4", "G2");
-    if (name == "Em") return make("G3", "B3", "E4", "E2");
-    if (name == "Dm") return make("A3", "D4", "F4", "D3");
-    if (name == "E") return make("G#3", "B3", "E4", "E2");
+    if (name == "Am")
+        return make("A3", "C4", "E4", "A2");
+    if (name == "F")
+        return make("A3", "C4", "F4", "F2");
+    if (name == "C")
+        return make("G3", "C4", "E4", "C3");
+    if (name == "G")
+        return make("G3", "B3", "D4", "G2");
+    if (name == "Em")
+        return make("G3", "B3", "E4", "E2");
+    if (name == "Dm")
+        return make("A3", "D4", "F4", "D3");
+    if (name == "E")
+        return make("G#3", "B3", "E4", "E2");
     throw std::invalid_argument("unknown chord " + std::string(name));
 }
 
-Progression Chords(std::string_view a, std::string_view b, std::string_view c,
-                   std::string_view d) {
+Progression Chords(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
     return {ChordNamed(a), ChordNamed(b), ChordNamed(c), ChordNamed(d)};
 }
 
@@ -85,7 +91,8 @@ void Pattern::Fx(int row, int channel, std::uint8_t effect, std::uint8_t paramet
 void Pattern::Steps(int channel, std::uint8_t instrument, int firstBar, int lastBar,
                     std::string_view steps, int loudest) {
     for (int row = firstBar * RowsPerBar; row < (lastBar + 1) * RowsPerBar && row < Rows; ++row) {
-        const char step = steps[static_cast<std::size_t>(row - firstBar * RowsPerBar) % steps.size()];
+        const char step =
+            steps[static_cast<std::size_t>(row - firstBar * RowsPerBar) % steps.size()];
         const int volume = step == 'X'   ? loudest
                            : step == 'x' ? loudest * 3 / 4
                            : step == 'o' ? loudest * 7 / 16

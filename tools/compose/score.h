@@ -28,21 +28,41 @@ enum Effect : std::uint8_t {
     VolumeSlide = 0xA,
     SetVolume = 0xC,
     PatternBreak = 0xD,
-    Extended = 0xE,  // parameter high nibble: 9 retrigger, C note cut, D note delay
+    Extended = 0xE,       // parameter high nibble: 9 retrigger, C note cut, D note delay
     MultiRetrigger = 27,  // R
 };
 
 // Volume-column bytes.
-constexpr std::uint8_t Volume(int v) { return static_cast<std::uint8_t>(0x10 + v); }
-constexpr std::uint8_t VolumeSlideDown(int x) { return static_cast<std::uint8_t>(0x60 + x); }
-constexpr std::uint8_t VolumeSlideUp(int x) { return static_cast<std::uint8_t>(0x70 + x); }
-constexpr std::uint8_t FineVolumeDown(int x) { return static_cast<std::uint8_t>(0x80 + x); }
-constexpr std::uint8_t VibratoSpeed(int x) { return static_cast<std::uint8_t>(0xA0 + x); }
-constexpr std::uint8_t VibratoDepth(int x) { return static_cast<std::uint8_t>(0xB0 + x); }
-constexpr std::uint8_t Panning(int x) { return static_cast<std::uint8_t>(0xC0 + x); }
-constexpr std::uint8_t PanSlideLeft(int x) { return static_cast<std::uint8_t>(0xD0 + x); }
-constexpr std::uint8_t PanSlideRight(int x) { return static_cast<std::uint8_t>(0xE0 + x); }
-constexpr std::uint8_t TonePortamentoColumn(int x) { return static_cast<std::uint8_t>(0xF0 + x); }
+constexpr std::uint8_t Volume(int v) {
+    return static_cast<std::uint8_t>(0x10 + v);
+}
+constexpr std::uint8_t VolumeSlideDown(int x) {
+    return static_cast<std::uint8_t>(0x60 + x);
+}
+constexpr std::uint8_t VolumeSlideUp(int x) {
+    return static_cast<std::uint8_t>(0x70 + x);
+}
+constexpr std::uint8_t FineVolumeDown(int x) {
+    return static_cast<std::uint8_t>(0x80 + x);
+}
+constexpr std::uint8_t VibratoSpeed(int x) {
+    return static_cast<std::uint8_t>(0xA0 + x);
+}
+constexpr std::uint8_t VibratoDepth(int x) {
+    return static_cast<std::uint8_t>(0xB0 + x);
+}
+constexpr std::uint8_t Panning(int x) {
+    return static_cast<std::uint8_t>(0xC0 + x);
+}
+constexpr std::uint8_t PanSlideLeft(int x) {
+    return static_cast<std::uint8_t>(0xD0 + x);
+}
+constexpr std::uint8_t PanSlideRight(int x) {
+    return static_cast<std::uint8_t>(0xE0 + x);
+}
+constexpr std::uint8_t TonePortamentoColumn(int x) {
+    return static_cast<std::uint8_t>(0xF0 + x);
+}
 
 // "A-4", "C#5" or "A4" → the file's note number (1 is C-0, A-4 is 58, 440 Hz).
 std::uint8_t NoteNumber(std::string_view name);
@@ -55,8 +75,7 @@ struct Chord {
 // "Am", "F", "C", "G", "Em", "Dm", "E".
 Chord ChordNamed(std::string_view name);
 using Progression = std::array<Chord, 4>;  // one chord per bar of a pattern
-Progression Chords(std::string_view a, std::string_view b, std::string_view c,
-                   std::string_view d);
+Progression Chords(std::string_view a, std::string_view b, std::string_view c, std::string_view d);
 
 class Pattern {
   public:

@@ -75,7 +75,8 @@ Signal EvolvingWave(int period, int cycles, int harmonicCount,
         for (int i = 0; i < period; ++i) {
             const std::size_t at = static_cast<std::size_t>(k) * period + i;
             // Amplitudes glide within a period too, so the brightness moves without steps.
-            const float progress = (static_cast<float>(k) + static_cast<float>(i) / period) / cycles;
+            const float progress =
+                (static_cast<float>(k) + static_cast<float>(i) / period) / cycles;
             double sum = 0.0;
             for (int n = 1; n <= harmonicCount; ++n) {
                 const float a = amplitude(n, progress);

@@ -4,7 +4,9 @@ namespace vesk::app {
 
 namespace {
 
-constexpr std::uint32_t U(auto value) { return static_cast<std::uint32_t>(value); }
+constexpr std::uint32_t U(auto value) {
+    return static_cast<std::uint32_t>(value);
+}
 
 void Show(const Display& display, platform::MessageKind kind, const char* caption,
           const char* text) {
@@ -21,8 +23,10 @@ void SetDeviceDefaults(Display& display) {
     gfx::Device& device = *display.device;
     device.GetDeviceCaps(&display.caps);
     for (std::uint32_t stage = 0; stage < gfx::StageCount; ++stage) {
-        device.SetTextureStageState(stage, gfx::StageState::MinFilter, U(gfx::TextureFilter::Linear));
-        device.SetTextureStageState(stage, gfx::StageState::MagFilter, U(gfx::TextureFilter::Linear));
+        device.SetTextureStageState(stage, gfx::StageState::MinFilter,
+                                    U(gfx::TextureFilter::Linear));
+        device.SetTextureStageState(stage, gfx::StageState::MagFilter,
+                                    U(gfx::TextureFilter::Linear));
         device.SetTextureStageState(stage, gfx::StageState::AddressU, U(gfx::TextureAddress::Wrap));
         device.SetTextureStageState(stage, gfx::StageState::AddressV, U(gfx::TextureAddress::Wrap));
     }
@@ -43,9 +47,8 @@ std::unique_ptr<platform::DisplaySystem> SoftwareDisplaySystem(int width, int he
 
 }  // namespace
 
-bool FillPresentParameters(platform::DisplaySystem& system, const ShowSettings& settings,
-                           int width, int height, bool windowed,
-                           gfx::PresentParameters& parameters) {
+bool FillPresentParameters(platform::DisplaySystem& system, const ShowSettings& settings, int width,
+                           int height, bool windowed, gfx::PresentParameters& parameters) {
     parameters = gfx::PresentParameters{};
     parameters.windowed = windowed;
     parameters.enableAutoDepthStencil = true;
@@ -72,17 +75,23 @@ bool FillPresentParameters(platform::DisplaySystem& system, const ShowSettings& 
 gfx::Format ChooseDepthFormat(platform::DisplaySystem& system, unsigned adapter,
                               gfx::Format backBufferFormat, int bitsPerPixel, bool* found) {
     const gfx::Format first = bitsPerPixel == 32 ? gfx::Format::D24S8 : gfx::Format::D16;
-    const gfx::Format candidates[] = {first,              gfx::Format::D24S8, gfx::Format::D24X4S4,
-                                      gfx::Format::D24X8, gfx::Format::D15S1, gfx::Format::D32,
+    const gfx::Format candidates[] = {first,
+                                      gfx::Format::D24S8,
+                                      gfx::Format::D24X4S4,
+                                      gfx::Format::D24X8,
+                                      gfx::Format::D15S1,
+                                      gfx::Format::D32,
                                       gfx::Format::D16};
     for (gfx::Format candidate : candidates) {
         if (gfx::Succeeded(system.CheckDeviceFormat(adapter, backBufferFormat,
                                                     platform::UsageDepthStencil, candidate))) {
-            if (found) *found = true;
+            if (found)
+                *found = true;
             return candidate;
         }
     }
-    if (found) *found = false;
+    if (found)
+        *found = false;
     return first;
 }
 
@@ -102,10 +111,11 @@ bool CreateDisplay(Display& display, const WindowOpener& openWindow, const ShowS
     options.sixteenBit = bitsPerPixel == 16;
     options.waitForRetrace = settings.waitForRetrace;
     display.window = openWindow(options);
-    if (!display.window) return false;
+    if (!display.window)
+        return false;
     if (!display.system) {
-        display.system = SoftwareDisplaySystem(display.window->ClientWidth(),
-                                               display.window->ClientHeight());
+        display.system =
+            SoftwareDisplaySystem(display.window->ClientWidth(), display.window->ClientHeight());
     }
     platform::DisplaySystem& system = *display.system;
 
@@ -137,7 +147,8 @@ bool CreateDisplay(Display& display, const WindowOpener& openWindow, const ShowS
             parameters.backBufferFormat = gfx::Format::R5G6B5;
             parameters.autoDepthStencilFormat = gfx::Format::D16;
         }
-        if (attempt == 5) parameters.backBufferWidth = 480;
+        if (attempt == 5)
+            parameters.backBufferWidth = 480;
         gfx::PresentParameters tried = parameters;
         gfx::Device* device = nullptr;
         if (gfx::Succeeded(system.CreateDevice(settings.adapter, target, behaviours[attempt - 1],

@@ -48,9 +48,8 @@ bool CreateDisplay(Display& display, const WindowOpener& openWindow, const ShowS
 
 // The presentation parameters of step 3 of the creation, before the depth format is chosen;
 // false when the desktop format of a windowed display cannot be read.
-bool FillPresentParameters(platform::DisplaySystem& system, const ShowSettings& settings,
-                           int width, int height, bool windowed,
-                           gfx::PresentParameters& parameters);
+bool FillPresentParameters(platform::DisplaySystem& system, const ShowSettings& settings, int width,
+                           int height, bool windowed, gfx::PresentParameters& parameters);
 
 // The first depth-stencil format that passes the adapter's check, trying the first choice (D24S8
 // at 32 bits per pixel, else D16) and then D24S8, D24X4S4, D24X8, D15S1, D32, D16. `found` is

@@ -70,7 +70,7 @@ int RunProcess(const ProcessEnvironment& environment) {
         if (!system) return 1;
     }
     ShowSettings settings;
-    if (environment.runSetup && !environment.runSetup(settings)) return 1;
+    if (environment.runSetup && !environment.runSetup(system.get(), settings)) return 1;
 
     Display display;
     display.system = std::move(system);

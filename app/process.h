@@ -16,8 +16,9 @@ using ShowThreadRoutine =
     std::function<void(Display& display, const ShowSettings& settings, ShowSignals& signals)>;
 
 struct ProcessEnvironment {
-    // Fills the settings; false when the viewer cancelled (the process then ends with 1).
-    std::function<bool(ShowSettings& settings)> runSetup;
+    // Fills the settings from the display system's adapters and modes (null when the
+    // environment opens none); false when the viewer cancelled (the process then ends with 1).
+    std::function<bool(platform::DisplaySystem* displays, ShowSettings& settings)> runSetup;
     // Opens the display system before the setup (null result: no display, exit code 1).
     // Unset: the software-only display system of CreateDisplay.
     std::function<std::unique_ptr<platform::DisplaySystem>()> openDisplaySystem;

@@ -26,11 +26,14 @@ struct MeshVertex {
     float u, v;
 };
 
-constexpr std::uint32_t U(auto v) { return static_cast<std::uint32_t>(v); }
+constexpr std::uint32_t U(auto v) {
+    return static_cast<std::uint32_t>(v);
+}
 
 Matrix Identity() {
     Matrix m{};
-    for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
+    for (int i = 0; i < 4; ++i)
+        m.m[i][i] = 1.0f;
     return m;
 }
 
@@ -67,7 +70,8 @@ Matrix Multiply(const Matrix& a, const Matrix& b) {
     Matrix r{};
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
+            for (int k = 0; k < 4; ++k)
+                r.m[i][j] += a.m[i][k] * b.m[k][j];
     return r;
 }
 
@@ -84,7 +88,8 @@ template <class Point>
 Mesh MakeGrid(Device& device, int columns, int rows, Point point) {
     std::vector<MeshVertex> v;
     for (int j = 0; j <= rows; ++j)
-        for (int i = 0; i <= columns; ++i) v.push_back(point(float(i) / columns, float(j) / rows));
+        for (int i = 0; i <= columns; ++i)
+            v.push_back(point(float(i) / columns, float(j) / rows));
     std::vector<std::uint16_t> idx;
     for (int j = 0; j < rows; ++j) {
         for (int i = 0; i < columns; ++i) {
@@ -132,8 +137,8 @@ Texture* MakeTexture(Device& device) {
         for (std::uint32_t y = 0; y < t->Height(level); ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(static_cast<char*>(r.bits) + y * r.pitch);
             for (std::uint32_t x = 0; x < t->Width(level); ++x) {
-                row[x] = 0xFF000000u | ((x * 7 + level * 40) & 0xFF) << 16 |
-                         ((y * 5) & 0xFF) << 8 | ((x ^ y) & 0xFF);
+                row[x] = 0xFF000000u | ((x * 7 + level * 40) & 0xFF) << 16 | ((y * 5) & 0xFF) << 8 |
+                         ((x ^ y) & 0xFF);
             }
         }
         t->UnlockRect(level);
@@ -182,7 +187,8 @@ struct Bench {
 };
 
 void Report(benchmark::State& state, double pixelsPerFrame) {
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["Mpix/s"] = benchmark::Counter(double(state.iterations()) * pixelsPerFrame / 1e6,
                                                   benchmark::Counter::kIsRate);
 }
@@ -194,7 +200,8 @@ void TrilinearQuads(benchmark::State& state) {
     b.device->SetRenderState(RenderState::ZEnable, 0);
     for (auto _ : state) {
         b.device->BeginScene();
-        for (int i = 0; i < 4; ++i) b.Quad(0, 0, b.w, b.h, 0xFFC0A080, b.w / 256 * 2.5f);
+        for (int i = 0; i < 4; ++i)
+            b.Quad(0, 0, b.w, b.h, 0xFFC0A080, b.w / 256 * 2.5f);
         b.device->EndScene();
     }
     Report(state, 4.0 * b.w * b.h);
@@ -211,7 +218,8 @@ void AdditiveQuads(benchmark::State& state) {
     b.device->SetRenderState(RenderState::DestBlend, U(Blend::One));
     for (auto _ : state) {
         b.device->BeginScene();
-        for (int i = 0; i < 6; ++i) b.Quad(-0.1f * i * b.w, 0, (1 + 0.1f * i) * b.w, b.h, 0x28282828);
+        for (int i = 0; i < 6; ++i)
+            b.Quad(-0.1f * i * b.w, 0, (1 + 0.1f * i) * b.w, b.h, 0x28282828);
         b.device->EndScene();
     }
     Report(state, 6.0 * b.w * b.h);
@@ -221,9 +229,16 @@ Mesh MakeTorus(Device& device) {
     return MakeGrid(device, 15, 15, [](float s, float t) {
         float a = s * 6.2831853f, c = t * 6.2831853f;
         float r = 4.0f + 1.4f * std::cos(c);
-        return MeshVertex{r * std::cos(a), 1.4f * std::sin(c), r * std::sin(a),
-                          std::cos(c) * std::cos(a), std::sin(c), std::cos(c) * std::sin(a),
-                          0xFFFF5B5B, 0, s, t};
+        return MeshVertex{r * std::cos(a),
+                          1.4f * std::sin(c),
+                          r * std::sin(a),
+                          std::cos(c) * std::cos(a),
+                          std::sin(c),
+                          std::cos(c) * std::sin(a),
+                          0xFFFF5B5B,
+                          0,
+                          s,
+                          t};
     });
 }
 
@@ -281,15 +296,30 @@ void PartFrame(benchmark::State& state) {
     Mesh floor = MakeGrid(d, 20, 20, [](float s, float t) {
         float g = 150 * std::fabs(std::sin(s * 9 + t * 5));
         auto grey = std::uint32_t(g);
-        return MeshVertex{30 * s - 15, 0, 20 * t - 10, 0, 1, 0, 0xFF000000u | grey * 0x010101,
-                          0xFF000000u | (grey / 4) * 0x010101, 1 - s, t};
+        return MeshVertex{30 * s - 15,
+                          0,
+                          20 * t - 10,
+                          0,
+                          1,
+                          0,
+                          0xFF000000u | grey * 0x010101,
+                          0xFF000000u | (grey / 4) * 0x010101,
+                          1 - s,
+                          t};
     });
     Mesh tube = MakeGrid(d, 10, 120, [](float s, float t) {
         float a = s * 6.2831853f, y = t * 25 - 12.5f;
         float twist = std::fabs(t - 0.5f) * 2;
-        return MeshVertex{twist * std::cos(a + y * 0.3f), y * twist,
-                          twist * std::sin(a + y * 0.3f), std::cos(a), 0, std::sin(a), 0xFF000000,
-                          0, 0, 0};
+        return MeshVertex{twist * std::cos(a + y * 0.3f),
+                          y * twist,
+                          twist * std::sin(a + y * 0.3f),
+                          std::cos(a),
+                          0,
+                          std::sin(a),
+                          0xFF000000,
+                          0,
+                          0,
+                          0};
     });
     Texture* atlas = nullptr;
     d.CreateTexture(256, 256, 1, 0, Format::A4R4G4B4, Pool::Managed, &atlas);
@@ -313,9 +343,11 @@ void PartFrame(benchmark::State& state) {
             float u = float(c % 16) / 16, v = float(c / 16) / 16;
             float u1 = u + 1 / 16.0f, v1 = v + 1 / 16.0f;
             std::uint32_t col = 0xFFFFFFFF;
-            text.insert(text.end(), {{x, y + ch, 1, 1, col, u, v1}, {x, y, 1, 1, col, u, v},
+            text.insert(text.end(), {{x, y + ch, 1, 1, col, u, v1},
+                                     {x, y, 1, 1, col, u, v},
                                      {x + cw, y + ch, 1, 1, col, u1, v1},
-                                     {x + cw, y, 1, 1, col, u1, v}, {x + cw, y + ch, 1, 1, col, u1, v1},
+                                     {x + cw, y, 1, 1, col, u1, v},
+                                     {x + cw, y + ch, 1, 1, col, u1, v1},
                                      {x, y, 1, 1, col, u, v}});
         }
     }
@@ -343,7 +375,8 @@ void PartFrame(benchmark::State& state) {
         d.SetRenderState(RenderState::ZEnable, 0);
         DrawMesh(d, tube, Multiply(RotationX(p), Translation(std::fmod(p, 25.0f) - 10, 0, 12)));
         DrawMesh(d, tube, Multiply(RotationX(p), Translation(-10, 0, 12)));
-        DrawMesh(d, tube, Multiply(RotationX(p + 1.57f), Translation(0, 0, std::fmod(p, 20.0f) - 4)));
+        DrawMesh(d, tube,
+                 Multiply(RotationX(p + 1.57f), Translation(0, 0, std::fmod(p, 20.0f) - 4)));
         DrawMesh(d, tube, Multiply(RotationX(p + 1.57f), Translation(0, 0, -100)));
         // A screen of text, additive, from the glyph atlas.
         d.SetTexture(0, atlas);

@@ -29,10 +29,11 @@ bool IsBackBufferFormat(gfx::Format format) {
 
 int VertexProcessingBits(std::uint32_t behaviour) {
     int bits = 0;
-    for (std::uint32_t bit : {gfx::BehaviourSoftwareVertexProcessing,
-                              gfx::BehaviourHardwareVertexProcessing,
-                              gfx::BehaviourMixedVertexProcessing}) {
-        if (behaviour & bit) ++bits;
+    for (std::uint32_t bit :
+         {gfx::BehaviourSoftwareVertexProcessing, gfx::BehaviourHardwareVertexProcessing,
+          gfx::BehaviourMixedVertexProcessing}) {
+        if (behaviour & bit)
+            ++bits;
     }
     return bits;
 }
@@ -46,7 +47,8 @@ gfx::Result DisplaySystem::CheckDeviceFormat(std::uint32_t adapter, gfx::Format 
         return gfx::Result::InvalidCall;
     }
     if (usage & UsageDepthStencil) {
-        if (!IsDepthFormat(format)) return gfx::Result::NotAvailable;
+        if (!IsDepthFormat(format))
+            return gfx::Result::NotAvailable;
         const auto& failing = profile_.failingDepthFormats;
         if (std::find(failing.begin(), failing.end(), format) != failing.end()) {
             return gfx::Result::NotAvailable;
@@ -57,10 +59,10 @@ gfx::Result DisplaySystem::CheckDeviceFormat(std::uint32_t adapter, gfx::Format 
 }
 
 gfx::Result DisplaySystem::CreateDevice(std::uint32_t adapter, const DeviceWindow& window,
-                                        std::uint32_t behaviour,
-                                        gfx::PresentParameters* parameters,
+                                        std::uint32_t behaviour, gfx::PresentParameters* parameters,
                                         gfx::Device** device) {
-    if (!parameters || !device) return gfx::Result::InvalidCall;
+    if (!parameters || !device)
+        return gfx::Result::InvalidCall;
     *device = nullptr;
     int attempt = ++createDeviceCalls_;
     if (adapter >= GetAdapterCount() || VertexProcessingBits(behaviour) != 1) {
@@ -72,8 +74,10 @@ gfx::Result DisplaySystem::CreateDevice(std::uint32_t adapter, const DeviceWindo
     }
     gfx::PresentParameters p = *parameters;
     if (p.windowed) {
-        if (p.backBufferWidth == 0) p.backBufferWidth = window.clientWidth;
-        if (p.backBufferHeight == 0) p.backBufferHeight = window.clientHeight;
+        if (p.backBufferWidth == 0)
+            p.backBufferWidth = window.clientWidth;
+        if (p.backBufferHeight == 0)
+            p.backBufferHeight = window.clientHeight;
     }
     if (p.backBufferWidth == 0 || p.backBufferHeight == 0 ||
         !IsBackBufferFormat(p.backBufferFormat)) {
@@ -105,7 +109,8 @@ std::vector<DisplayMode> WithStandardModes(std::vector<DisplayMode> modes,
     static constexpr std::uint32_t StandardSizes[][2] = {
         {640, 480}, {800, 600}, {1024, 768}, {1280, 720}};
     for (const auto& size : StandardSizes) {
-        if (size[0] > desktop.width || size[1] > desktop.height) continue;
+        if (size[0] > desktop.width || size[1] > desktop.height)
+            continue;
         modes.push_back({size[0], size[1], desktop.refreshRate, desktop.format});
     }
     auto key = [](const DisplayMode& m) {
@@ -114,11 +119,10 @@ std::vector<DisplayMode> WithStandardModes(std::vector<DisplayMode> modes,
     };
     std::stable_sort(modes.begin(), modes.end(),
                      [&](const DisplayMode& a, const DisplayMode& b) { return key(a) > key(b); });
-    modes.erase(std::unique(modes.begin(), modes.end(),
-                            [&](const DisplayMode& a, const DisplayMode& b) {
-                                return key(a) == key(b);
-                            }),
-                modes.end());
+    modes.erase(
+        std::unique(modes.begin(), modes.end(),
+                    [&](const DisplayMode& a, const DisplayMode& b) { return key(a) == key(b); }),
+        modes.end());
     return modes;
 }
 
@@ -128,13 +132,15 @@ std::uint32_t ScriptedDisplaySystem::GetAdapterCount() {
 
 gfx::Result ScriptedDisplaySystem::GetAdapterIdentifier(std::uint32_t adapter,
                                                         AdapterIdentifier* identifier) {
-    if (adapter >= adapters_.size() || !identifier) return gfx::Result::InvalidCall;
+    if (adapter >= adapters_.size() || !identifier)
+        return gfx::Result::InvalidCall;
     identifier->description = adapters_[adapter].description;
     return gfx::Result::Ok;
 }
 
 std::uint32_t ScriptedDisplaySystem::GetAdapterModeCount(std::uint32_t adapter) {
-    if (adapter >= adapters_.size()) return 0;
+    if (adapter >= adapters_.size())
+        return 0;
     return static_cast<std::uint32_t>(adapters_[adapter].modes.size());
 }
 
@@ -147,10 +153,11 @@ gfx::Result ScriptedDisplaySystem::EnumAdapterModes(std::uint32_t adapter, std::
     return gfx::Result::Ok;
 }
 
-gfx::Result ScriptedDisplaySystem::GetAdapterDisplayMode(std::uint32_t adapter,
-                                                         DisplayMode* out) {
-    if (adapter >= adapters_.size() || !out) return gfx::Result::InvalidCall;
-    if (!adapters_[adapter].desktopReadable) return gfx::Result::Fail;
+gfx::Result ScriptedDisplaySystem::GetAdapterDisplayMode(std::uint32_t adapter, DisplayMode* out) {
+    if (adapter >= adapters_.size() || !out)
+        return gfx::Result::InvalidCall;
+    if (!adapters_[adapter].desktopReadable)
+        return gfx::Result::Fail;
     *out = adapters_[adapter].desktop;
     return gfx::Result::Ok;
 }

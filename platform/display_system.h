@@ -19,7 +19,7 @@ class Presenter;
 struct DisplayMode {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::uint32_t refreshRate = 0;  // hertz, 0 when unknown
+    std::uint32_t refreshRate = 0;              // hertz, 0 when unknown
     gfx::Format format = gfx::Format::Unknown;  // X8R8G8B8, R5G6B5, or Other
 };
 
@@ -30,7 +30,7 @@ struct AdapterIdentifier {
 // Makes chosen steps of device creation fail, so that fallback chains run for real (tests).
 struct DeviceProfile {
     std::vector<gfx::Format> failingDepthFormats;  // CheckDeviceFormat refuses these
-    std::vector<int> failingAttempts;  // CreateDevice calls that fail, counted from 1
+    std::vector<int> failingAttempts;              // CreateDevice calls that fail, counted from 1
     std::uint32_t maxTextureSize = 4096;
 };
 
@@ -47,7 +47,7 @@ constexpr std::uint32_t UsageRenderTarget = 1;
 constexpr std::uint32_t UsageDepthStencil = 2;
 
 class DisplaySystem {
-public:
+  public:
     explicit DisplaySystem(DeviceProfile profile = {}) : profile_(std::move(profile)) {}
     virtual ~DisplaySystem() = default;
     DisplaySystem(const DisplaySystem&) = delete;
@@ -77,7 +77,7 @@ public:
     const DeviceProfile& Profile() const { return profile_; }
     int CreateDeviceCalls() const { return createDeviceCalls_; }
 
-private:
+  private:
     DeviceProfile profile_;
     int createDeviceCalls_ = 0;
 };
@@ -96,19 +96,18 @@ struct ScriptedAdapter {
 };
 
 class ScriptedDisplaySystem final : public DisplaySystem {
-public:
+  public:
     ScriptedDisplaySystem(std::vector<ScriptedAdapter> adapters, DeviceProfile profile = {})
         : DisplaySystem(std::move(profile)), adapters_(std::move(adapters)) {}
 
     std::uint32_t GetAdapterCount() override;
-    gfx::Result GetAdapterIdentifier(std::uint32_t adapter,
-                                     AdapterIdentifier* identifier) override;
+    gfx::Result GetAdapterIdentifier(std::uint32_t adapter, AdapterIdentifier* identifier) override;
     std::uint32_t GetAdapterModeCount(std::uint32_t adapter) override;
     gfx::Result EnumAdapterModes(std::uint32_t adapter, std::uint32_t mode,
                                  DisplayMode* out) override;
     gfx::Result GetAdapterDisplayMode(std::uint32_t adapter, DisplayMode* out) override;
 
-private:
+  private:
     std::vector<ScriptedAdapter> adapters_;
 };
 

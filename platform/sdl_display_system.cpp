@@ -22,7 +22,7 @@ DisplayMode ModeOf(const SDL_DisplayMode& sdl) {
 }
 
 class SdlDisplaySystem final : public DisplaySystem {
-public:
+  public:
     explicit SdlDisplaySystem(DeviceProfile profile) : DisplaySystem(std::move(profile)) {
         int displays = SDL_GetNumVideoDisplays();
         for (int i = 0; i < displays; ++i) {
@@ -38,7 +38,8 @@ public:
             int count = SDL_GetNumDisplayModes(i);
             for (int m = 0; m < count; ++m) {
                 SDL_DisplayMode mode;
-                if (SDL_GetDisplayMode(i, m, &mode) == 0) modes.push_back(ModeOf(mode));
+                if (SDL_GetDisplayMode(i, m, &mode) == 0)
+                    modes.push_back(ModeOf(mode));
             }
             if (adapter.desktopReadable) {
                 modes = WithStandardModes(std::move(modes), adapter.desktop);
@@ -54,7 +55,8 @@ public:
     }
     gfx::Result GetAdapterIdentifier(std::uint32_t adapter,
                                      AdapterIdentifier* identifier) override {
-        if (adapter >= adapters_.size() || !identifier) return gfx::Result::InvalidCall;
+        if (adapter >= adapters_.size() || !identifier)
+            return gfx::Result::InvalidCall;
         identifier->description = adapters_[adapter].description;
         return gfx::Result::Ok;
     }
@@ -72,13 +74,15 @@ public:
         return gfx::Result::Ok;
     }
     gfx::Result GetAdapterDisplayMode(std::uint32_t adapter, DisplayMode* out) override {
-        if (adapter >= adapters_.size() || !out) return gfx::Result::InvalidCall;
-        if (!adapters_[adapter].desktopReadable) return gfx::Result::Fail;
+        if (adapter >= adapters_.size() || !out)
+            return gfx::Result::InvalidCall;
+        if (!adapters_[adapter].desktopReadable)
+            return gfx::Result::Fail;
         *out = adapters_[adapter].desktop;
         return gfx::Result::Ok;
     }
 
-private:
+  private:
     struct Adapter {
         std::string description;
         std::vector<DisplayMode> modes;

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "platform/show_window.h"
@@ -16,12 +17,15 @@ namespace {
 
 class FrameMailbox final : public Presenter {
 public:
-    FrameMailbox(Uint32 wakeEvent, bool waitForShown) : wakeEvent_(wakeEvent), waitForShown_(waitForShown) {}
+    FrameMailbox(Uint32 wakeEvent, bool waitForShown)
+        : wakeEvent_(wakeEvent), waitForShown_(waitForShown), mainThread_(std::this_thread::get_id()) {}
 
     void Present(const FrameView& frame) override {
         std::unique_lock lock(mutex_);
         if (closed_) return;
-        if (waitForShown_) {
+        // The main thread's own presents (the blank frames of the start-up) cannot wait for
+        // itself; they are shown when its loop runs.
+        if (waitForShown_ && std::this_thread::get_id() != mainThread_) {
             shown_.wait(lock, [&] { return !pending_ || closed_; });
             if (closed_) return;
         }
@@ -70,6 +74,7 @@ public:
 private:
     Uint32 wakeEvent_;
     bool waitForShown_;
+    std::thread::id mainThread_;
     std::mutex mutex_;
     std::condition_variable shown_;
     bool pending_ = false;

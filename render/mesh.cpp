@@ -42,7 +42,7 @@ Mesh::~Mesh() {
 }
 
 void Mesh::AllocateVertices(gfx::Device& device, int count) {
-    assert(count >= 0);
+    assert(count >= 0 && count <= 65536);  // 16-bit indices reach no further
     vertexCount = count;
     restVertices.assign(static_cast<std::size_t>(count), MeshVertex{});
     workVertices.assign(static_cast<std::size_t>(count), MeshVertex{});

@@ -10,7 +10,7 @@
 
 namespace vesk::gfx {
 
-constexpr float GuardBand = 8.0f;  // x and y kept within ±8 w (eight half-screens)
+constexpr float GuardBand = 8.0f;      // x and y kept within ±8 w (eight half-screens)
 constexpr int MaxClippedVertices = 9;  // a triangle cut by six planes
 
 // Bits of the planes a vertex is outside of.

@@ -54,8 +54,10 @@ Device::Device(const PresentParameters& parameters, platform::Presenter* present
     d.maxTextureSize = maxTextureSize;
     std::size_t pixels = static_cast<std::size_t>(d.width) * d.height;
     d.colour.assign(pixels, StoredColour(d, 0));
-    if (d.depthBuffer) d.depth.assign(pixels, 1.0f);
-    if (d.stencilBuffer) d.stencil.assign(pixels, 0);
+    if (d.depthBuffer)
+        d.depth.assign(pixels, 1.0f);
+    if (d.stencilBuffer)
+        d.stencil.assign(pixels, 0);
     d.state = DefaultDeviceState(d.width, d.height, d.depthBuffer);
 }
 
@@ -72,7 +74,8 @@ std::uint32_t Device::Release() {
         std::lock_guard lock(*impl_->lock);
         left = --references_;
     }
-    if (left == 0) delete this;
+    if (left == 0)
+        delete this;
     return left;
 }
 
@@ -80,14 +83,16 @@ std::uint32_t Device::Release() {
 
 Result Device::BeginScene() {
     std::lock_guard lock(*impl_->lock);
-    if (impl_->inScene) return Result::InvalidCall;
+    if (impl_->inScene)
+        return Result::InvalidCall;
     impl_->inScene = true;
     return Result::Ok;
 }
 
 Result Device::EndScene() {
     std::lock_guard lock(*impl_->lock);
-    if (!impl_->inScene) return Result::InvalidCall;
+    if (!impl_->inScene)
+        return Result::InvalidCall;
     impl_->inScene = false;
     return Result::Ok;
 }
@@ -124,7 +129,8 @@ Result Device::Present() {
     platform::FrameView view;
     {
         std::lock_guard lock(*impl_->lock);
-        if (!impl_->presenter) return Result::Ok;
+        if (!impl_->presenter)
+            return Result::Ok;
         impl_->presented.assign(impl_->colour.begin(), impl_->colour.end());
         view.width = static_cast<int>(impl_->width);
         view.height = static_cast<int>(impl_->height);
@@ -138,91 +144,108 @@ Result Device::Present() {
 // --- State
 
 Result Device::SetRenderState(RenderState state, std::uint32_t value) {
-    if (state >= RenderState::Count) return Result::InvalidCall;
+    if (state >= RenderState::Count)
+        return Result::InvalidCall;
     std::lock_guard lock(*impl_->lock);
     auto i = static_cast<std::size_t>(state);
     Target(*impl_).renderStates[i] = value;
-    if (StateMask* m = Recording(*impl_)) m->renderStates.set(i);
+    if (StateMask* m = Recording(*impl_))
+        m->renderStates.set(i);
     return Result::Ok;
 }
 
 Result Device::GetRenderState(RenderState state, std::uint32_t* value) {
-    if (state >= RenderState::Count || !value) return Result::InvalidCall;
+    if (state >= RenderState::Count || !value)
+        return Result::InvalidCall;
     std::lock_guard lock(*impl_->lock);
     *value = impl_->state.renderStates[static_cast<std::size_t>(state)];
     return Result::Ok;
 }
 
 Result Device::SetTextureStageState(std::uint32_t stage, StageState state, std::uint32_t value) {
-    if (stage >= StageCount || state >= StageState::Count) return Result::InvalidCall;
+    if (stage >= StageCount || state >= StageState::Count)
+        return Result::InvalidCall;
     std::lock_guard lock(*impl_->lock);
     auto i = static_cast<std::size_t>(state);
     Target(*impl_).stageStates[stage][i] = value;
-    if (StateMask* m = Recording(*impl_)) m->stageStates.set(stage * StageStateCount + i);
+    if (StateMask* m = Recording(*impl_))
+        m->stageStates.set(stage * StageStateCount + i);
     return Result::Ok;
 }
 
 Result Device::GetTextureStageState(std::uint32_t stage, StageState state, std::uint32_t* value) {
-    if (stage >= StageCount || state >= StageState::Count || !value) return Result::InvalidCall;
+    if (stage >= StageCount || state >= StageState::Count || !value)
+        return Result::InvalidCall;
     std::lock_guard lock(*impl_->lock);
     *value = impl_->state.stageStates[stage][static_cast<std::size_t>(state)];
     return Result::Ok;
 }
 
 Result Device::SetTexture(std::uint32_t stage, Texture* texture) {
-    if (stage >= StageCount) return Result::InvalidCall;
+    if (stage >= StageCount)
+        return Result::InvalidCall;
     std::lock_guard lock(*impl_->lock);
     Target(*impl_).textures[stage] = ResourceRef<Texture>(texture);
-    if (StateMask* m = Recording(*impl_)) m->textures.set(stage);
+    if (StateMask* m = Recording(*impl_))
+        m->textures.set(stage);
     return Result::Ok;
 }
 
 Result Device::SetMaterial(const Material& material) {
     std::lock_guard lock(*impl_->lock);
     Target(*impl_).material = material;
-    if (StateMask* m = Recording(*impl_)) m->material = true;
+    if (StateMask* m = Recording(*impl_))
+        m->material = true;
     return Result::Ok;
 }
 
 Result Device::GetMaterial(Material* material) {
-    if (!material) return Result::InvalidCall;
+    if (!material)
+        return Result::InvalidCall;
     std::lock_guard lock(*impl_->lock);
     *material = impl_->state.material;
     return Result::Ok;
 }
 
 Result Device::SetLight(std::uint32_t index, const Light& light) {
-    if (index >= LightCount) return Result::InvalidCall;
+    if (index >= LightCount)
+        return Result::InvalidCall;
     if (light.type != LightType::Point && light.type != LightType::Spot &&
         light.type != LightType::Directional) {
         return Result::InvalidCall;
     }
     std::lock_guard lock(*impl_->lock);
     Target(*impl_).lights[index] = light;
-    if (StateMask* m = Recording(*impl_)) m->lights.set(index);
+    if (StateMask* m = Recording(*impl_))
+        m->lights.set(index);
     return Result::Ok;
 }
 
 Result Device::LightEnable(std::uint32_t index, bool enable) {
-    if (index >= LightCount) return Result::InvalidCall;
+    if (index >= LightCount)
+        return Result::InvalidCall;
     std::lock_guard lock(*impl_->lock);
     Target(*impl_).lightEnabled[index] = enable;
-    if (StateMask* m = Recording(*impl_)) m->lightEnables.set(index);
+    if (StateMask* m = Recording(*impl_))
+        m->lightEnables.set(index);
     return Result::Ok;
 }
 
 Result Device::SetTransform(TransformKind kind, const Matrix& matrix) {
     auto i = static_cast<std::size_t>(kind);
-    if (i >= TransformCount) return Result::InvalidCall;
+    if (i >= TransformCount)
+        return Result::InvalidCall;
     std::lock_guard lock(*impl_->lock);
     Target(*impl_).transforms[i] = matrix;
-    if (StateMask* m = Recording(*impl_)) m->transforms.set(i);
+    if (StateMask* m = Recording(*impl_))
+        m->transforms.set(i);
     return Result::Ok;
 }
 
 Result Device::GetTransform(TransformKind kind, Matrix* matrix) {
     auto i = static_cast<std::size_t>(kind);
-    if (i >= TransformCount || !matrix) return Result::InvalidCall;
+    if (i >= TransformCount || !matrix)
+        return Result::InvalidCall;
     std::lock_guard lock(*impl_->lock);
     *matrix = impl_->state.transforms[i];
     return Result::Ok;
@@ -237,19 +260,22 @@ Result Device::SetViewport(const Viewport& viewport) {
         return Result::InvalidCall;
     }
     Target(*impl_).viewport = viewport;
-    if (StateMask* m = Recording(*impl_)) m->viewport = true;
+    if (StateMask* m = Recording(*impl_))
+        m->viewport = true;
     return Result::Ok;
 }
 
 Result Device::GetViewport(Viewport* viewport) {
-    if (!viewport) return Result::InvalidCall;
+    if (!viewport)
+        return Result::InvalidCall;
     std::lock_guard lock(*impl_->lock);
     *viewport = impl_->state.viewport;
     return Result::Ok;
 }
 
 Result Device::GetDeviceCaps(Capabilities* caps) {
-    if (!caps) return Result::InvalidCall;
+    if (!caps)
+        return Result::InvalidCall;
     std::lock_guard lock(*impl_->lock);
     caps->alphaCompareCaps = 0xFF;  // every comparison
     caps->maxTextureWidth = impl_->maxTextureSize;
@@ -261,7 +287,8 @@ Result Device::GetDeviceCaps(Capabilities* caps) {
 
 Result Device::BeginStateBlock() {
     std::lock_guard lock(*impl_->lock);
-    if (impl_->recording) return Result::InvalidCall;
+    if (impl_->recording)
+        return Result::InvalidCall;
     impl_->recording = true;
     impl_->recorded = StateBlock{};
     return Result::Ok;
@@ -269,7 +296,8 @@ Result Device::BeginStateBlock() {
 
 Result Device::EndStateBlock(StateBlockHandle* block) {
     std::lock_guard lock(*impl_->lock);
-    if (!impl_->recording || !block) return Result::InvalidCall;
+    if (!impl_->recording || !block)
+        return Result::InvalidCall;
     impl_->recording = false;
     *block = impl_->nextBlock++;
     impl_->blocks.emplace(*block, std::move(impl_->recorded));
@@ -280,7 +308,8 @@ Result Device::EndStateBlock(StateBlockHandle* block) {
 Result Device::CaptureStateBlock(StateBlockHandle block) {
     std::lock_guard lock(*impl_->lock);
     auto it = impl_->blocks.find(block);
-    if (impl_->recording || it == impl_->blocks.end()) return Result::InvalidCall;
+    if (impl_->recording || it == impl_->blocks.end())
+        return Result::InvalidCall;
     CopyStates(it->second.holds, impl_->state, it->second.values);
     return Result::Ok;
 }
@@ -288,7 +317,8 @@ Result Device::CaptureStateBlock(StateBlockHandle block) {
 Result Device::ApplyStateBlock(StateBlockHandle block) {
     std::lock_guard lock(*impl_->lock);
     auto it = impl_->blocks.find(block);
-    if (impl_->recording || it == impl_->blocks.end()) return Result::InvalidCall;
+    if (impl_->recording || it == impl_->blocks.end())
+        return Result::InvalidCall;
     CopyStates(it->second.holds, it->second.values, impl_->state);
     return Result::Ok;
 }
@@ -296,7 +326,8 @@ Result Device::ApplyStateBlock(StateBlockHandle block) {
 Result Device::DeleteStateBlock(StateBlockHandle block) {
     std::lock_guard lock(*impl_->lock);
     auto it = impl_->blocks.find(block);
-    if (impl_->recording || it == impl_->blocks.end()) return Result::InvalidCall;
+    if (impl_->recording || it == impl_->blocks.end())
+        return Result::InvalidCall;
     impl_->blocks.erase(it);
     return Result::Ok;
 }
@@ -305,10 +336,11 @@ Result Device::DeleteStateBlock(StateBlockHandle block) {
 
 Result Device::CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels,
                              std::uint32_t, Format format, Pool, Texture** texture) {
-    if (!texture) return Result::InvalidCall;
+    if (!texture)
+        return Result::InvalidCall;
     *texture = nullptr;
-    if (format != Format::A8R8G8B8 && format != Format::X8R8G8B8 &&
-        format != Format::A4R4G4B4 && format != Format::R5G6B5) {
+    if (format != Format::A8R8G8B8 && format != Format::X8R8G8B8 && format != Format::A4R4G4B4 &&
+        format != Format::R5G6B5) {
         return Result::NotAvailable;
     }
     std::lock_guard lock(*impl_->lock);
@@ -318,8 +350,10 @@ Result Device::CreateTexture(std::uint32_t width, std::uint32_t height, std::uin
         return Result::InvalidCall;
     }
     std::uint32_t fullChain = static_cast<std::uint32_t>(std::bit_width(std::max(width, height)));
-    if (levels == 0) levels = fullChain;
-    if (levels > fullChain) return Result::InvalidCall;
+    if (levels == 0)
+        levels = fullChain;
+    if (levels > fullChain)
+        return Result::InvalidCall;
     auto impl = std::make_unique<Texture::Impl>();
     impl->format = format;
     int bytes = BitsPerPixel(format) / 8;
@@ -339,9 +373,11 @@ Result Device::CreateTexture(std::uint32_t width, std::uint32_t height, std::uin
 
 Result Device::CreateVertexBuffer(std::uint32_t bytes, std::uint32_t, std::uint32_t, Pool,
                                   VertexBuffer** buffer) {
-    if (!buffer) return Result::InvalidCall;
+    if (!buffer)
+        return Result::InvalidCall;
     *buffer = nullptr;
-    if (bytes == 0) return Result::InvalidCall;
+    if (bytes == 0)
+        return Result::InvalidCall;
     auto impl = std::make_unique<VertexBuffer::Impl>();
     impl->bytes.assign(bytes, 0);
     *buffer = new VertexBuffer(this, std::move(impl));
@@ -349,9 +385,11 @@ Result Device::CreateVertexBuffer(std::uint32_t bytes, std::uint32_t, std::uint3
 }
 
 Result Device::CreateIndexBuffer(std::uint32_t bytes, std::uint32_t, Pool, IndexBuffer** buffer) {
-    if (!buffer) return Result::InvalidCall;
+    if (!buffer)
+        return Result::InvalidCall;
     *buffer = nullptr;
-    if (bytes == 0) return Result::InvalidCall;
+    if (bytes == 0)
+        return Result::InvalidCall;
     auto impl = std::make_unique<IndexBuffer::Impl>();
     impl->bytes.assign(bytes, 0);
     *buffer = new IndexBuffer(this, std::move(impl));
@@ -366,17 +404,20 @@ Result Device::SetVertexShader(std::uint32_t vertexFormat) {
     }
     std::lock_guard lock(*impl_->lock);
     Target(*impl_).vertexFormat = vertexFormat;
-    if (StateMask* m = Recording(*impl_)) m->vertexFormat = true;
+    if (StateMask* m = Recording(*impl_))
+        m->vertexFormat = true;
     return Result::Ok;
 }
 
 Result Device::SetStreamSource(std::uint32_t stream, VertexBuffer* buffer, std::uint32_t stride) {
-    if (stream != 0) return Result::InvalidCall;
+    if (stream != 0)
+        return Result::InvalidCall;
     std::lock_guard lock(*impl_->lock);
     DeviceState& s = Target(*impl_);
     s.streamBuffer = ResourceRef<VertexBuffer>(buffer);
     s.streamStride = stride;
-    if (StateMask* m = Recording(*impl_)) m->stream = true;
+    if (StateMask* m = Recording(*impl_))
+        m->stream = true;
     return Result::Ok;
 }
 
@@ -385,7 +426,8 @@ Result Device::SetIndices(IndexBuffer* buffer, std::uint32_t baseVertexIndex) {
     DeviceState& s = Target(*impl_);
     s.indexBuffer = ResourceRef<IndexBuffer>(buffer);
     s.baseVertexIndex = baseVertexIndex;
-    if (StateMask* m = Recording(*impl_)) m->indices = true;
+    if (StateMask* m = Recording(*impl_))
+        m->indices = true;
     return Result::Ok;
 }
 
@@ -402,7 +444,8 @@ std::uint32_t VerticesFor(PrimitiveType type, std::uint32_t primitives) {
 
 // Appends the triangles of `primitives` primitives whose n-th vertex is number at(n).
 template <class At>
-void Assemble(PrimitiveType type, std::uint32_t primitives, At at, std::vector<std::uint32_t>& out) {
+void Assemble(PrimitiveType type, std::uint32_t primitives, At at,
+              std::vector<std::uint32_t>& out) {
     for (std::uint32_t p = 0; p < primitives; ++p) {
         if (type == PrimitiveType::TriangleFan) {
             // Starting at vertex p + 1 keeps the winding and makes it the flat-shading vertex.
@@ -440,7 +483,8 @@ Result Device::DrawPrimitive(PrimitiveType type, std::uint32_t startVertex,
     if (!d.inScene || !ValidType(type) || bytes == 0 || !buffer || stride < bytes) {
         return Result::InvalidCall;
     }
-    if (primitiveCount == 0) return Result::Ok;
+    if (primitiveCount == 0)
+        return Result::Ok;
     std::uint64_t count = VerticesFor(type, primitiveCount);
     const auto& memory = buffer->impl()->bytes;
     if ((static_cast<std::uint64_t>(startVertex) + count - 1) * stride + bytes > memory.size()) {
@@ -449,7 +493,8 @@ Result Device::DrawPrimitive(PrimitiveType type, std::uint32_t startVertex,
     ProcessVertices(d, memory.data() + static_cast<std::size_t>(startVertex) * stride, stride,
                     static_cast<std::uint32_t>(count));
     d.triples.clear();
-    Assemble(type, primitiveCount, [](std::uint32_t n) { return n; }, d.triples);
+    Assemble(
+        type, primitiveCount, [](std::uint32_t n) { return n; }, d.triples);
     DrawTriangles(d, d.state.vertexFormat == VertexFormatScreen);
     return Result::Ok;
 }
@@ -465,7 +510,8 @@ Result Device::DrawIndexedPrimitive(PrimitiveType type, std::uint32_t, std::uint
     if (!d.inScene || !ValidType(type) || bytes == 0 || !buffer || !indexBuffer || stride < bytes) {
         return Result::InvalidCall;
     }
-    if (primitiveCount == 0) return Result::Ok;
+    if (primitiveCount == 0)
+        return Result::Ok;
     std::uint64_t count = VerticesFor(type, primitiveCount);
     const auto& indexBytes = indexBuffer->impl()->bytes;
     if ((static_cast<std::uint64_t>(startIndex) + count) * 2 > indexBytes.size()) {
@@ -482,11 +528,13 @@ Result Device::DrawIndexedPrimitive(PrimitiveType type, std::uint32_t, std::uint
     std::uint64_t lowest = UINT64_MAX, highest = 0;
     for (std::uint32_t n = 0; n < count; ++n) {
         std::uint64_t v = vertexOf(n);
-        if (v >= available) continue;
+        if (v >= available)
+            continue;
         lowest = std::min(lowest, v);
         highest = std::max(highest, v);
     }
-    if (lowest > highest) return Result::Ok;
+    if (lowest > highest)
+        return Result::Ok;
     ProcessVertices(d, memory.data() + lowest * stride, stride,
                     static_cast<std::uint32_t>(highest - lowest + 1));
     d.triples.clear();
@@ -520,20 +568,28 @@ Result Device::DrawPrimitiveUP(PrimitiveType type, std::uint32_t primitiveCount,
     if (!d.inScene || !ValidType(type) || bytes == 0 || !vertices || stride < bytes) {
         return Result::InvalidCall;
     }
-    if (primitiveCount == 0) return Result::Ok;
+    if (primitiveCount == 0)
+        return Result::Ok;
     std::uint32_t count = VerticesFor(type, primitiveCount);
     ProcessVertices(d, static_cast<const std::uint8_t*>(vertices), stride, count);
     d.triples.clear();
-    Assemble(type, primitiveCount, [](std::uint32_t n) { return n; }, d.triples);
+    Assemble(
+        type, primitiveCount, [](std::uint32_t n) { return n; }, d.triples);
     DrawTriangles(d, d.state.vertexFormat == VertexFormatScreen);
     return Result::Ok;
 }
 
 // --- Back buffer
 
-std::uint32_t Device::BackBufferWidth() const { return impl_->width; }
-std::uint32_t Device::BackBufferHeight() const { return impl_->height; }
-Format Device::BackBufferFormat() const { return impl_->format; }
+std::uint32_t Device::BackBufferWidth() const {
+    return impl_->width;
+}
+std::uint32_t Device::BackBufferHeight() const {
+    return impl_->height;
+}
+Format Device::BackBufferFormat() const {
+    return impl_->format;
+}
 
 void Device::ReadBackBuffer(std::uint32_t* pixels) {
     std::lock_guard lock(*impl_->lock);

@@ -35,8 +35,8 @@ struct Device::Impl {
     std::vector<float> depth;
     std::vector<std::uint8_t> stencil;
     bool inScene = false;
-    std::mutex presentMutex;                // one present at a time, outside `lock`
-    std::vector<std::uint32_t> presented;   // the frame being presented
+    std::mutex presentMutex;               // one present at a time, outside `lock`
+    std::vector<std::uint32_t> presented;  // the frame being presented
 
     DeviceState state;
     bool recording = false;
@@ -45,9 +45,9 @@ struct Device::Impl {
     StateBlockHandle nextBlock = 1;
 
     WorkerPool pool;
-    std::vector<PipelineVertex> vertices;   // scratch of one draw
-    std::vector<std::uint32_t> triples;     // vertex numbers, three per triangle
-    std::vector<RasterTriangle> triangles;  // set up, ready to fill
+    std::vector<PipelineVertex> vertices;           // scratch of one draw
+    std::vector<std::uint32_t> triples;             // vertex numbers, three per triangle
+    std::vector<RasterTriangle> triangles;          // set up, ready to fill
     std::vector<std::vector<std::uint32_t>> bands;  // triangles reaching each band of rows
 };
 

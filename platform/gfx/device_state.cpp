@@ -5,11 +5,14 @@ namespace vesk::gfx {
 
 namespace {
 
-constexpr std::uint32_t U(auto value) { return static_cast<std::uint32_t>(value); }
+constexpr std::uint32_t U(auto value) {
+    return static_cast<std::uint32_t>(value);
+}
 
 Matrix Identity() {
     Matrix m{};
-    for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
+    for (int i = 0; i < 4; ++i)
+        m.m[i][i] = 1.0f;
     return m;
 }
 
@@ -54,7 +57,8 @@ DeviceState DefaultDeviceState(std::uint32_t width, std::uint32_t height, bool d
         put(StageState::AddressU, U(TextureAddress::Wrap));
         put(StageState::AddressV, U(TextureAddress::Wrap));
     }
-    for (auto& t : s.transforms) t = Identity();
+    for (auto& t : s.transforms)
+        t = Identity();
     for (auto& light : s.lights) {
         light = Light{};
         light.type = LightType::Directional;
@@ -67,7 +71,8 @@ DeviceState DefaultDeviceState(std::uint32_t width, std::uint32_t height, bool d
 
 void CopyStates(const StateMask& mask, const DeviceState& from, DeviceState& to) {
     for (int i = 0; i < RenderStateCount; ++i) {
-        if (mask.renderStates[i]) to.renderStates[i] = from.renderStates[i];
+        if (mask.renderStates[i])
+            to.renderStates[i] = from.renderStates[i];
     }
     for (int stage = 0; stage < StageCount; ++stage) {
         for (int i = 0; i < StageStateCount; ++i) {
@@ -75,17 +80,23 @@ void CopyStates(const StateMask& mask, const DeviceState& from, DeviceState& to)
                 to.stageStates[stage][i] = from.stageStates[stage][i];
             }
         }
-        if (mask.textures[stage]) to.textures[stage] = from.textures[stage];
+        if (mask.textures[stage])
+            to.textures[stage] = from.textures[stage];
     }
     for (int i = 0; i < TransformCount; ++i) {
-        if (mask.transforms[i]) to.transforms[i] = from.transforms[i];
+        if (mask.transforms[i])
+            to.transforms[i] = from.transforms[i];
     }
     for (int i = 0; i < LightCount; ++i) {
-        if (mask.lights[i]) to.lights[i] = from.lights[i];
-        if (mask.lightEnables[i]) to.lightEnabled[i] = from.lightEnabled[i];
+        if (mask.lights[i])
+            to.lights[i] = from.lights[i];
+        if (mask.lightEnables[i])
+            to.lightEnabled[i] = from.lightEnabled[i];
     }
-    if (mask.material) to.material = from.material;
-    if (mask.viewport) to.viewport = from.viewport;
+    if (mask.material)
+        to.material = from.material;
+    if (mask.viewport)
+        to.viewport = from.viewport;
     if (mask.stream) {
         to.streamBuffer = from.streamBuffer;
         to.streamStride = from.streamStride;
@@ -94,7 +105,8 @@ void CopyStates(const StateMask& mask, const DeviceState& from, DeviceState& to)
         to.indexBuffer = from.indexBuffer;
         to.baseVertexIndex = from.baseVertexIndex;
     }
-    if (mask.vertexFormat) to.vertexFormat = from.vertexFormat;
+    if (mask.vertexFormat)
+        to.vertexFormat = from.vertexFormat;
 }
 
 }  // namespace vesk::gfx

@@ -45,7 +45,8 @@ void DrawTriangles(Device::Impl& impl, bool preTransformed) {
     auto setup = [&](const PipelineVertex& a, const PipelineVertex& b, const PipelineVertex& c) {
         RasterTriangle t;
         if (SetupTriangle(a, b, c, cull, ps, target, t)) {
-            area += static_cast<std::int64_t>(t.rowEnd - t.rowBegin) * (target.clipX1 - target.clipX0);
+            area +=
+                static_cast<std::int64_t>(t.rowEnd - t.rowBegin) * (target.clipX1 - target.clipX0);
             out.push_back(t);
         }
     };
@@ -65,18 +66,23 @@ void DrawTriangles(Device::Impl& impl, bool preTransformed) {
             continue;
         }
         std::uint32_t c0 = OutCode(tri[0]), c1 = OutCode(tri[1]), c2 = OutCode(tri[2]);
-        if (c0 & c1 & c2) continue;
+        if (c0 & c1 & c2)
+            continue;
         if ((c0 | c1 | c2) == 0) {
-            for (auto& v : tri) Project(vp, v);
+            for (auto& v : tri)
+                Project(vp, v);
             setup(tri[0], tri[1], tri[2]);
             continue;
         }
         PipelineVertex polygon[MaxClippedVertices];
         int n = ClipPolygon(tri, 3, c0 | c1 | c2, polygon);
-        for (int k = 0; k < n; ++k) Project(vp, polygon[k]);
-        for (int k = 1; k + 1 < n; ++k) setup(polygon[0], polygon[k], polygon[k + 1]);
+        for (int k = 0; k < n; ++k)
+            Project(vp, polygon[k]);
+        for (int k = 1; k + 1 < n; ++k)
+            setup(polygon[0], polygon[k], polygon[k + 1]);
     }
-    if (out.empty()) return;
+    if (out.empty())
+        return;
 
     if (ps.wireframe) {
         DrawTriangleEdges(ps, out.data(), out.size(), target);
@@ -90,8 +96,10 @@ void DrawTriangles(Device::Impl& impl, bool preTransformed) {
     // Each band of rows gets the triangles that reach it, in drawing order.
     int bands = (rows + BandRows - 1) / BandRows;
     auto& bins = impl.bands;
-    if (static_cast<int>(bins.size()) < bands) bins.resize(static_cast<std::size_t>(bands));
-    for (int band = 0; band < bands; ++band) bins[static_cast<std::size_t>(band)].clear();
+    if (static_cast<int>(bins.size()) < bands)
+        bins.resize(static_cast<std::size_t>(bands));
+    for (int band = 0; band < bands; ++band)
+        bins[static_cast<std::size_t>(band)].clear();
     for (std::size_t n = 0; n < out.size(); ++n) {
         int first = (out[n].rowBegin - target.clipY0) / BandRows;
         int last = (out[n].rowEnd - 1 - target.clipY0) / BandRows;

@@ -55,9 +55,13 @@ inline std::uint32_t Mul8(std::uint32_t a, std::uint32_t b) {
     return (x + (x >> 8)) >> 8;
 }
 
-inline std::uint32_t Channel(std::uint32_t argb, int shift) { return (argb >> shift) & 0xFF; }
+inline std::uint32_t Channel(std::uint32_t argb, int shift) {
+    return (argb >> shift) & 0xFF;
+}
 
-inline std::uint32_t Modulate(std::uint32_t a, std::uint32_t b) { return simd::Modulate(a, b); }
+inline std::uint32_t Modulate(std::uint32_t a, std::uint32_t b) {
+    return simd::Modulate(a, b);
+}
 
 // Channel-wise a + b, saturating at 255.
 inline std::uint32_t AddSaturate(std::uint32_t a, std::uint32_t b) {
@@ -71,46 +75,70 @@ inline std::uint32_t Scale(std::uint32_t c, std::uint32_t f) {
 
 inline bool Passes(Compare func, float incoming, float stored) {
     switch (func) {
-        case Compare::Never: return false;
-        case Compare::Less: return incoming < stored;
-        case Compare::Equal: return incoming == stored;
-        case Compare::LessEqual: return incoming <= stored;
-        case Compare::Greater: return incoming > stored;
-        case Compare::NotEqual: return incoming != stored;
-        case Compare::GreaterEqual: return incoming >= stored;
-        default: return true;
+        case Compare::Never:
+            return false;
+        case Compare::Less:
+            return incoming < stored;
+        case Compare::Equal:
+            return incoming == stored;
+        case Compare::LessEqual:
+            return incoming <= stored;
+        case Compare::Greater:
+            return incoming > stored;
+        case Compare::NotEqual:
+            return incoming != stored;
+        case Compare::GreaterEqual:
+            return incoming >= stored;
+        default:
+            return true;
     }
 }
 
 inline bool Passes(Compare func, std::uint32_t incoming, std::uint32_t stored) {
     switch (func) {
-        case Compare::Never: return false;
-        case Compare::Less: return incoming < stored;
-        case Compare::Equal: return incoming == stored;
-        case Compare::LessEqual: return incoming <= stored;
-        case Compare::Greater: return incoming > stored;
-        case Compare::NotEqual: return incoming != stored;
-        case Compare::GreaterEqual: return incoming >= stored;
-        default: return true;
+        case Compare::Never:
+            return false;
+        case Compare::Less:
+            return incoming < stored;
+        case Compare::Equal:
+            return incoming == stored;
+        case Compare::LessEqual:
+            return incoming <= stored;
+        case Compare::Greater:
+            return incoming > stored;
+        case Compare::NotEqual:
+            return incoming != stored;
+        case Compare::GreaterEqual:
+            return incoming >= stored;
+        default:
+            return true;
     }
 }
 
 inline std::uint32_t Argument(TextureArg arg, std::uint32_t texture, std::uint32_t diffuse,
                               std::uint32_t current) {
     switch (arg) {
-        case TextureArg::Texture: return texture;
-        case TextureArg::Diffuse: return diffuse;
-        default: return current;
+        case TextureArg::Texture:
+            return texture;
+        case TextureArg::Diffuse:
+            return diffuse;
+        default:
+            return current;
     }
 }
 
 inline std::uint32_t Operate(TextureOp op, std::uint32_t a1, std::uint32_t a2) {
     switch (op) {
-        case TextureOp::SelectArg1: return a1;
-        case TextureOp::SelectArg2: return a2;
-        case TextureOp::Modulate: return Modulate(a1, a2);
-        case TextureOp::Add: return AddSaturate(a1, a2);
-        default: return a2;
+        case TextureOp::SelectArg1:
+            return a1;
+        case TextureOp::SelectArg2:
+            return a2;
+        case TextureOp::Modulate:
+            return Modulate(a1, a2);
+        case TextureOp::Add:
+            return AddSaturate(a1, a2);
+        default:
+            return a2;
     }
 }
 
@@ -135,10 +163,14 @@ inline std::uint32_t Combine(const PixelState& ps, std::uint32_t diffuse,
 
 inline std::uint32_t Factor(Blend blend, std::uint32_t sourceAlpha) {
     switch (blend) {
-        case Blend::Zero: return 0;
-        case Blend::SourceAlpha: return sourceAlpha;
-        case Blend::InverseSourceAlpha: return 255 - sourceAlpha;
-        default: return 255;
+        case Blend::Zero:
+            return 0;
+        case Blend::SourceAlpha:
+            return sourceAlpha;
+        case Blend::InverseSourceAlpha:
+            return 255 - sourceAlpha;
+        default:
+            return 255;
     }
 }
 

@@ -29,12 +29,13 @@ PixelState MakePixelState(const DeviceState& state, bool depthBuffer, Format bac
                        uses(st.alphaOp, st.alphaArg1, st.alphaArg2);
         if (texture && sampled) {
             st.textured = true;
-            st.sampler = MakeSampler(*const_cast<Texture*>(texture)->impl(),
-                                     static_cast<TextureFilter>(state.Stage(s, StageState::MinFilter)),
-                                     static_cast<TextureFilter>(state.Stage(s, StageState::MagFilter)),
-                                     static_cast<TextureFilter>(state.Stage(s, StageState::MipFilter)),
-                                     static_cast<TextureAddress>(state.Stage(s, StageState::AddressU)),
-                                     static_cast<TextureAddress>(state.Stage(s, StageState::AddressV)));
+            st.sampler =
+                MakeSampler(*const_cast<Texture*>(texture)->impl(),
+                            static_cast<TextureFilter>(state.Stage(s, StageState::MinFilter)),
+                            static_cast<TextureFilter>(state.Stage(s, StageState::MagFilter)),
+                            static_cast<TextureFilter>(state.Stage(s, StageState::MipFilter)),
+                            static_cast<TextureAddress>(state.Stage(s, StageState::AddressU)),
+                            static_cast<TextureAddress>(state.Stage(s, StageState::AddressV)));
             ps.textured = true;
             if (st.sampler.needsLod && !ps.needsLod) {
                 // One level of detail serves all stages, measured in the first such texture.
@@ -55,7 +56,8 @@ PixelState MakePixelState(const DeviceState& state, bool depthBuffer, Format bac
     ps.blend = state.Render(RenderState::AlphaBlendEnable) != 0;
     ps.sourceBlend = static_cast<Blend>(state.Render(RenderState::SrcBlend));
     ps.destBlend = static_cast<Blend>(state.Render(RenderState::DestBlend));
-    if (ps.blend && ps.sourceBlend == Blend::One && ps.destBlend == Blend::Zero) ps.blend = false;
+    if (ps.blend && ps.sourceBlend == Blend::One && ps.destBlend == Blend::Zero)
+        ps.blend = false;
     ps.quantise565 = backBufferFormat == Format::R5G6B5;
     ps.flat = state.Render(RenderState::ShadeMode) == static_cast<std::uint32_t>(ShadeMode::Flat);
     ps.wireframe =

@@ -8,25 +8,28 @@ namespace vesk::gfx {
 
 template <class T>
 class ResourceRef {
-public:
+  public:
     ResourceRef() = default;
     explicit ResourceRef(T* resource) : resource_(resource) {
-        if (resource_) resource_->AddRef();
+        if (resource_)
+            resource_->AddRef();
     }
     ResourceRef(const ResourceRef& other) : ResourceRef(other.resource_) {}
-    ResourceRef(ResourceRef&& other) noexcept : resource_(std::exchange(other.resource_, nullptr)) {}
+    ResourceRef(ResourceRef&& other) noexcept
+        : resource_(std::exchange(other.resource_, nullptr)) {}
     ResourceRef& operator=(ResourceRef other) noexcept {
         std::swap(resource_, other.resource_);
         return *this;
     }
     ~ResourceRef() {
-        if (resource_) resource_->Release();
+        if (resource_)
+            resource_->Release();
     }
 
     T* get() const { return resource_; }
     explicit operator bool() const { return resource_ != nullptr; }
 
-private:
+  private:
     T* resource_ = nullptr;
 };
 

@@ -10,20 +10,25 @@ namespace vesk::gfx {
 
 Resource::Resource(Device* device) : device_(device), deviceLock_(device->impl_->lock) {}
 
-std::uint32_t Resource::AddRef() { return references_.fetch_add(1) + 1; }
+std::uint32_t Resource::AddRef() {
+    return references_.fetch_add(1) + 1;
+}
 
 std::uint32_t Resource::Release() {
     std::uint32_t left = references_.fetch_sub(1) - 1;
-    if (left == 0) delete this;
+    if (left == 0)
+        delete this;
     return left;
 }
 
 void ExpandLevel(Format format, TextureLevel& level) {
     std::size_t count = static_cast<std::size_t>(level.width) * level.height;
-    if (format == Format::A8R8G8B8) return;
+    if (format == Format::A8R8G8B8)
+        return;
     level.expanded.resize(count);
     if (format == Format::X8R8G8B8) {
-        for (std::size_t i = 0; i < count; ++i) level.expanded[i] = level.storage[i] | 0xFF000000u;
+        for (std::size_t i = 0; i < count; ++i)
+            level.expanded[i] = level.storage[i] | 0xFF000000u;
         return;
     }
     const auto* texels = reinterpret_cast<const std::uint16_t*>(level.storage.data());
@@ -59,13 +64,17 @@ std::uint32_t Texture::Width(std::uint32_t level) const {
 std::uint32_t Texture::Height(std::uint32_t level) const {
     return level < impl_->levels.size() ? impl_->levels[level].height : 0;
 }
-Format Texture::GetFormat() const { return impl_->format; }
+Format Texture::GetFormat() const {
+    return impl_->format;
+}
 
 Result Texture::LockRect(std::uint32_t level, LockedRect* locked, std::uint32_t) {
-    if (!locked || level >= impl_->levels.size()) return Result::InvalidCall;
+    if (!locked || level >= impl_->levels.size())
+        return Result::InvalidCall;
     std::lock_guard lock(*deviceLock_);
     TextureLevel& l = impl_->levels[level];
-    if (l.locked) return Result::InvalidCall;
+    if (l.locked)
+        return Result::InvalidCall;
     l.locked = true;
     locked->pitch = static_cast<int>(l.pitch);
     locked->bits = l.storage.data();
@@ -73,10 +82,12 @@ Result Texture::LockRect(std::uint32_t level, LockedRect* locked, std::uint32_t)
 }
 
 Result Texture::UnlockRect(std::uint32_t level) {
-    if (level >= impl_->levels.size()) return Result::InvalidCall;
+    if (level >= impl_->levels.size())
+        return Result::InvalidCall;
     std::lock_guard lock(*deviceLock_);
     TextureLevel& l = impl_->levels[level];
-    if (!l.locked) return Result::InvalidCall;
+    if (!l.locked)
+        return Result::InvalidCall;
     l.locked = false;
     ExpandLevel(impl_->format, l);
     return Result::Ok;
@@ -86,9 +97,11 @@ namespace {
 
 Result LockBytes(std::vector<std::uint8_t>& bytes, bool& locked, std::uint32_t offset,
                  std::uint32_t size, void** data) {
-    if (!data) return Result::InvalidCall;
+    if (!data)
+        return Result::InvalidCall;
     *data = nullptr;
-    if (offset <= bytes.size() && size == 0) size = static_cast<std::uint32_t>(bytes.size() - offset);
+    if (offset <= bytes.size() && size == 0)
+        size = static_cast<std::uint32_t>(bytes.size() - offset);
     if (locked || offset > bytes.size() || size > bytes.size() - offset) {
         return Result::InvalidCall;
     }
@@ -115,7 +128,8 @@ Result VertexBuffer::Lock(std::uint32_t offset, std::uint32_t size, void** data,
 
 Result VertexBuffer::Unlock() {
     std::lock_guard lock(*deviceLock_);
-    if (!impl_->locked) return Result::InvalidCall;
+    if (!impl_->locked)
+        return Result::InvalidCall;
     impl_->locked = false;
     return Result::Ok;
 }
@@ -135,7 +149,8 @@ Result IndexBuffer::Lock(std::uint32_t offset, std::uint32_t size, void** data, 
 
 Result IndexBuffer::Unlock() {
     std::lock_guard lock(*deviceLock_);
-    if (!impl_->locked) return Result::InvalidCall;
+    if (!impl_->locked)
+        return Result::InvalidCall;
     impl_->locked = false;
     return Result::Ok;
 }

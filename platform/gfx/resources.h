@@ -13,9 +13,9 @@ namespace vesk::gfx {
 struct TextureLevel {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::uint32_t pitch = 0;               // bytes per row of `bytes`
-    std::vector<std::uint32_t> storage;    // native texels, 32-bit aligned
-    std::vector<std::uint32_t> expanded;   // ARGB texels of a 16-bit or X8 format
+    std::uint32_t pitch = 0;              // bytes per row of `bytes`
+    std::vector<std::uint32_t> storage;   // native texels, 32-bit aligned
+    std::vector<std::uint32_t> expanded;  // ARGB texels of a 16-bit or X8 format
     bool locked = false;
 
     // ARGB texels for sampling, rows of `width`.

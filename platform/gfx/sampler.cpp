@@ -7,8 +7,8 @@ namespace vesk::gfx {
 Sampler MakeSampler(const Texture::Impl& texture, TextureFilter minFilter, TextureFilter magFilter,
                     TextureFilter mipFilter, TextureAddress addressU, TextureAddress addressV) {
     Sampler s;
-    s.levelCount = static_cast<int>(texture.levels.size() < MaxLevels ? texture.levels.size()
-                                                                       : MaxLevels);
+    s.levelCount =
+        static_cast<int>(texture.levels.size() < MaxLevels ? texture.levels.size() : MaxLevels);
     for (int i = 0; i < s.levelCount; ++i) {
         const TextureLevel& level = texture.levels[i];
         SamplerLevel& l = s.levels[i];
@@ -30,8 +30,8 @@ Sampler MakeSampler(const Texture::Impl& texture, TextureFilter minFilter, Textu
                       : TextureFilter::None;
     s.wrapU = addressU != TextureAddress::Clamp;
     s.wrapV = addressV != TextureAddress::Clamp;
-    s.needsLod = s.minFilter != s.magFilter ||
-                 (s.mipFilter != TextureFilter::None && s.levelCount > 1);
+    s.needsLod =
+        s.minFilter != s.magFilter || (s.mipFilter != TextureFilter::None && s.levelCount > 1);
     return s;
 }
 

@@ -55,13 +55,16 @@ VESK_INLINE std::uint32_t Lerp8(std::uint32_t a, std::uint32_t b, std::uint32_t 
 // are limited first, and the bias is taken off again.
 constexpr double Bias = 1099511627776.0;  // 2^40
 VESK_INLINE std::int64_t Fixed(float c, float size, bool wrap, int shift) {
-    if (!wrap) c = c < -1.0f ? -1.0f : (c > 2.0f ? 2.0f : c);
-    auto fixed = static_cast<std::int64_t>(static_cast<double>(c) * (size * 256.0) + (Bias + 0.5 + shift));
+    if (!wrap)
+        c = c < -1.0f ? -1.0f : (c > 2.0f ? 2.0f : c);
+    auto fixed =
+        static_cast<std::int64_t>(static_cast<double>(c) * (size * 256.0) + (Bias + 0.5 + shift));
     return wrap ? fixed : fixed - static_cast<std::int64_t>(Bias);
 }
 
 VESK_INLINE int Address(std::int64_t i, int size, bool wrap) {
-    if (wrap) return static_cast<int>(i & (size - 1));
+    if (wrap)
+        return static_cast<int>(i & (size - 1));
     return i < 0 ? 0 : (i >= size ? size - 1 : static_cast<int>(i));
 }
 
@@ -89,8 +92,8 @@ VESK_INLINE std::uint32_t SampleBilinear(const SamplerLevel& l, float u, float v
     return simd::Bilinear(rowA[xa], rowA[xb], rowB[xa], rowB[xb], fx, fy);
 }
 
-VESK_INLINE std::uint32_t SampleLevel(const Sampler& s, const SamplerLevel& l,
-                                      TextureFilter filter, float u, float v) {
+VESK_INLINE std::uint32_t SampleLevel(const Sampler& s, const SamplerLevel& l, TextureFilter filter,
+                                      float u, float v) {
     return filter == TextureFilter::Linear ? SampleBilinear(l, u, v, s.wrapU, s.wrapV)
                                            : SamplePoint(l, u, v, s.wrapU, s.wrapV);
 }
@@ -109,10 +112,12 @@ VESK_INLINE std::uint32_t Sample(const Sampler& s, float u, float v, float lod) 
         return SampleLevel(s, s.levels[level < last ? level : last], s.minFilter, u, v);
     }
     int level = static_cast<int>(lod);
-    if (level >= last) return SampleLevel(s, s.levels[last], s.minFilter, u, v);
+    if (level >= last)
+        return SampleLevel(s, s.levels[last], s.minFilter, u, v);
     auto f = static_cast<std::uint32_t>((lod - static_cast<float>(level)) * 256.0f);
     std::uint32_t a = SampleLevel(s, s.levels[level], s.minFilter, u, v);
-    if (f == 0) return a;
+    if (f == 0)
+        return a;
     std::uint32_t b = SampleLevel(s, s.levels[level + 1], s.minFilter, u, v);
     return detail::Lerp8(a, b, f);
 }

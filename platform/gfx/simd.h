@@ -27,8 +27,8 @@ inline std::uint32_t Modulate(std::uint32_t a, std::uint32_t b) {
 }
 
 inline std::uint32_t AddSaturate(std::uint32_t a, std::uint32_t b) {
-    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(
-        _mm_adds_epu8(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)))));
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_adds_epu8(
+        _mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)))));
 }
 
 // The bilinear blend of four texels with weights fx, fy in 0…255 (1/256 texel):
@@ -41,12 +41,12 @@ inline std::uint32_t Bilinear(std::uint32_t a, std::uint32_t b, std::uint32_t c,
     std::uint32_t wc = ((256 - fx) * fy + 128) >> 8;
     std::uint32_t wd = 256 - wa - wb - wc;
     __m128i zero = _mm_setzero_si128();
-    __m128i top = _mm_unpacklo_epi8(
-        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b))),
-        zero);
-    __m128i bottom = _mm_unpacklo_epi8(
-        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(c)), _mm_cvtsi32_si128(static_cast<int>(d))),
-        zero);
+    __m128i top = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)),
+                                                       _mm_cvtsi32_si128(static_cast<int>(b))),
+                                    zero);
+    __m128i bottom = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(c)),
+                                                          _mm_cvtsi32_si128(static_cast<int>(d))),
+                                       zero);
     __m128i wTop = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(wa)),
                                       _mm_set1_epi16(static_cast<short>(wb)));
     __m128i wBottom = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(wc)),
@@ -67,7 +67,8 @@ inline std::uint32_t Mul8(std::uint32_t a, std::uint32_t b) {
 
 inline std::uint32_t Modulate(std::uint32_t a, std::uint32_t b) {
     std::uint32_t r = 0;
-    for (int s = 0; s < 32; s += 8) r |= Mul8((a >> s) & 0xFF, (b >> s) & 0xFF) << s;
+    for (int s = 0; s < 32; s += 8)
+        r |= Mul8((a >> s) & 0xFF, (b >> s) & 0xFF) << s;
     return r;
 }
 
@@ -87,8 +88,8 @@ inline std::uint32_t Bilinear(std::uint32_t a, std::uint32_t b, std::uint32_t c,
     std::uint32_t wd = 256 - wa - wb - wc;
     std::uint32_t r = 0;
     for (int s = 0; s < 32; s += 8) {
-        std::uint32_t v = ((a >> s) & 0xFF) * wa + ((b >> s) & 0xFF) * wb +
-                          ((c >> s) & 0xFF) * wc + ((d >> s) & 0xFF) * wd;
+        std::uint32_t v = ((a >> s) & 0xFF) * wa + ((b >> s) & 0xFF) * wb + ((c >> s) & 0xFF) * wc +
+                          ((d >> s) & 0xFF) * wd;
         r |= ((v + 128) >> 8) << s;
     }
     return r;

@@ -15,7 +15,8 @@ Matrix Multiply(const Matrix& a, const Matrix& b) {
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
             float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) sum += a.m[i][k] * b.m[k][j];
+            for (int k = 0; k < 4; ++k)
+                sum += a.m[i][k] * b.m[k][j];
             r.m[i][j] = sum;
         }
     }
@@ -37,7 +38,9 @@ void Normalise(float v[3]) {
     }
 }
 
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+float Dot(const float a[3], const float b[3]) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 // Inverse transpose of the upper 3 × 3, so normals stay perpendicular under any scaling.
 void NormalMatrix(const Matrix& m, float out[3][3]) {
@@ -56,7 +59,8 @@ void NormalMatrix(const Matrix& m, float out[3][3]) {
     // The inverse transpose is the cofactor matrix over the determinant.
     float c[3][3] = {{c00, c01, c02}, {c10, c11, c12}, {c20, c21, c22}};
     for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) out[i][j] = c[i][j] * inv;
+        for (int j = 0; j < 3; ++j)
+            out[i][j] = c[i][j] * inv;
     }
 }
 
@@ -69,13 +73,18 @@ ColourValue FromArgb(std::uint32_t argb) {
 ColourValue Source(MaterialSource source, const ColourValue& material, const ColourValue& diffuse,
                    const ColourValue& specular) {
     switch (source) {
-        case MaterialSource::Colour1: return diffuse;
-        case MaterialSource::Colour2: return specular;
-        default: return material;
+        case MaterialSource::Colour1:
+            return diffuse;
+        case MaterialSource::Colour2:
+            return specular;
+        default:
+            return material;
     }
 }
 
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 }  // namespace
 
@@ -108,7 +117,8 @@ VertexSetup MakeVertexSetup(const DeviceState& state) {
     s.material = state.material;
     s.globalAmbient = FromArgb(state.Render(RenderState::Ambient));
     for (int i = 0; i < LightCount; ++i) {
-        if (!state.lightEnabled[i]) continue;
+        if (!state.lightEnabled[i])
+            continue;
         auto& cl = s.lights[s.lightCount++];
         cl.light = state.lights[i];
         const Vector& p = cl.light.position;
@@ -129,18 +139,18 @@ namespace {
 
 // The lit diffuse and specular colours of one vertex, in 0…1.
 void LightVertex(const VertexSetup& s, const float position[3], const float normal[3],
-           const ColourValue& vertexDiffuse, const ColourValue& vertexSpecular, ColourValue& diffuse,
-           ColourValue& specular) {
+                 const ColourValue& vertexDiffuse, const ColourValue& vertexSpecular,
+                 ColourValue& diffuse, ColourValue& specular) {
     bool cv = s.colourVertex;
     const Material& m = s.material;
-    ColourValue md = cv ? Source(s.diffuseSource, m.diffuse, vertexDiffuse, vertexSpecular)
-                        : m.diffuse;
-    ColourValue ms = cv ? Source(s.specularSource, m.specular, vertexDiffuse, vertexSpecular)
-                        : m.specular;
-    ColourValue ma = cv ? Source(s.ambientSource, m.ambient, vertexDiffuse, vertexSpecular)
-                        : m.ambient;
-    ColourValue me = cv ? Source(s.emissiveSource, m.emissive, vertexDiffuse, vertexSpecular)
-                        : m.emissive;
+    ColourValue md =
+        cv ? Source(s.diffuseSource, m.diffuse, vertexDiffuse, vertexSpecular) : m.diffuse;
+    ColourValue ms =
+        cv ? Source(s.specularSource, m.specular, vertexDiffuse, vertexSpecular) : m.specular;
+    ColourValue ma =
+        cv ? Source(s.ambientSource, m.ambient, vertexDiffuse, vertexSpecular) : m.ambient;
+    ColourValue me =
+        cv ? Source(s.emissiveSource, m.emissive, vertexDiffuse, vertexSpecular) : m.emissive;
 
     float ambient[3] = {s.globalAmbient.r, s.globalAmbient.g, s.globalAmbient.b};
     float diff[3] = {0, 0, 0};
@@ -166,7 +176,8 @@ void LightVertex(const VertexSetup& s, const float position[3], const float norm
             l[1] = cl.position[1] - position[1];
             l[2] = cl.position[2] - position[2];
             float d = std::sqrt(Dot(l, l));
-            if (d > light.range) continue;  // beyond its range a light gives nothing at all
+            if (d > light.range)
+                continue;  // beyond its range a light gives nothing at all
             float denominator =
                 light.attenuation0 + light.attenuation1 * d + light.attenuation2 * d * d;
             attenuation = denominator > 0.0f ? 1.0f / denominator : 1.0f;
@@ -176,7 +187,8 @@ void LightVertex(const VertexSetup& s, const float position[3], const float norm
                 float rho = Dot(minusL, cl.direction);
                 float outer = std::cos(light.phi * 0.5f);
                 float inner = std::cos(light.theta * 0.5f);
-                if (rho <= outer) continue;
+                if (rho <= outer)
+                    continue;
                 if (rho < inner && inner > outer) {
                     float t = (rho - outer) / (inner - outer);
                     attenuation *= light.falloff == 1.0f ? t : std::pow(t, light.falloff);
@@ -187,7 +199,8 @@ void LightVertex(const VertexSetup& s, const float position[3], const float norm
         ambient[1] += attenuation * light.ambient.g;
         ambient[2] += attenuation * light.ambient.b;
         float nl = Dot(normal, l);
-        if (nl <= 0.0f) continue;  // no diffuse and, by choice, no highlight on the far side
+        if (nl <= 0.0f)
+            continue;  // no diffuse and, by choice, no highlight on the far side
         diff[0] += light.diffuse.r * nl * attenuation;
         diff[1] += light.diffuse.g * nl * attenuation;
         diff[2] += light.diffuse.b * nl * attenuation;
@@ -242,7 +255,8 @@ void ProcessMeshVertices(const VertexSetup& s, const std::uint8_t* data, std::ui
             n[j] = normal[0] * s.normalMatrix[0][j] + normal[1] * s.normalMatrix[1][j] +
                    normal[2] * s.normalMatrix[2][j];
         }
-        if (s.normalise) Normalise(n);
+        if (s.normalise)
+            Normalise(n);
         ColourValue litDiffuse, litSpecular;
         LightVertex(s, camera, n, FromArgb(diffuse), FromArgb(specular), litDiffuse, litSpecular);
         v.colour[0] = litDiffuse.r * 255.0f;

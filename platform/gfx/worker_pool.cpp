@@ -3,7 +3,8 @@
 namespace vesk::gfx {
 
 WorkerPool::WorkerPool(int helpers) {
-    for (int i = 0; i < helpers; ++i) threads_.emplace_back([this] { Work(); });
+    for (int i = 0; i < helpers; ++i)
+        threads_.emplace_back([this] { Work(); });
 }
 
 WorkerPool::~WorkerPool() {
@@ -12,16 +13,19 @@ WorkerPool::~WorkerPool() {
         stopping_ = true;
     }
     wake_.notify_all();
-    for (auto& t : threads_) t.join();
+    for (auto& t : threads_)
+        t.join();
 }
 
 void WorkerPool::RunPieces() {
-    for (int i = next_.fetch_add(1); i < count_; i = next_.fetch_add(1)) (*piece_)(i);
+    for (int i = next_.fetch_add(1); i < count_; i = next_.fetch_add(1))
+        (*piece_)(i);
 }
 
 void WorkerPool::Run(int count, const std::function<void(int)>& piece) {
     if (threads_.empty() || count <= 1) {
-        for (int i = 0; i < count; ++i) piece(i);
+        for (int i = 0; i < count; ++i)
+            piece(i);
         return;
     }
     {
@@ -44,12 +48,14 @@ void WorkerPool::Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-        if (stopping_) return;
+        if (stopping_)
+            return;
         seen = generation_;
         lock.unlock();
         RunPieces();
         lock.lock();
-        if (--busy_ == 0) done_.notify_one();
+        if (--busy_ == 0)
+            done_.notify_one();
     }
 }
 

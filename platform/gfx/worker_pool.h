@@ -12,7 +12,7 @@
 namespace vesk::gfx {
 
 class WorkerPool {
-public:
+  public:
     explicit WorkerPool(int helpers);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
@@ -22,7 +22,7 @@ public:
     // Runs piece(i) for every i in [0, count), on the helpers and the caller.
     void Run(int count, const std::function<void(int)>& piece);
 
-private:
+  private:
     void Work();
     void RunPieces();
 

@@ -27,8 +27,8 @@ struct Creation {
                                 {{640, 480, 60, Format::X8R8G8B8}, {640, 480, 60, Format::R5G6B5}},
                                 {1280, 1024, 60, desktopFormat},
                                 desktopReadable};
-        auto made = std::make_unique<ScriptedDisplaySystem>(
-            std::vector<ScriptedAdapter>{adapter}, std::move(profile));
+        auto made = std::make_unique<ScriptedDisplaySystem>(std::vector<ScriptedAdapter>{adapter},
+                                                            std::move(profile));
         system = made.get();
         display.system = std::move(made);
         display.showMessage = [this](platform::MessageKind kind, const std::string& caption,
@@ -105,9 +105,9 @@ TEST(CreateDisplay, FiveAttemptsThenTheError) {
     };
     const Case cases[] = {
         {{}, true, Format::X8R8G8B8, 800},
-        {{1}, true, Format::X8R8G8B8, 800},     // no hardware vertex processing
-        {{1, 2}, true, Format::X8R8G8B8, 800},  // software vertex processing
-        {{1, 2, 3}, true, Format::R5G6B5, 800},  // 16 bits with D16
+        {{1}, true, Format::X8R8G8B8, 800},         // no hardware vertex processing
+        {{1, 2}, true, Format::X8R8G8B8, 800},      // software vertex processing
+        {{1, 2, 3}, true, Format::R5G6B5, 800},     // 16 bits with D16
         {{1, 2, 3, 4}, true, Format::R5G6B5, 480},  // and 480 pixels wide
         {{1, 2, 3, 4, 5}, false, Format::Unknown, 0},
     };

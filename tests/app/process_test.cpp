@@ -26,7 +26,7 @@ constexpr int LoadingFrames = 3;
 // An environment whose window is a scripted one the test keeps a pointer to.
 struct ScriptedProcess {
     ScriptedProcess() {
-        environment.runSetup = [this](ShowSettings& chosen) {
+        environment.runSetup = [this](platform::DisplaySystem*, ShowSettings& chosen) {
             chosen = settings;
             return true;
         };
@@ -94,7 +94,9 @@ TEST(Process, NoWindowMeansNoDeviceExitCodeMinusOneAndNoShowThread) {
 TEST(Process, CancelledSetupEndsWithExitCodeOne) {
     ScriptedProcess process;
     bool windowOpened = false;
-    process.environment.runSetup = [](ShowSettings&) { return false; };
+    process.environment.runSetup = [](platform::DisplaySystem*, ShowSettings&) {
+        return false;
+    };
     process.environment.openWindow = [&](const platform::WindowOptions&) {
         windowOpened = true;
         return std::unique_ptr<platform::ShowWindow>();

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The real show under Xvfb: its window appears with its caption, Escape ends it with exit code 1.
+# The real program under Xvfb: the 260 × 410 setup window appears, Return accepts its defaults
+# (640 × 480, fullscreen), the show window appears, and Escape ends it with exit code 1.
 # Usage: show_escape_e2e.sh BUILD_DIR
 set -euo pipefail
 build="$1"
@@ -7,15 +8,40 @@ source "$(dirname "$0")/xvfb.sh"
 
 SDL_AUDIODRIVER=dummy "$build/app/vesk2002" &
 show=$!
-
 caption="Vesk2002, where toruses are sexy"
-if ! find_window "$caption" 30 >/dev/null; then
-    echo "the show window did not appear"
+
+if ! setup=$(find_window "$caption" 30); then
+    echo "the setup window did not appear"
+    kill "$show" 2>/dev/null || true
+    exit 1
+fi
+geometry=$(xdotool getwindowgeometry "$setup" | sed -n 's/.*Geometry: //p')
+if [[ "$geometry" != "260x410" ]]; then
+    echo "setup window is $geometry, expected 260x410"
+    kill "$show" 2>/dev/null || true
+    exit 1
+fi
+sleep 0.5
+press_key "$caption" Return
+
+# The fullscreen show window takes the keyboard focus (it may carry no name that a search
+# finds), so wait for the focus to move away from the setup window and type there.
+window=""
+for _ in $(seq 1 100); do
+    focus=$(xdotool getwindowfocus 2>/dev/null || true)
+    if [[ -n "$focus" && "$focus" != "$setup" ]] && ! xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/null | grep -qx "$setup"; then
+        window="$focus"
+        break
+    fi
+    sleep 0.1
+done
+if [[ -z "$window" ]]; then
+    echo "the show did not take over from the setup window"
     kill "$show" 2>/dev/null || true
     exit 1
 fi
 sleep 1
-press_key "$caption" Escape
+xdotool key --clearmodifiers Escape
 
 status=0
 wait_for_exit "$show" 20 || status=$?
@@ -23,4 +49,4 @@ if [[ $status -ne 1 ]]; then
     echo "expected exit code 1 after Escape, got $status"
     exit 1
 fi
-echo "window seen, Escape gave exit code 1"
+echo "setup window seen, Return started the show, Escape gave exit code 1"

@@ -29,12 +29,13 @@ static_assert(sizeof(MeshVertex) == 40);
 
 inline gfx::Matrix IdentityMatrix() {
     gfx::Matrix m{};
-    for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
+    for (int i = 0; i < 4; ++i)
+        m.m[i][i] = 1.0f;
     return m;
 }
 
 class TestDevice {
-public:
+  public:
     explicit TestDevice(std::uint32_t width = 16, std::uint32_t height = 16,
                         gfx::Format format = gfx::Format::X8R8G8B8) {
         gfx::PresentParameters p;
@@ -126,17 +127,20 @@ public:
         return texture;
     }
 
-private:
+  private:
     gfx::Device* device_;
 };
 
-inline int Channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
+inline int Channel(std::uint32_t argb, int shift) {
+    return static_cast<int>((argb >> shift) & 0xFF);
+}
 
 // Whether two colours differ by at most `tolerance` in each of red, green and blue.
 inline bool Near(std::uint32_t a, std::uint32_t b, int tolerance = 1) {
     for (int shift : {0, 8, 16}) {
         int d = Channel(a, shift) - Channel(b, shift);
-        if (d < -tolerance || d > tolerance) return false;
+        if (d < -tolerance || d > tolerance)
+            return false;
     }
     return true;
 }

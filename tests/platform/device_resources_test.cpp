@@ -35,21 +35,21 @@ TEST(DeviceResources, TextureChainsLocksAndLimits) {
     t->Release();
 
     gfx::Texture* glyphs = nullptr;
-    ASSERT_EQ(device->CreateTexture(512, 512, 1, 0, gfx::Format::A4R4G4B4, gfx::Pool::Managed,
-                                    &glyphs),
-              Result::Ok);
+    ASSERT_EQ(
+        device->CreateTexture(512, 512, 1, 0, gfx::Format::A4R4G4B4, gfx::Pool::Managed, &glyphs),
+        Result::Ok);
     ASSERT_EQ(glyphs->LockRect(0, &rect), Result::Ok);
     EXPECT_EQ(rect.pitch, 1024);
     glyphs->UnlockRect(0);
     glyphs->Release();
 
     gfx::Texture* none = nullptr;
-    EXPECT_NE(device->CreateTexture(1024, 1024, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed,
-                                    &none),
-              Result::Ok);  // above the maximum size
-    EXPECT_NE(device->CreateTexture(100, 64, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed,
-                                    &none),
-              Result::Ok);  // not a power of two
+    EXPECT_NE(
+        device->CreateTexture(1024, 1024, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, &none),
+        Result::Ok);  // above the maximum size
+    EXPECT_NE(
+        device->CreateTexture(100, 64, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, &none),
+        Result::Ok);  // not a power of two
     EXPECT_EQ(none, nullptr);
     gfx::Capabilities caps{};
     device->GetDeviceCaps(&caps);
@@ -105,9 +105,9 @@ TEST(DeviceFrame, ClearFlagsViewportAndPresent) {
     auto* device = new gfx::Device(p, &presenter);
     device->BeginScene();
     // A stencil flag without stencil bits does not stop the rest of the clear.
-    EXPECT_EQ(device->Clear(gfx::ClearTarget | gfx::ClearDepth | gfx::ClearStencil, 0x123456,
-                            1.0f, 0),
-              Result::Ok);
+    EXPECT_EQ(
+        device->Clear(gfx::ClearTarget | gfx::ClearDepth | gfx::ClearStencil, 0x123456, 1.0f, 0),
+        Result::Ok);
     device->SetViewport({2, 1, 3, 2, 0, 1});
     device->Clear(gfx::ClearTarget, 0xFFABCDEF, 1.0f, 0);
     device->EndScene();
@@ -139,12 +139,14 @@ TEST(DeviceThreads, FillModeChangesFromAnotherThreadDuringDrawing) {
         }
         d->SetRenderState(gfx::RenderState::FillMode, 3);
     });
-    for (int i = 0; i < 200; ++i) d.Quad(0, 0, 256, 256, 0xFF000000u | (i * 0x010101));
+    for (int i = 0; i < 200; ++i)
+        d.Quad(0, 0, 256, 256, 0xFF000000u | (i * 0x010101));
     done.store(true);
     other.join();
     // Whatever the interleaving, every call ran whole: the last solid quad covers everything.
     d.Quad(0, 0, 256, 256, 0xFF336699);
-    for (std::uint32_t p : d.Pixels()) ASSERT_EQ(p & 0xFFFFFF, 0x336699u);
+    for (std::uint32_t p : d.Pixels())
+        ASSERT_EQ(p & 0xFFFFFF, 0x336699u);
 }
 
 }  // namespace
@@ -156,7 +158,7 @@ namespace {
 // A presenter that, like a window showing frames on the main thread, waits in Present until
 // another thread has got a device call through.
 class WaitingPresenter : public platform::Presenter {
-public:
+  public:
     void Present(const platform::FrameView&) override {
         std::unique_lock lock(mutex_);
         presenting_ = true;
@@ -177,7 +179,7 @@ public:
         return released_;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool presenting_ = false;

@@ -58,9 +58,8 @@ TEST(DisplaySystem, PixelLayoutsMapToFormats) {
 
 TEST(DisplaySystem, StandardModesBelowTheDesktopJoinTheList) {
     DisplayMode desktop{1024, 768, 75, Format::X8R8G8B8};
-    auto modes = WithStandardModes({{1024, 768, 75, Format::X8R8G8B8},
-                                    {800, 600, 60, Format::R5G6B5}},
-                                   desktop);
+    auto modes = WithStandardModes(
+        {{1024, 768, 75, Format::X8R8G8B8}, {800, 600, 60, Format::R5G6B5}}, desktop);
     std::vector<std::tuple<int, int, int>> got;
     for (const auto& m : modes) {
         got.emplace_back(m.width, m.height, m.refreshRate);

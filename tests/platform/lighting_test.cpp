@@ -62,11 +62,14 @@ TEST(Lighting, FormulaAtChosenNormals) {
     };
     const Case cases[] = {
         {"ambient only: material ambient × global ambient",
-         {{0, 0, -10}, false, towardsCamera, 0xFF808080, 0, 0xFF404040, false}, 0x402010},
+         {{0, 0, -10}, false, towardsCamera, 0xFF808080, 0, 0xFF404040, false},
+         0x402010},
         {"N·L = 1: the full diffuse colour",
-         {{0, 0, -10}, true, towardsCamera, 0xFF806040, 0, 0, false}, 0x806040},
+         {{0, 0, -10}, true, towardsCamera, 0xFF806040, 0, 0, false},
+         0x806040},
         {"back-facing: no diffuse, no highlight",
-         {{0, 0, 10}, true, towardsCamera, 0xFF806040, 0xFFFFFFFF, 0, true}, 0x000000},
+         {{0, 0, 10}, true, towardsCamera, 0xFF806040, 0xFFFFFFFF, 0, true},
+         0x000000},
         {"specular with power 35",
          {atAngle, true, towardsCamera, 0xFF808080, 0xFFFFFFFF, 0, true},
          static_cast<std::uint32_t>(std::min(255, diffuseAtAngle + highlight) * 0x010101)},

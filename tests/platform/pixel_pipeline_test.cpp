@@ -12,7 +12,9 @@ using gfx::RenderState;
 using gfx::StageState;
 using gfx::TextureFilter;
 
-constexpr std::uint32_t U(auto v) { return static_cast<std::uint32_t>(v); }
+constexpr std::uint32_t U(auto v) {
+    return static_cast<std::uint32_t>(v);
+}
 
 void SetFilters(TestDevice& d, TextureFilter min, TextureFilter mag, TextureFilter mip) {
     d->SetTextureStageState(0, StageState::MinFilter, U(min));
@@ -52,7 +54,8 @@ TEST(PixelPipeline, BilinearBlendsNeighboursAndWraps) {
     d->SetTexture(0, t);
     SetFilters(d, TextureFilter::Linear, TextureFilter::Linear, TextureFilter::None);
     d.Quad(0.0f, -0.5f, 16.0f, 15.5f, 0xFFFFFFFF);
-    for (int x : {0, 5, 15}) EXPECT_TRUE(Near(d.Pixel(x, 3), 0x808080, 1)) << x;
+    for (int x : {0, 5, 15})
+        EXPECT_TRUE(Near(d.Pixel(x, 3), 0x808080, 1)) << x;
     d->SetTexture(0, nullptr);
     t->Release();
 }
@@ -67,16 +70,20 @@ TEST(PixelPipeline, MipLevelFollowsTheFootprint) {
         std::uint32_t expected;
     };
     const Case cases[] = {
-        {64, TextureFilter::Point, colour(0)},  {32, TextureFilter::Point, colour(1)},
-        {16, TextureFilter::Point, colour(2)},  {4, TextureFilter::Point, colour(4)},
-        {128, TextureFilter::Point, colour(0)}, {16, TextureFilter::None, colour(0)},
+        {64, TextureFilter::Point, colour(0)},
+        {32, TextureFilter::Point, colour(1)},
+        {16, TextureFilter::Point, colour(2)},
+        {4, TextureFilter::Point, colour(4)},
+        {128, TextureFilter::Point, colour(0)},
+        {16, TextureFilter::None, colour(0)},
         // λ = 0.5: half of level 0 and half of level 1.
         {64 / std::sqrt(2.0f), TextureFilter::Linear, 0xFF140020},
     };
     for (const auto& c : cases) {
         TestDevice d(128, 128);
-        gfx::Texture* t = d.MakeTexture(64, 0, [&](std::uint32_t level, std::uint32_t,
-                                                   std::uint32_t) { return colour(level); });
+        gfx::Texture* t = d.MakeTexture(
+            64, 0,
+            [&](std::uint32_t level, std::uint32_t, std::uint32_t) { return colour(level); });
         ASSERT_EQ(t->GetLevelCount(), 7u);
         d->SetTexture(0, t);
         SetFilters(d, TextureFilter::Linear, TextureFilter::Linear, c.mip);
@@ -105,11 +112,12 @@ TEST(PixelPipeline, StageOpsAndTheUntexturedWhite) {
     for (const auto& c : cases) {
         TestDevice d;
         gfx::Texture* t = d.MakeTexture(4, 1, [](auto, auto, auto) { return 0xFF4080C0u; });
-        if (c.textured) d->SetTexture(0, t);
+        if (c.textured)
+            d->SetTexture(0, t);
         d->SetTextureStageState(0, StageState::ColourOp, U(c.op));
         d.Quad(0, 0, 8, 8, 0xFF806040);
-        EXPECT_TRUE(Near(d.Pixel(2, 2), c.expected)) << "op " << U(c.op) << " " << std::hex
-                                                      << d.Pixel(2, 2);
+        EXPECT_TRUE(Near(d.Pixel(2, 2), c.expected))
+            << "op " << U(c.op) << " " << std::hex << d.Pixel(2, 2);
         d->SetTexture(0, nullptr);
         t->Release();
     }
@@ -117,8 +125,8 @@ TEST(PixelPipeline, StageOpsAndTheUntexturedWhite) {
 
 TEST(PixelPipeline, A4R4G4B4NibblesExpandTimesSeventeen) {
     TestDevice d;
-    gfx::Texture* t =
-        d.MakeTexture(4, 1, [](auto, auto, auto) { return 0x8F3Cu; }, gfx::Format::A4R4G4B4);
+    gfx::Texture* t = d.MakeTexture(
+        4, 1, [](auto, auto, auto) { return 0x8F3Cu; }, gfx::Format::A4R4G4B4);
     d->SetTexture(0, t);
     d.Quad(0, 0, 8, 8, 0xFFFFFFFF);
     EXPECT_EQ(d.Rgb(2, 2), 0xFF33CCu);
@@ -204,10 +212,14 @@ TEST(PixelPipeline, EveryBlendFactorPair) {
     const int source = 200, dest = 100, alpha = 0x40;
     auto factor = [&](gfx::Blend b) {
         switch (b) {
-            case gfx::Blend::Zero: return 0.0;
-            case gfx::Blend::One: return 1.0;
-            case gfx::Blend::SourceAlpha: return alpha / 255.0;
-            default: return 1.0 - alpha / 255.0;
+            case gfx::Blend::Zero:
+                return 0.0;
+            case gfx::Blend::One:
+                return 1.0;
+            case gfx::Blend::SourceAlpha:
+                return alpha / 255.0;
+            default:
+                return 1.0 - alpha / 255.0;
         }
     };
     for (auto sf : factors) {
@@ -242,7 +254,8 @@ TEST(PixelPipeline, SixteenBitModeQuantisesEveryWrite) {
     d->Clear(gfx::ClearTarget, 0, 1, 0);
     d.SetAdditive();
     d->SetRenderState(RenderState::ZEnable, 0);
-    for (int i = 0; i < 4; ++i) d.Quad(0, 0, 8, 8, 0xFF000005);
+    for (int i = 0; i < 4; ++i)
+        d.Quad(0, 0, 8, 8, 0xFF000005);
     EXPECT_EQ(Channel(d.Pixel(2, 2), 0), 33);
     // Clears are quantised too.
     d->Clear(gfx::ClearTarget, 0xFF7F3D11, 1, 0);
@@ -275,20 +288,21 @@ TEST(PixelPipeline, QuickPathsMatchTheGeneralPipeline) {
          gfx::Blend::SourceAlpha, gfx::Blend::InverseSourceAlpha, 2.7f},
         {"mip point", true, gfx::TextureFilter::Linear, gfx::TextureFilter::Point,
          gfx::Blend::SourceAlpha, gfx::Blend::One, 5.0f},
-        {"untextured", false, gfx::TextureFilter::Point, gfx::TextureFilter::None,
-         gfx::Blend::One, gfx::Blend::Zero, 1.0f},
+        {"untextured", false, gfx::TextureFilter::Point, gfx::TextureFilter::None, gfx::Blend::One,
+         gfx::Blend::Zero, 1.0f},
     };
     for (const auto& c : cases) {
         std::vector<std::uint32_t> pictures[2];
         for (int general = 0; general < 2; ++general) {
             TestDevice d(48, 48);
             d->Clear(gfx::ClearTarget, 0xFF204060, 1, 0);
-            gfx::Texture* t = d.MakeTexture(32, 0, [](std::uint32_t level, std::uint32_t x,
-                                                      std::uint32_t y) {
-                return (x * 37 + y * 11 + level * 50) << 24 | (x * 8) << 16 | (y * 8) << 8 |
-                       (level * 40);
-            });
-            if (c.textured) d->SetTexture(0, t);
+            gfx::Texture* t =
+                d.MakeTexture(32, 0, [](std::uint32_t level, std::uint32_t x, std::uint32_t y) {
+                    return (x * 37 + y * 11 + level * 50) << 24 | (x * 8) << 16 | (y * 8) << 8 |
+                           (level * 40);
+                });
+            if (c.textured)
+                d->SetTexture(0, t);
             SetFilters(d, c.filter, c.filter, c.mip);
             d->SetRenderState(RenderState::AlphaBlendEnable, 1);
             d->SetRenderState(RenderState::SrcBlend, U(c.source));

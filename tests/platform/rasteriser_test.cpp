@@ -22,8 +22,10 @@ Coverage Count(TestDevice& d) {
     Coverage c;
     for (std::uint32_t p : d.Pixels()) {
         int v = static_cast<int>(p & 0xFF);
-        if (v == 1) ++c.once;
-        if (v > 1) ++c.more;
+        if (v == 1)
+            ++c.once;
+        if (v > 1)
+            ++c.more;
     }
     return c;
 }
@@ -35,11 +37,20 @@ TEST(Rasteriser, FillRuleCountsRectangleAndItsHalves) {
         int covered;
     };
     const std::vector<Case> cases = {
-        {"rectangle", {{0, 0, 0, 1, One, 0, 0}, {5, 0, 0, 1, One, 0, 0}, {5, 5, 0, 1, One, 0, 0},
-                       {0, 0, 0, 1, One, 0, 0}, {5, 5, 0, 1, One, 0, 0}, {0, 5, 0, 1, One, 0, 0}},
+        {"rectangle",
+         {{0, 0, 0, 1, One, 0, 0},
+          {5, 0, 0, 1, One, 0, 0},
+          {5, 5, 0, 1, One, 0, 0},
+          {0, 0, 0, 1, One, 0, 0},
+          {5, 5, 0, 1, One, 0, 0},
+          {0, 5, 0, 1, One, 0, 0}},
          25},
-        {"upper right half", {{0, 0, 0, 1, One, 0, 0}, {5, 0, 0, 1, One, 0, 0}, {5, 5, 0, 1, One, 0, 0}}, 15},
-        {"lower left half", {{0, 0, 0, 1, One, 0, 0}, {5, 5, 0, 1, One, 0, 0}, {0, 5, 0, 1, One, 0, 0}}, 10},
+        {"upper right half",
+         {{0, 0, 0, 1, One, 0, 0}, {5, 0, 0, 1, One, 0, 0}, {5, 5, 0, 1, One, 0, 0}},
+         15},
+        {"lower left half",
+         {{0, 0, 0, 1, One, 0, 0}, {5, 5, 0, 1, One, 0, 0}, {0, 5, 0, 1, One, 0, 0}},
+         10},
     };
     for (const auto& c : cases) {
         TestDevice d;
@@ -73,9 +84,12 @@ TEST(Rasteriser, SharedEdgesAreNeitherDoubledNorGapped) {
         TestDevice d(32, 32);
         d.SetAdditive();
         std::vector<ScreenVertex> fan;
-        if (aroundCentre) fan.push_back({15.37f, 16.61f, 0, 1, One, 0, 0});
-        for (auto [x, y] : corners) fan.push_back({x, y, 0, 1, One, 0, 0});
-        if (aroundCentre) fan.push_back(fan[1]);
+        if (aroundCentre)
+            fan.push_back({15.37f, 16.61f, 0, 1, One, 0, 0});
+        for (auto [x, y] : corners)
+            fan.push_back({x, y, 0, 1, One, 0, 0});
+        if (aroundCentre)
+            fan.push_back(fan[1]);
         d->SetVertexShader(gfx::VertexFormatScreen);
         d->DrawPrimitiveUP(gfx::PrimitiveType::TriangleFan,
                            static_cast<std::uint32_t>(fan.size() - 2), fan.data(),
@@ -97,9 +111,12 @@ TEST(Rasteriser, CullingOfBothWindingsScreenAndMesh) {
         bool drawn;
     };
     const Case cases[] = {
-        {CullMode::None, true, true},           {CullMode::None, false, true},
-        {CullMode::Clockwise, true, false},     {CullMode::Clockwise, false, true},
-        {CullMode::CounterClockwise, true, true}, {CullMode::CounterClockwise, false, false},
+        {CullMode::None, true, true},
+        {CullMode::None, false, true},
+        {CullMode::Clockwise, true, false},
+        {CullMode::Clockwise, false, true},
+        {CullMode::CounterClockwise, true, true},
+        {CullMode::CounterClockwise, false, false},
     };
     for (const auto& c : cases) {
         for (bool mesh : {false, true}) {
@@ -122,8 +139,8 @@ TEST(Rasteriser, CullingOfBothWindingsScreenAndMesh) {
                 }
             }
             EXPECT_EQ(d.Rgb(3, 3) != 0, c.drawn)
-                << "cull " << static_cast<int>(c.cull) << " clockwise " << c.clockwise
-                << " mesh " << mesh;
+                << "cull " << static_cast<int>(c.cull) << " clockwise " << c.clockwise << " mesh "
+                << mesh;
         }
     }
 }
@@ -131,21 +148,25 @@ TEST(Rasteriser, CullingOfBothWindingsScreenAndMesh) {
 TEST(Rasteriser, FlatShadingTakesTheFirstVertexOfEachTriangle) {
     TestDevice d;
     d->SetRenderState(RenderState::ShadeMode, static_cast<std::uint32_t>(gfx::ShadeMode::Flat));
-    d.Triangles({{0, 0, 0, 1, 0xFFFF0000, 0, 0}, {8, 0, 0, 1, 0xFF00FF00, 0, 0},
+    d.Triangles({{0, 0, 0, 1, 0xFFFF0000, 0, 0},
+                 {8, 0, 0, 1, 0xFF00FF00, 0, 0},
                  {0, 8, 0, 1, 0xFF0000FF, 0, 0}});
     EXPECT_EQ(d.Rgb(1, 1), 0xFF0000u);
     EXPECT_EQ(d.Rgb(5, 1), 0xFF0000u);
     EXPECT_EQ(d.Rgb(1, 5), 0xFF0000u);
 
     // A fan's triangle i takes vertex i + 1.
-    d.Fan({{8, 8, 0, 1, 0xFFFFFFFF, 0, 0}, {16, 8, 0, 1, 0xFFFF0000, 0, 0},
-           {16, 16, 0, 1, 0xFF00FF00, 0, 0}, {8, 16, 0, 1, 0xFF0000FF, 0, 0}});
+    d.Fan({{8, 8, 0, 1, 0xFFFFFFFF, 0, 0},
+           {16, 8, 0, 1, 0xFFFF0000, 0, 0},
+           {16, 16, 0, 1, 0xFF00FF00, 0, 0},
+           {8, 16, 0, 1, 0xFF0000FF, 0, 0}});
     EXPECT_EQ(d.Rgb(14, 10), 0xFF0000u);
     EXPECT_EQ(d.Rgb(10, 14), 0x00FF00u);
 
     // Gouraud blends the corners.
     TestDevice g;
-    g.Triangles({{0, 0, 0, 1, 0xFFFF0000, 0, 0}, {16, 0, 0, 1, 0xFF00FF00, 0, 0},
+    g.Triangles({{0, 0, 0, 1, 0xFFFF0000, 0, 0},
+                 {16, 0, 0, 1, 0xFF00FF00, 0, 0},
                  {0, 16, 0, 1, 0xFF0000FF, 0, 0}});
     std::uint32_t mid = g.Rgb(5, 5);
     EXPECT_GT(Channel(mid, 16), 0);
@@ -184,16 +205,17 @@ TEST(Rasteriser, TriangleThroughTheCameraIsClippedAtTheNearPlane) {
     behind.MeshTriangles({{-1, -1, -5, 0, 1, 0, c, 0, 0, 0},
                           {0, 1, -5, 0, 1, 0, c, 0, 0, 0},
                           {1, -1, -5, 0, 1, 0, c, 0, 0, 0}});
-    for (std::uint32_t p : behind.Pixels()) ASSERT_EQ(p & 0xFFFFFF, 0u);
+    for (std::uint32_t p : behind.Pixels())
+        ASSERT_EQ(p & 0xFFFFFF, 0u);
 }
 
 TEST(Rasteriser, WireframeDrawsOnlyTheEdges) {
     TestDevice d;
     d->SetRenderState(RenderState::FillMode, static_cast<std::uint32_t>(gfx::FillMode::Wireframe));
     d.Quad(2, 2, 12, 12, 0xFFFFFFFF);
-    EXPECT_EQ(d.Rgb(9, 5), 0u);   // inside either triangle
+    EXPECT_EQ(d.Rgb(9, 5), 0u);  // inside either triangle
     EXPECT_EQ(d.Rgb(5, 9), 0u);
-    EXPECT_EQ(d.Rgb(0, 0), 0u);   // outside
+    EXPECT_EQ(d.Rgb(0, 0), 0u);          // outside
     EXPECT_EQ(d.Rgb(2, 7), 0xFFFFFFu);   // left edge
     EXPECT_EQ(d.Rgb(7, 2), 0xFFFFFFu);   // top edge
     EXPECT_EQ(d.Rgb(12, 7), 0xFFFFFFu);  // right edge
@@ -204,7 +226,8 @@ TEST(Rasteriser, WireframeDrawsOnlyTheEdges) {
     d->SetRenderState(RenderState::CullMode, static_cast<std::uint32_t>(CullMode::Clockwise));
     d->Clear(gfx::ClearTarget, 0, 1.0f, 0);
     d.Quad(2, 2, 12, 12, 0xFFFFFFFF);  // clockwise on screen
-    for (std::uint32_t p : d.Pixels()) ASSERT_EQ(p & 0xFFFFFF, 0u);
+    for (std::uint32_t p : d.Pixels())
+        ASSERT_EQ(p & 0xFFFFFF, 0u);
 }
 
 TEST(Rasteriser, ViewportLimitsDrawingAndOffsetsScreenVertices) {

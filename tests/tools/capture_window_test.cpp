@@ -24,7 +24,7 @@ std::vector<Written> Capture(std::vector<ScheduledFrame> schedule, int* exitCode
     };
     app::ShowSignals signals;
     app::ProcessEnvironment environment;
-    environment.runSetup = [](app::ShowSettings& settings) {
+    environment.runSetup = [](platform::DisplaySystem*, app::ShowSettings& settings) {
         settings.width = 40;
         settings.height = 30;
         return true;

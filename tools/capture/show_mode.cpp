@@ -139,7 +139,7 @@ int RunShowMode(int argc, char** argv) {
     platform::SetProcessClock(&clock);
 
     app::ProcessEnvironment environment;
-    environment.runSetup = [&](app::ShowSettings& settings) {
+    environment.runSetup = [&](platform::DisplaySystem*, app::ShowSettings& settings) {
         settings.width = options.width;
         settings.height = options.height;
         settings.fullscreen = false;

@@ -1,0 +1,323 @@
+#include "platform/gfx/span_shading.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace vesk::gfx {
+
+namespace {
+
+// log2 of x > 0 from its exponent and a quadratic fit of the mantissa (error below 0.01),
+// accurate enough to pick and blend mip levels.
+inline float FastLog2(float x) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, 4);
+    float exponent = static_cast<float>(static_cast<int>(bits >> 23) - 127);
+    std::uint32_t mantissaBits = (bits & 0x7FFFFF) | 0x3F800000;
+    float m;
+    std::memcpy(&m, &mantissaBits, 4);  // 1 ≤ m < 2
+    return exponent + (-0.34484843f * m + 2.02466578f) * m - 0.67487759f;
+}
+
+inline float LodOf(const PixelState& ps, const RasterTriangle& t, float w, float u, float v) {
+    float dudx = (t.dx[AttrU] - u * t.dx[AttrRhw]) * w * ps.lodWidth;
+    float dvdx = (t.dx[AttrV] - v * t.dx[AttrRhw]) * w * ps.lodHeight;
+    float dudy = (t.dy[AttrU] - u * t.dy[AttrRhw]) * w * ps.lodWidth;
+    float dvdy = (t.dy[AttrV] - v * t.dy[AttrRhw]) * w * ps.lodHeight;
+    float rx = dudx * dudx + dvdx * dvdx;
+    float ry = dudy * dudy + dvdy * dvdy;
+    float r = std::max(rx, ry);
+    return r > 0.0f ? 0.5f * FastLog2(r) : -64.0f;
+}
+
+// What a stage without a texture reads as its texture: white with the diffuse alpha, so the
+// default stages show an untextured primitive's own colour and alpha.
+inline std::uint32_t Untextured(std::uint32_t diffuse) {
+    return diffuse | 0x00FFFFFFu;
+}
+
+// Blending reduced to the cases the show uses, with the general formula for the rest.
+enum class BlendKind { Replace, Add, AlphaAdd, General };
+
+BlendKind KindOf(const PixelState& ps) {
+    if (!ps.blend)
+        return BlendKind::Replace;
+    if (ps.destBlend == Blend::One && ps.sourceBlend == Blend::One)
+        return BlendKind::Add;
+    if (ps.destBlend == Blend::One && ps.sourceBlend == Blend::SourceAlpha) {
+        return BlendKind::AlphaAdd;
+    }
+    return BlendKind::General;
+}
+
+VESK_INLINE bool Finish(const PixelState& ps, BlendKind blend, std::uint32_t diffuse,
+                        std::uint32_t specular, const std::uint32_t* texels,
+                        std::uint32_t* colourOut);
+
+// The pixel pipeline after the depth test, for one pixel with its diffuse and specular
+// colours and (when textured) its texture coordinates and level of detail. False when the
+// alpha test rejects the pixel (then it writes no depth either).
+VESK_INLINE bool ShadePixel(const PixelState& ps, BlendKind blend, std::uint32_t diffuse,
+                            std::uint32_t specular, bool textured, float u, float v, float lod,
+                            std::uint32_t* colourOut) {
+    std::uint32_t texels[StageCount];
+    for (int s = 0; s < ps.stageCount; ++s) {
+        texels[s] = textured && ps.stages[s].textured ? Sample(ps.stages[s].sampler, u, v, lod)
+                                                      : Untextured(diffuse);
+    }
+    return Finish(ps, blend, diffuse, specular, texels, colourOut);
+}
+
+// The rest of the pipeline once every active stage's texel is known.
+VESK_INLINE bool Finish(const PixelState& ps, BlendKind blend, std::uint32_t diffuse,
+                        std::uint32_t specular, const std::uint32_t* texels,
+                        std::uint32_t* colourOut) {
+    std::uint32_t colour = ps.stageCount > 0 ? pixel::Combine(ps, diffuse, texels) : diffuse;
+    if (ps.specular)
+        colour = pixel::AddSaturate(colour, specular & 0x00FFFFFF);
+    if (ps.alphaTest && !pixel::Passes(ps.alphaFunc, colour >> 24, ps.alphaRef))
+        return false;
+    switch (blend) {
+        case BlendKind::Replace:
+            break;
+        case BlendKind::Add:
+            colour = pixel::AddSaturate(colour, *colourOut);
+            break;
+        case BlendKind::AlphaAdd:
+            colour = pixel::AddSaturate(pixel::Scale(colour, colour >> 24), *colourOut);
+            break;
+        case BlendKind::General:
+            colour = pixel::BlendColours(colour, *colourOut, ps.sourceBlend, ps.destBlend);
+            break;
+    }
+    *colourOut = ps.quantise565 ? pixel::Quantise565(colour) : (colour | 0xFF000000u);
+    return true;
+}
+
+inline std::uint32_t PackAt(const float* start, const float* step, float i) {
+    return ToByte(start[3] + step[3] * i) << 24 | ToByte(start[0] + step[0] * i) << 16 |
+           ToByte(start[1] + step[1] * i) << 8 | ToByte(start[2] + step[2] * i);
+}
+
+// One span, with the choices that matter most per pixel made once: texturing and perspective.
+// Attributes are evaluated from the span start, not accumulated, so long spans do not drift.
+template <bool Textured, bool Perspective>
+void ShadeSpanT(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
+                int x0, int x1) {
+    float fx = static_cast<float>(x0) - t.originX;
+    float fy = static_cast<float>(y) - t.originY;
+    float start[AttrCount];
+    for (int k = 0; k < AttrCount; ++k)
+        start[k] = t.value[k] + t.dx[k] * fx + t.dy[k] * fy;
+    const float* step = t.dx;
+    std::uint32_t* colour = target.colour + static_cast<std::ptrdiff_t>(y) * target.pitch;
+    float* depth =
+        target.depth ? target.depth + static_cast<std::ptrdiff_t>(y) * target.pitch : nullptr;
+    const bool depthTest = ps.depthTest, depthWrite = ps.depthWrite;
+    const bool varies = t.colourVaries, specularOn = ps.specular;
+    const Compare depthFunc = ps.depthFunc;
+    const bool pixelLod = ps.needsLod && !t.constantLod;
+    const BlendKind blend = KindOf(ps);
+    float rhwConstant = 1.0f / t.value[AttrRhw];
+    for (int x = x0; x <= x1; ++x) {
+        float i = static_cast<float>(x - x0);
+        float z = 0.0f;
+        if (depthTest) {
+            z = start[AttrZ] + step[AttrZ] * i;
+            if (!pixel::Passes(depthFunc, z, depth[x]))
+                continue;
+        }
+        std::uint32_t diffuse = varies ? PackAt(start + AttrR, step + AttrR, i) : t.diffuse;
+        std::uint32_t specular = t.specular;
+        if (varies && specularOn) {
+            specular = ToByte(start[AttrSR] + step[AttrSR] * i) << 16 |
+                       ToByte(start[AttrSG] + step[AttrSG] * i) << 8 |
+                       ToByte(start[AttrSB] + step[AttrSB] * i);
+        }
+        float u = 0.0f, v = 0.0f, lod = t.lod;
+        if constexpr (Textured) {
+            float w = Perspective ? 1.0f / (start[AttrRhw] + step[AttrRhw] * i) : rhwConstant;
+            u = (start[AttrU] + step[AttrU] * i) * w;
+            v = (start[AttrV] + step[AttrV] * i) * w;
+            if (pixelLod)
+                lod = LodOf(ps, t, w, u, v);
+        }
+        if (ShadePixel(ps, blend, diffuse, specular, Textured, u, v, lod, colour + x) &&
+            depthWrite) {
+            depth[x] = z;
+        }
+    }
+}
+
+// One mip level stepped in fixed point across an affine span: texel coordinates in 1/65536
+// texel, from the span start plus i steps (computed, not accumulated).
+struct FixedLevel {
+    const SamplerLevel* level;
+    std::int64_t u0, du, v0, dv;
+
+    FixedLevel(const SamplerLevel& l, bool bilinear, float u, float v, float dudx, float dvdx)
+        : level(&l) {
+        float offset = bilinear ? 0.5f : 0.0f;  // bilinear blends around texel centres
+        u0 = std::llrint((static_cast<double>(u) * l.fwidth - offset) * 65536.0);
+        v0 = std::llrint((static_cast<double>(v) * l.fheight - offset) * 65536.0);
+        du = std::llrint(static_cast<double>(dudx) * l.fwidth * 65536.0);
+        dv = std::llrint(static_cast<double>(dvdx) * l.fheight * 65536.0);
+    }
+
+    template <bool Bilinear>
+    VESK_INLINE std::uint32_t At(std::int64_t i, bool wrapU, bool wrapV) const {
+        const SamplerLevel& l = *level;
+        std::int64_t tu = u0 + du * i, tv = v0 + dv * i;
+        if constexpr (Bilinear) {
+            // Rounded to 1/256 texel, as the per-pixel sampler does.
+            tu += 128;
+            tv += 128;
+        }
+        std::int64_t x = tu >> 16, y = tv >> 16;
+        if constexpr (!Bilinear) {
+            int xa = detail::Address(x, l.width, wrapU), ya = detail::Address(y, l.height, wrapV);
+            return l.texels[(ya << l.widthShift) + xa];
+        } else {
+            auto fx = static_cast<std::uint32_t>((tu >> 8) & 255);
+            auto fy = static_cast<std::uint32_t>((tv >> 8) & 255);
+            int xa = detail::Address(x, l.width, wrapU),
+                xb = detail::Address(x + 1, l.width, wrapU);
+            int ya = detail::Address(y, l.height, wrapV),
+                yb = detail::Address(y + 1, l.height, wrapV);
+            const std::uint32_t* rowA = l.texels + (ya << l.widthShift);
+            const std::uint32_t* rowB = l.texels + (yb << l.widthShift);
+            return simd::Bilinear(rowA[xa], rowA[xb], rowB[xa], rowB[xb], fx, fy);
+        }
+    }
+};
+
+// An affine span whose only texture is on stage 0: the level of detail is the triangle's, so
+// the levels and filter are chosen once and the coordinates step in fixed point.
+template <bool Bilinear, bool Blended>
+void ShadeAffineSpanT(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
+                      int y, int x0, int x1, const FixedLevel& a, const FixedLevel& b,
+                      std::uint32_t levelBlend) {
+    float fx = static_cast<float>(x0) - t.originX;
+    float fy = static_cast<float>(y) - t.originY;
+    float start[AttrCount];
+    for (int k = 0; k < AttrCount; ++k)
+        start[k] = t.value[k] + t.dx[k] * fx + t.dy[k] * fy;
+    const float* step = t.dx;
+    std::uint32_t* colour = target.colour + static_cast<std::ptrdiff_t>(y) * target.pitch;
+    float* depth =
+        target.depth ? target.depth + static_cast<std::ptrdiff_t>(y) * target.pitch : nullptr;
+    const bool depthTest = ps.depthTest, depthWrite = ps.depthWrite;
+    const bool varies = t.colourVaries, specularOn = ps.specular;
+    const bool wrapU = ps.stages[0].sampler.wrapU, wrapV = ps.stages[0].sampler.wrapV;
+    const Compare depthFunc = ps.depthFunc;
+    const BlendKind blend = KindOf(ps);
+    for (int x = x0; x <= x1; ++x) {
+        std::int64_t n = x - x0;
+        float i = static_cast<float>(n);
+        float z = 0.0f;
+        if (depthTest) {
+            z = start[AttrZ] + step[AttrZ] * i;
+            if (!pixel::Passes(depthFunc, z, depth[x]))
+                continue;
+        }
+        std::uint32_t diffuse = varies ? PackAt(start + AttrR, step + AttrR, i) : t.diffuse;
+        std::uint32_t specular = t.specular;
+        if (varies && specularOn) {
+            specular = ToByte(start[AttrSR] + step[AttrSR] * i) << 16 |
+                       ToByte(start[AttrSG] + step[AttrSG] * i) << 8 |
+                       ToByte(start[AttrSB] + step[AttrSB] * i);
+        }
+        std::uint32_t texel = a.At<Bilinear>(n, wrapU, wrapV);
+        if constexpr (Blended)
+            texel = detail::Lerp8(texel, b.At<Bilinear>(n, wrapU, wrapV), levelBlend);
+        if (Finish(ps, blend, diffuse, specular, &texel, colour + x) && depthWrite)
+            depth[x] = z;
+    }
+}
+
+// Picks the levels and filter of an affine triangle's stage-0 texture, as Sample would.
+void ShadeAffineSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
+                     int y, int x0, int x1) {
+    const Sampler& s = ps.stages[0].sampler;
+    float lod = ps.needsLod ? t.lod : 0.0f;
+    TextureFilter filter =
+        lod <= 0.0f || !s.needsLod ? (lod <= 0.0f ? s.magFilter : s.minFilter) : s.minFilter;
+    int first = 0, second = 0;
+    std::uint32_t blend = 0;
+    int last = s.levelCount - 1;
+    if (lod > 0.0f && s.needsLod && last > 0) {
+        if (s.mipFilter == TextureFilter::Point) {
+            first = std::min(static_cast<int>(lod + 0.5f), last);
+        } else if (s.mipFilter == TextureFilter::Linear) {
+            first = std::min(static_cast<int>(lod), last);
+            if (first < last) {
+                second = first + 1;
+                blend = static_cast<std::uint32_t>((lod - static_cast<float>(first)) * 256.0f);
+            }
+        }
+    }
+    float fx = static_cast<float>(x0) - t.originX;
+    float fy = static_cast<float>(y) - t.originY;
+    float w = 1.0f / t.value[AttrRhw];
+    float u = (t.value[AttrU] + t.dx[AttrU] * fx + t.dy[AttrU] * fy) * w;
+    float v = (t.value[AttrV] + t.dx[AttrV] * fx + t.dy[AttrV] * fy) * w;
+    bool bilinear = filter == TextureFilter::Linear;
+    FixedLevel a(s.levels[first], bilinear, u, v, t.dx[AttrU] * w, t.dx[AttrV] * w);
+    FixedLevel b(s.levels[second], bilinear, u, v, t.dx[AttrU] * w, t.dx[AttrV] * w);
+    if (blend != 0) {
+        if (bilinear)
+            return ShadeAffineSpanT<true, true>(ps, t, target, y, x0, x1, a, b, blend);
+        return ShadeAffineSpanT<false, true>(ps, t, target, y, x0, x1, a, b, blend);
+    }
+    if (bilinear)
+        return ShadeAffineSpanT<true, false>(ps, t, target, y, x0, x1, a, b, 0);
+    return ShadeAffineSpanT<false, false>(ps, t, target, y, x0, x1, a, b, 0);
+}
+
+// An untextured triangle of one colour that replaces what is below: the pipeline runs once
+// and the span is filled (the silhouettes and flat quads of the show).
+void FillConstantSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
+                      int y, int x0, int x1) {
+    std::uint32_t texels[StageCount];
+    for (int s = 0; s < ps.stageCount; ++s)
+        texels[s] = Untextured(t.diffuse);
+    std::uint32_t colour = 0;
+    if (!Finish(ps, BlendKind::Replace, t.diffuse, t.specular, texels, &colour))
+        return;
+    std::uint32_t* row = target.colour + static_cast<std::ptrdiff_t>(y) * target.pitch;
+    if (!ps.depthTest) {
+        std::fill(row + x0, row + x1 + 1, colour);
+        return;
+    }
+    float* depth = target.depth + static_cast<std::ptrdiff_t>(y) * target.pitch;
+    float fx = static_cast<float>(x0) - t.originX;
+    float fy = static_cast<float>(y) - t.originY;
+    float z0 = t.value[AttrZ] + t.dx[AttrZ] * fx + t.dy[AttrZ] * fy;
+    for (int x = x0; x <= x1; ++x) {
+        float z = z0 + t.dx[AttrZ] * static_cast<float>(x - x0);
+        if (!pixel::Passes(ps.depthFunc, z, depth[x]))
+            continue;
+        row[x] = colour;
+        if (ps.depthWrite)
+            depth[x] = z;
+    }
+}
+
+}  // namespace
+
+void ShadeSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
+               int x0, int x1) {
+    if (!ps.textured && !t.colourVaries && !ps.blend) {
+        return FillConstantSpan(ps, t, target, y, x0, x1);
+    }
+    if (!ps.textured)
+        return ShadeSpanT<false, false>(ps, t, target, y, x0, x1);
+    if (t.perspective)
+        return ShadeSpanT<true, true>(ps, t, target, y, x0, x1);
+    if (ps.stageCount == 1)
+        return ShadeAffineSpan(ps, t, target, y, x0, x1);
+    return ShadeSpanT<true, false>(ps, t, target, y, x0, x1);
+}
+
+}  // namespace vesk::gfx

@@ -1,0 +1,21 @@
+// Shading one span of a triangle's row: the per-pixel pipeline with the choices that matter
+// most made once per span (texturing, perspective, filled spans of one colour).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gfx/rasteriser.h"
+
+namespace vesk::gfx {
+
+// A colour channel in 0…255 from its interpolated float, rounded and clamped.
+inline std::uint32_t ToByte(float c) {
+    int i = static_cast<int>(c + 0.5f);
+    return static_cast<std::uint32_t>(i < 0 ? 0 : (i > 255 ? 255 : i));
+}
+
+// Shades the pixels x0…x1 (inclusive) of row y.
+void ShadeSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
+               int x0, int x1);
+
+}  // namespace vesk::gfx

@@ -30,23 +30,23 @@ struct EnvelopeState {
 };
 
 struct Channel {
-    std::uint8_t note = 0;        // last note - 1, the index into the instrument's key map
-    std::uint8_t updateBits = 0;  // Update* bits of this tick
-    Voice* voice = nullptr;       // the voice the channel plays on now (i or its twin i + 32)
-    std::int32_t period = 0;      // current period, changed by slides
-    std::int32_t volume = 0;      // 0..64 in normal use
-    std::int32_t panning = 0;     // 0..255 in normal use; volume-column slides may leave it
+    std::uint8_t note = 0;         // last note - 1, the index into the instrument's key map
+    std::uint8_t updateBits = 0;   // Update* bits of this tick
+    Voice* voice = nullptr;        // the voice the channel plays on now (i or its twin i + 32)
+    std::int32_t period = 0;       // current period, changed by slides
+    std::int32_t volume = 0;       // 0..64 in normal use
+    std::int32_t panning = 0;      // 0..255 in normal use; volume-column slides may leave it
     std::int32_t volumeDelta = 0;  // tremolo or tremor offset of this tick
     std::int32_t periodDelta = 0;  // vibrato, arpeggio and auto-vibrato offset of this tick
     EnvelopeState volumeEnvelope;
     EnvelopeState panningEnvelope;
-    std::int32_t fadeOutVolume = 0;  // 65536 full, 0 silent
+    std::int32_t fadeOutVolume = 0;        // 65536 full, 0 silent
     std::int32_t autoVibratoPosition = 0;  // 0..255
     std::int32_t autoVibratoSweep = 0;     // ticks since the reset, up to the instrument's sweep
     std::uint8_t keyReleased = 0;
-    std::uint8_t instrument = 0;  // instrument number - 1
-    std::uint8_t realNote = 0;    // note - 1 + the sample's relative note, modulo 256
-    std::int32_t notePeriod = 0;  // period of the last note; the tone portamento target source
+    std::uint8_t instrument = 0;      // instrument number - 1
+    std::uint8_t realNote = 0;        // note - 1 + the sample's relative note, modulo 256
+    std::int32_t notePeriod = 0;      // period of the last note; the tone portamento target source
     std::uint8_t previousEffect = 0;  // effect number of the channel's previous row
     std::int32_t sampleOffsetMemory = 0;
     std::uint8_t portamentoDownMemory = 0;

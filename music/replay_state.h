@@ -31,6 +31,8 @@ struct ReplayState {
     std::int32_t outputRate = DefaultOutputRate;  // frames per second the voices are stepped for
     ReplaySettings settings;
     bool jumpSeen = false;  // a position jump (B) came earlier in the current row
+    // The row a pattern loop (E6) sends the song to after the current row; -1 for none.
+    std::int32_t loopTargetRow = -1;
 
     ReplayState() = default;
     // Channels point into the voice table, so a copy would play on the original's voices.

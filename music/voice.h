@@ -18,11 +18,11 @@ inline constexpr std::int32_t DirectionForward = 1;
 inline constexpr std::int32_t DirectionBackward = 2;
 
 struct Voice {
-    std::int32_t index = 0;    // 0..63, the voice's place in the table
-    std::int32_t volume = 0;   // 0..127 while channel volumes stay within 0..64
-    std::int32_t panning = 0;  // 0..255 final panning, 0 fully left
-    std::uint32_t startOffset = 0;     // samples; where the next started note begins
-    const Sample* sample = nullptr;    // null while the voice is idle
+    std::int32_t index = 0;          // 0..63, the voice's place in the table
+    std::int32_t volume = 0;         // 0..127 while channel volumes stay within 0..64
+    std::int32_t panning = 0;        // 0..255 final panning, 0 fully left
+    std::uint32_t startOffset = 0;   // samples; where the next started note begins
+    const Sample* sample = nullptr;  // null while the voice is idle
     std::int32_t gainA = 0;  // target gain of the left channel: (255 - panning) * volume / 255
     std::int32_t gainB = 0;  // target gain of the right channel: volume * panning / 255
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "music/module_stream.h"
+#include "music/replay.h"
 #include "music/stream_operations.h"
 
 namespace vesk::music {
@@ -29,9 +30,9 @@ constexpr std::int32_t EmptyPatternRows = 64;
 constexpr std::uint8_t MaxSampleVolume = 64;
 constexpr std::uint16_t MaxEnvelopeY = 64;
 
-// Limits the replay relies on. A module beyond the first three is rejected; the others are
-// clamped, which leaves every reachable part of the module as it was.
-constexpr std::uint16_t MaxChannels = 32;       // the replay's channel table; reject
+// Limits the replay relies on. A module beyond the first three (the first is MaxChannels, the
+// replay's channel table) is rejected; the others are clamped, which leaves every reachable part
+// of the module as it was.
 constexpr std::uint16_t MaxFilePatterns = 256;  // order entries are bytes; reject
 constexpr std::uint16_t MaxRows = 256;          // the most a tracker writes; reject
 constexpr std::uint16_t MaxSongLength = 256;    // the order table's size; clamp
@@ -366,8 +367,7 @@ bool ReadSong(ModuleStream& stream, Song& song) {
     if (std::memcmp(signature, Signature, SignatureLength) != 0) {
         return false;
     }
-    // The tick routine is the replay's SongTick, set here once the replay exists.
-    song.tickRoutine = nullptr;
+    song.tickRoutine = SongTick;
     song.initialGlobalVolume = 64;
 
     std::uint16_t filePatternCount = 0;

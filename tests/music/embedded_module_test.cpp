@@ -197,12 +197,12 @@ TEST(EmbeddedModule, EveryInstrumentHasOneEightBitSampleWithItsLoopInside) {
 // What the player gets from the loader: the same shape, every sample present and playable.
 TEST(EmbeddedModule, LoadsAsTheSongThePlayerPlays) {
     const std::span<const std::uint8_t> bytes = vesk::data::FindEmbedded("music.xm");
-    const vesk::test::SongPtr song =
-        vesk::test::LoadSongFromBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    const vesk::test::SongPtr song = vesk::test::LoadSongFromBytes(bytes);
     ASSERT_NE(song, nullptr);
     EXPECT_EQ(song->channelCount, 22);
     EXPECT_EQ(song->songLength, 16);
     EXPECT_EQ(song->referencedPatternCount, 14);
+    EXPECT_EQ(song->patternArrayCount, 14);
     EXPECT_EQ(song->instrumentCount, 20);
     EXPECT_EQ(song->frequencyTableBits & 1, 1);
     EXPECT_EQ(song->defaultSpeed, 5);

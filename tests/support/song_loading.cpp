@@ -10,7 +10,7 @@ void SongDeleter::operator()(music::Song* song) const {
     music::FreeSong(song);
 }
 
-SongPtr LoadSongFromBytes(const std::vector<std::uint8_t>& bytes) {
+SongPtr LoadSongFromBytes(std::span<const std::uint8_t> bytes) {
     music::RegisterStreamOperations(music::MemoryStreamOperations());
     music::SetMemoryStreamModule(bytes.data(), bytes.size());
     SongPtr song(music::LoadSong(nullptr));

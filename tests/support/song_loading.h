@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
+#include <span>
 
 #include "music/song.h"
 
@@ -16,6 +16,6 @@ struct SongDeleter {
 using SongPtr = std::unique_ptr<music::Song, SongDeleter>;
 
 // Null when LoadSong fails. The bytes must outlive the call only (the Song keeps no reference).
-SongPtr LoadSongFromBytes(const std::vector<std::uint8_t>& bytes);
+SongPtr LoadSongFromBytes(std::span<const std::uint8_t> bytes);
 
 }  // namespace vesk::test

@@ -52,6 +52,15 @@ void RestartEnvelope(EnvelopeState& state, std::int32_t output) {
     state.output = output;
 }
 
+// Vibrato and tremolo positions run from -32 to 31 and wrap.
+std::int8_t Advance(std::int8_t position, int speed) {
+    int next = position + speed;
+    if (next > 31) {
+        next -= 64;
+    }
+    return static_cast<std::int8_t>(next);
+}
+
 }  // namespace
 
 void StepEnvelope(Channel& channel, const Instrument& instrument, EnvelopeKind which) {
@@ -152,15 +161,6 @@ void VibratoStep(Channel& channel) {
     const int depth = ((value * channel.vibratoDepth) >> 5) & ~3;
     channel.periodDelta = position >= 0 ? -depth : depth;
     channel.updateBits |= UpdateFrequency;
-}
-
-// Vibrato and tremolo positions run from -32 to 31 and wrap.
-static std::int8_t Advance(std::int8_t position, int speed) {
-    int next = position + speed;
-    if (next > 31) {
-        next -= 64;
-    }
-    return static_cast<std::int8_t>(next);
 }
 
 void VibratoAndAdvance(Channel& channel) {

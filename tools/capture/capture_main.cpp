@@ -13,7 +13,7 @@ int RunTexturesMode(int argc, char** argv);
 
 // Modes, one line each (defined in their own files).
 const Mode Modes[] = {
-    {"show", "frames of the show at chosen times, as PNG", RunShowMode},
+    {"show", "the show at chosen times or over a span, as PNG frames or video", RunShowMode},
     {"textures", "every recipe texture (and its mip levels) as PNG", RunTexturesMode},
     {"help", "this overview", nullptr},
 };

@@ -1,5 +1,7 @@
 // vesk-capture show: the real start-up and show thread on a virtual clock, frames written as PNG.
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "show/show_thread.h"
 #include "tools/capture/capture_window.h"
 #include "tools/capture/png_file.h"
+#include "tools/capture/y4m_writer.h"
 
 namespace vesk::capture {
 
@@ -22,20 +25,34 @@ constexpr int StartupPresents = 2;  // the blank swap chain of the start-up
 constexpr int LoadingFrames = 3;
 
 const char* const ShowHelp =
-    "usage: vesk-capture show --size WxH --out DIR --at T1,T2,...\n"
+    "usage: vesk-capture show --size WxH (--at T1,T2,... | --from T0 --to T1 --fps N)\n"
+    "                         (--out DIR | --y4m FILE|-)\n"
     "\n"
-    "Renders frames of the show through its real start-up and show thread on a virtual clock,\n"
-    "so every run gives the same pictures.\n"
+    "Renders the show through its real start-up and show thread on a virtual clock, so every\n"
+    "run gives the same pictures.\n"
     "\n"
-    "  --at T1,T2,...  the ShowTimes (seconds) to render, one PNG each: DIR/at_<T>.png\n"
+    "  --at T1,T2,...  render these ShowTimes (seconds), one PNG each: DIR/at_<T>.png\n"
+    "  --from T0       first ShowTime of a span (default 0)\n"
+    "  --to T1         last ShowTime of a span\n"
+    "  --fps N         frames per second of a span: frame n is at n / N seconds; the frames\n"
+    "                  before T0 are drawn too (not written), so the show's state is the same\n"
+    "                  as in a run from the start\n"
     "  --size WxH      the window's client size in pixels (default 640x480)\n"
-    "  --out DIR       where the PNG files go (created if missing)\n";
+    "  --out DIR       write PNG files (a span: DIR/frame_NNNNNN.png, n counted from 0)\n"
+    "  --y4m FILE      write a YUV4MPEG2 video (\"-\": standard output), e.g.\n"
+    "                  vesk-capture show --from 0 --to 60 --fps 30 --size 640x480 --y4m - |\n"
+    "                      ffmpeg -i - -c:v libx264 -pix_fmt yuv420p show.mp4\n";
 
 struct ShowOptions {
     int width = 640;
     int height = 480;
     std::vector<double> at;
+    bool span = false;
+    double from = 0.0;
+    double to = -1.0;
+    int fps = 0;
     std::string outDir;
+    std::string y4m;
 };
 
 bool ParseSize(const char* text, int& width, int& height) {
@@ -71,6 +88,14 @@ bool ParseTimes(const char* text, std::vector<double>& times) {
     return !times.empty();
 }
 
+bool ParseSeconds(const char* text, double& value) {
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text, &end);
+    return end != text && *end == '\0' && errno == 0 && std::isfinite(value) && value >= 0.0 &&
+           value < 1.0e7;
+}
+
 int Fail(const char* format, const char* detail) {
     std::fprintf(stderr, "vesk-capture show: ");
     std::fprintf(stderr, format, detail);
@@ -102,36 +127,110 @@ int RunShowMode(int argc, char** argv) {
             }
         } else if (option == "--at") {
             if (!ParseTimes(value, options.at)) return Fail("bad time list '%s'", value);
+        } else if (option == "--from") {
+            if (!ParseSeconds(value, options.from)) return Fail("bad time '%s'", value);
+            options.span = true;
+        } else if (option == "--to") {
+            if (!ParseSeconds(value, options.to)) return Fail("bad time '%s'", value);
+            options.span = true;
+        } else if (option == "--fps") {
+            char* end = nullptr;
+            long fps = std::strtol(value, &end, 10);
+            if (end == value || *end != '\0' || fps < 1 || fps > 1000) {
+                return Fail("bad frame rate '%s' (1 to 1000)", value);
+            }
+            options.fps = static_cast<int>(fps);
+            options.span = true;
         } else if (option == "--out") {
             options.outDir = value;
+        } else if (option == "--y4m") {
+            options.y4m = value;
         } else {
             return Fail("unknown option '%s' (see --help)", option.c_str());
         }
     }
-    if (options.at.empty()) return Fail("%s", "--at is required (see --help)");
-    if (options.outDir.empty()) return Fail("%s", "--out is required (see --help)");
-
-    std::error_code error;
-    std::filesystem::create_directories(options.outDir, error);
-    if (error || !std::filesystem::is_directory(options.outDir)) {
-        return Fail("cannot create the output folder '%s'", options.outDir.c_str());
+    if (options.span == !options.at.empty()) {
+        return Fail("%s", "give either --at or a span (--from, --to, --fps); see --help");
+    }
+    if (options.span && (options.fps == 0 || options.to < options.from)) {
+        return Fail("%s", "a span needs --fps and --to at or after --from");
+    }
+    if (options.outDir.empty() == options.y4m.empty()) {
+        return Fail("%s", "give exactly one of --out DIR and --y4m FILE");
+    }
+    if (!options.y4m.empty() && !options.span) {
+        return Fail("%s", "--y4m needs a span (--from, --to, --fps)");
     }
 
-    // Times in increasing order, as the show only moves forward; the files keep their names.
-    std::vector<double> times = options.at;
-    std::sort(times.begin(), times.end());
-    times.erase(std::unique(times.begin(), times.end()), times.end());
+    // The schedule: frame times in increasing order, as the show only moves forward.
     std::vector<ScheduledFrame> schedule;
-    for (double time : times) schedule.push_back({time, true});
+    std::vector<std::string> names;
+    if (options.span) {
+        const long first = static_cast<long>(std::ceil(options.from * options.fps - 1e-9));
+        const long last = static_cast<long>(std::floor(options.to * options.fps + 1e-9));
+        for (long n = 0; n <= last; ++n) {
+            schedule.push_back({static_cast<double>(n) / options.fps, n >= first});
+            char name[32];
+            std::snprintf(name, sizeof name, "frame_%06ld.png", n);
+            names.push_back(name);
+        }
+    } else {
+        std::vector<double> times = options.at;
+        std::sort(times.begin(), times.end());
+        times.erase(std::unique(times.begin(), times.end()), times.end());
+        for (double time : times) {
+            schedule.push_back({time, true});
+            names.push_back(TimeName(time));
+        }
+    }
+    const std::size_t toWrite = static_cast<std::size_t>(
+        std::count_if(schedule.begin(), schedule.end(), [](const auto& f) { return f.write; }));
+
+    std::FILE* video = nullptr;
+    bool videoIsFile = false;
+    if (!options.y4m.empty()) {
+        if (options.y4m == "-") {
+            video = stdout;
+        } else {
+            video = std::fopen(options.y4m.c_str(), "wb");
+            if (!video) return Fail("cannot write '%s'", options.y4m.c_str());
+            videoIsFile = true;
+        }
+    } else {
+        std::error_code error;
+        std::filesystem::create_directories(options.outDir, error);
+        if (error || !std::filesystem::is_directory(options.outDir)) {
+            return Fail("cannot create the output folder '%s'", options.outDir.c_str());
+        }
+    }
+    std::unique_ptr<Y4mWriter> videoWriter;
+    if (video) videoWriter = std::make_unique<Y4mWriter>(video, options.width, options.height, options.fps);
 
     std::vector<std::string> written;
+    std::size_t framesDone = 0;
+    const auto started = std::chrono::steady_clock::now();
     auto sink = [&](const platform::FrameView& frame, std::size_t index) {
-        std::string path = (std::filesystem::path(options.outDir) / TimeName(times[index])).string();
-        if (!WritePng(path, frame.pixels, frame.width, frame.height, frame.pitchPixels, false)) {
-            std::fprintf(stderr, "vesk-capture show: cannot write %s\n", path.c_str());
-            return false;
+        if (videoWriter) {
+            if (!videoWriter->WriteFrame(frame)) {
+                std::fprintf(stderr, "vesk-capture show: cannot write the video\n");
+                return false;
+            }
+        } else {
+            std::string path = (std::filesystem::path(options.outDir) / names[index]).string();
+            if (!WritePng(path, frame.pixels, frame.width, frame.height, frame.pitchPixels, false)) {
+                std::fprintf(stderr, "vesk-capture show: cannot write %s\n", path.c_str());
+                return false;
+            }
+            written.push_back(path);
         }
-        written.push_back(path);
+        ++framesDone;
+        if (options.span && (framesDone % 30 == 0 || framesDone == toWrite)) {
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            std::fprintf(stderr, "\rframe %zu of %zu, %.1f frames/s", framesDone, toWrite,
+                         seconds > 0 ? framesDone / seconds : 0.0);
+            if (framesDone == toWrite) std::fputc('\n', stderr);
+        }
         return true;
     };
 
@@ -156,15 +255,24 @@ int RunShowMode(int argc, char** argv) {
     environment.clock = &clock;
 
     const int code = app::RunProcess(environment);
-    const bool failed = written.size() != schedule.size();
+    const bool complete = code == 1 && framesDone == toWrite;
     platform::SetProcessClock(nullptr);
 
-    if (code != 1 || failed) {
+    if (videoIsFile && std::fclose(video) != 0) {
+        std::fprintf(stderr, "vesk-capture show: cannot finish '%s'\n", options.y4m.c_str());
+        std::remove(options.y4m.c_str());
+        return 1;
+    }
+    if (video && !videoIsFile) std::fflush(video);
+    if (!complete) {
         for (const auto& path : written) std::filesystem::remove(path);
+        if (videoIsFile) std::remove(options.y4m.c_str());
         std::fprintf(stderr, "vesk-capture show: the capture did not complete\n");
         return 1;
     }
-    for (const auto& path : written) std::printf("%s\n", path.c_str());
+    if (!options.span) {
+        for (const auto& path : written) std::printf("%s\n", path.c_str());
+    }
     return 0;
 }
 

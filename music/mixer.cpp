@@ -1,7 +1,9 @@
 #include "music/mixer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "music/song.h"
@@ -37,26 +39,68 @@ inline Fixed Advance(Fixed position, Fixed step) {
     }
 }
 
-// Constant gains: two frames per iteration.
+// Four lanes of single-precision floats or 32-bit integers (GCC/Clang vector extensions: SSE2
+// on x86-64, NEON on ARM). Every lane does exactly the scalar arithmetic of Interpolate.
+using Floats4 = float __attribute__((vector_size(16)));
+using Ints4 = std::int32_t __attribute__((vector_size(16)));
+using Words4 = std::uint32_t __attribute__((vector_size(16)));
+
+inline Floats4 Load4(const float* at) {
+    Floats4 value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+inline void Store4(float* at, Floats4 value) { std::memcpy(at, &value, sizeof value); }
+
+// A sample and the one after it, read as one 32-bit word: the first in the low half.
+inline std::int32_t SamplePair(const std::int16_t* data, Fixed position) {
+    std::int32_t pair;
+    std::memcpy(&pair, data + (position >> 32), sizeof pair);
+    return pair;
+}
+
+// Constant gains, the common case: two pairs of frames per iteration, interpolated side by side.
+// The fractions move in their own lanes (the low word of a 32.32 sum is the 32-bit sum of the
+// low words), so only the whole sample positions are stepped one frame at a time.
 template <bool Backward>
 Fixed MixSteady(const std::int16_t* data, Fixed position, Fixed step, float gainA, float gainB,
                 float* out, std::int32_t frames) {
-    for (std::int32_t pair = frames >> 1; pair > 0; --pair) {
-        float first = Interpolate(data, position);
-        position = Advance<Backward>(position, step);
-        float second = Interpolate(data, position);
-        position = Advance<Backward>(position, step);
-        out[0] += first * gainA;
-        out[1] += first * gainB;
-        out[2] += second * gainA;
-        out[3] += second * gainB;
-        out += 4;
+    static_assert(std::endian::native == std::endian::little, "SamplePair reads little-endian");
+    const Floats4 gains = {gainA, gainB, gainA, gainB};
+    const Fixed lane1 = Advance<Backward>(position, step);
+    const Fixed lane2 = Advance<Backward>(lane1, step);
+    const Fixed lane3 = Advance<Backward>(lane2, step);
+    Words4 fractions = {static_cast<std::uint32_t>(position), static_cast<std::uint32_t>(lane1),
+                        static_cast<std::uint32_t>(lane2), static_cast<std::uint32_t>(lane3)};
+    const std::uint32_t fractionStep4 = static_cast<std::uint32_t>(step) * 4;
+    for (std::int32_t quad = frames >> 2; quad > 0; --quad) {
+        Ints4 pairs;
+        for (int lane = 0; lane < 4; ++lane) {
+            pairs[lane] = SamplePair(data, position);
+            position = Advance<Backward>(position, step);
+        }
+        const Ints4 first = (pairs << 16) >> 16;
+        const Ints4 delta = (pairs >> 16) - first;
+        const Ints4 weight = reinterpret_cast<Ints4>(fractions >> 1);
+        const Floats4 t = __builtin_convertvector(weight, Floats4) * 0x1p-31f;
+        const Floats4 value =
+            __builtin_convertvector(first, Floats4) + t * __builtin_convertvector(delta, Floats4);
+        Store4(out, Load4(out) + __builtin_shufflevector(value, value, 0, 0, 1, 1) * gains);
+        Store4(out + 4, Load4(out + 4) + __builtin_shufflevector(value, value, 2, 2, 3, 3) * gains);
+        out += 8;
+        if constexpr (Backward) {
+            fractions -= fractionStep4;
+        } else {
+            fractions += fractionStep4;
+        }
     }
-    if (frames & 1) {
+    for (std::int32_t frame = frames & 3; frame > 0; --frame) {
         float value = Interpolate(data, position);
         position = Advance<Backward>(position, step);
         out[0] += value * gainA;
         out[1] += value * gainB;
+        out += 2;
     }
     return position;
 }
@@ -196,6 +240,11 @@ void MixVoice(Voice& voice, std::int32_t rampFrames, float* block, std::int32_t 
                                                      voice.rampStepA, voice.rampStepB, out, frames);
                 voice.currentGainA = static_cast<std::int32_t>(std::lround(gainA * 255.0f * 256.0f));
                 voice.currentGainB = static_cast<std::int32_t>(std::lround(gainB * 255.0f * 256.0f));
+            } else if (voice.gainA == 0 && voice.gainB == 0) {
+                // A voice faded out by a new note keeps running silently until its sample ends;
+                // adding zeros would change nothing, so only its position moves.
+                const Fixed distance = step * static_cast<Fixed>(frames);
+                position = backward ? position - distance : position + distance;
             } else {
                 float gainA = static_cast<float>(voice.gainA) / 255.0f;
                 float gainB = static_cast<float>(voice.gainB) / 255.0f;

@@ -3,7 +3,13 @@
 // any frame rate.
 #include "show/show_thread.h"
 
+#include <memory>
+#include <span>
+
 #include "app/frame.h"
+#include "data/embedded.h"
+#include "music/music_player.h"
+#include "platform/virtual_wave_output.h"
 #include "render/show_meshes.h"
 
 namespace vesk::show {
@@ -35,25 +41,46 @@ void DrawLoadingFrames(app::Display& display) {
 
 }  // namespace
 
-void ShowThread(ShowContext& context) {
+void ShowThread(ShowContext& context, const music::MusicDevices* musicDevices) {
     app::Display& display = *context.display;
     platform::Clock& clock = *context.clock;
     app::ShowSignals& signals = *context.signals;
     const bool sleepEachFrame = display.windowed && context.settings->backgroundMode;
 
+    platform::VirtualWaveOutput quietOutput;
+    music::MusicDevices devices;
+    if (musicDevices != nullptr) {
+        devices = *musicDevices;
+    } else {
+        devices.waveOutput = &quietOutput;
+        devices.pump = music::AudioPump::FollowClock;
+        devices.startWaitSeconds = 0.0;
+    }
+    if (devices.clock == nullptr) {
+        devices.clock = &clock;  // the music's clock is the show's
+    }
+    const std::span<const std::uint8_t> module = data::FindEmbedded("music.xm");
+    auto player = std::make_unique<music::MusicPlayer>(module.data(), module.size(), devices);
+
     ReadViewport(*display.device);
     DrawLoadingFrames(display);
 
     const double start = clock.Seconds();
+    player->Start();
 
     while (signals.quitRequested.load(std::memory_order_acquire) == 0) {
         if (sleepEachFrame) clock.SleepMilliseconds(1);
         const double t = clock.Seconds() - start;
         app::BeginFrame(display, t <= TitleEnd ? TitleClearColour : 0x000000u);
+        if (t > TitleEnd) {
+            // The parts follow the block being heard (the part sequencer takes t, row, order).
+            [[maybe_unused]] const music::MusicPosition position = player->MusicPosition();
+        }
         app::EndFrame(display);
     }
 
     signals.showFinished.store(1, std::memory_order_release);
+    player.reset();  // stops the audio thread and the wave output
 }
 
 void RunShowThread(app::Display& display, const app::ShowSettings& settings,
@@ -63,7 +90,8 @@ void RunShowThread(app::Display& display, const app::ShowSettings& settings,
     context.settings = &settings;
     context.signals = &signals;
     context.clock = &platform::ProcessClock();
-    ShowThread(context);
+    const music::MusicDevices musicDevices = music::ProcessMusicDevices();
+    ShowThread(context, &musicDevices);
 }
 
 }  // namespace vesk::show

@@ -4,6 +4,7 @@
 #include "app/display.h"
 #include "app/show_settings.h"
 #include "app/show_signals.h"
+#include "music/music_player.h"
 #include "platform/clock.h"
 
 namespace vesk::show {
@@ -20,7 +21,9 @@ struct ShowContext {
 };
 
 // Runs on its own thread; returns after it has raised showFinished and released what it owns.
-void ShowThread(ShowContext& context);
+// `musicDevices` says where the music plays; without it, on a virtual wave output that follows the
+// show's clock, so that a show thread in a test is quiet and repeatable.
+void ShowThread(ShowContext& context, const music::MusicDevices* musicDevices = nullptr);
 
 // The routine the process starts: the show thread on the process clock.
 void RunShowThread(app::Display& display, const app::ShowSettings& settings,

@@ -164,6 +164,25 @@ TEST(MixVoices, LoopsGiveTheSameSoundWhereverTheStretchesAreCut) {
     }
 }
 
+TEST(MixVoices, SilentVoiceMovesThroughItsSampleExactlyAsAnAudibleOne) {
+    TestSample pingPong({0, 3000, -7000, 12000, 5, -300, 9000, 100}, LoopPingPong, 2, 5);
+    TestSample forward({0, 3000, -7000, 12000, 5, -300, 9000, 100}, LoopForward, 3, 4);
+    TestSample once({0, 3000, -7000, 12000, 5, -300, 9000, 100}, LoopNone);
+    for (const Sample* sample : {&pingPong.sample, &forward.sample, &once.sample}) {
+        for (std::int32_t frames : {1, 5, 300}) {
+            Voice audible = SteadyVoice(*sample, 0.77, 100, 30);
+            Voice silent = SteadyVoice(*sample, 0.77, 0, 0);
+            Mix(audible, frames, 3);
+            std::vector<float> block = Mix(silent, frames, 3);
+            EXPECT_EQ(silent.sample, audible.sample);
+            EXPECT_EQ(silent.position, audible.position);
+            EXPECT_EQ(silent.positionFraction, audible.positionFraction);
+            EXPECT_EQ(silent.direction, audible.direction);
+            EXPECT_EQ(block, std::vector<float>(block.size(), 0.0f));
+        }
+    }
+}
+
 TEST(MixVoices, GainRampRisesLinearlyOverRampFramesThenHoldsExactly) {
     TestSample sample(std::vector<std::int16_t>(64, 10000), LoopForward, 0, 64);
     Voice voice = SteadyVoice(sample.sample, 1.0, 0, 0);

@@ -10,11 +10,13 @@ namespace vesk::capture {
 
 int RunShowMode(int argc, char** argv);
 int RunTexturesMode(int argc, char** argv);
+int RunMusicMode(int argc, char** argv);
 
 // Modes, one line each (defined in their own files).
 const Mode Modes[] = {
     {"show", "the show at chosen times or over a span, as PNG frames or video", RunShowMode},
     {"textures", "every recipe texture (and its mip levels) as PNG", RunTexturesMode},
+    {"music", "the music alone, as WAV (and the heard order and row per block)", RunMusicMode},
     {"help", "this overview", nullptr},
 };
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/process.h"
+#include "music/music_player.h"
+#include "platform/virtual_wave_output.h"
 #include "show/show_thread.h"
 #include "tools/capture/capture_window.h"
 #include "tools/capture/png_file.h"
@@ -254,9 +256,20 @@ int RunShowMode(int argc, char** argv) {
     environment.showThread = show::RunShowThread;
     environment.clock = &clock;
 
+    // The music plays on a virtual sound card that follows the virtual clock, so the parts see
+    // the same music position on every run.
+    platform::VirtualWaveOutput soundCard;
+    music::MusicDevices music;
+    music.waveOutput = &soundCard;
+    music.clock = &clock;
+    music.pump = music::AudioPump::FollowClock;
+    music.startWaitSeconds = 0.0;
+    music::SetProcessMusicDevices(music);
+
     const int code = app::RunProcess(environment);
     const bool complete = code == 1 && framesDone == toWrite;
     platform::SetProcessClock(nullptr);
+    music::SetProcessMusicDevices({});
 
     if (videoIsFile && std::fclose(video) != 0) {
         std::fprintf(stderr, "vesk-capture show: cannot finish '%s'\n", options.y4m.c_str());

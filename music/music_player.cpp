@@ -1,0 +1,109 @@
+#include "music/music_player.h"
+
+#include <chrono>
+#include <cmath>
+#include <mutex>
+
+#include "music/memory_stream.h"
+#include "music/stream_operations.h"
+#include "music/xm_loader.h"
+
+namespace vesk::music {
+
+namespace {
+
+std::mutex ProcessDevicesMutex;
+MusicDevices ProcessDevices;
+
+}  // namespace
+
+MusicDevices ProcessMusicDevices() {
+    std::lock_guard lock(ProcessDevicesMutex);
+    return ProcessDevices;
+}
+
+void SetProcessMusicDevices(const MusicDevices& devices) {
+    std::lock_guard lock(ProcessDevicesMutex);
+    ProcessDevices = devices;
+}
+
+MusicPlayer::MusicPlayer(const std::uint8_t* module, std::size_t byteCount,
+                         const MusicDevices& devices)
+    : clock_(devices.clock != nullptr ? devices.clock : &platform::ProcessClock()),
+      output_(devices.output != nullptr ? devices.output : &ShowOutput),
+      startWaitSeconds_(devices.startWaitSeconds) {
+    counterFrequency_ = clock_->CounterFrequency();
+    if (counterFrequency_ == 0) {
+        counterFrequency_ = 1;
+    }
+    clockStart_ = clock_->Counter();
+    lastCount_ = clockStart_;
+    SetMemoryStreamModule(module, byteCount);
+    RegisterStreamOperations(MemoryStreamOperations());
+    platform::WaveOutput& waveOutput =
+        devices.waveOutput != nullptr ? *devices.waveOutput : SoundCard();
+    output_->pump = devices.pump;
+    if (devices.pump == AudioPump::FollowClock) {
+        followedOutput_ = dynamic_cast<platform::VirtualWaveOutput*>(&waveOutput);
+        output_->pump = AudioPump::Manual;
+    }
+    if (!OpenOutput(*output_, waveOutput, OutputRate)) {
+        silent_ = 1;
+    }
+    song_ = LoadSong(nullptr);
+}
+
+MusicPlayer::~MusicPlayer() {
+    if (!Silent()) {
+        StopOutput(*output_, song_);
+        FreeSong(song_);
+        CloseOutput(*output_);
+    } else {
+        // Nothing plays, but the song was loaded all the same.
+        FreeSong(song_);
+    }
+}
+
+double MusicPlayer::ClockSeconds() {
+    lastCount_ = clock_->Counter();
+    return static_cast<double>(lastCount_ - clockStart_) / static_cast<double>(counterFrequency_);
+}
+
+void MusicPlayer::Start() {
+    clockStart_ = clock_->Counter();
+    // A busy wait on the counter. A virtual clock does not move while it waits, so the wait
+    // also ends once as much real time has passed.
+    const auto realEnd = std::chrono::steady_clock::now() +
+                         std::chrono::duration<double>(startWaitSeconds_);
+    while (ClockSeconds() < startWaitSeconds_ && std::chrono::steady_clock::now() < realEnd) {
+    }
+    clockStart_ = clock_->Counter();
+    if (!Silent()) {
+        StartOutput(*output_, song_);
+    }
+}
+
+music::MusicPosition MusicPlayer::MusicPosition() {
+    music::MusicPosition position;
+    if (!Silent()) {
+        if (followedOutput_ != nullptr) {
+            const std::uint64_t now = clock_->Counter();
+            const std::uint64_t ticks = now > clockStart_ ? now - clockStart_ : 0;
+            PlayVirtualOutput(*output_, *followedOutput_,
+                              ticks * static_cast<std::uint64_t>(OutputRate) / counterFrequency_);
+        }
+        BlockPosition heard;
+        if (song_ != nullptr && HeardBlockPosition(*output_, heard)) {
+            position.orderIndex = heard.orderIndex;
+            position.row = heard.row;
+        }
+        return position;
+    }
+    // Eight rows per beat, 64 rows per order; 0.016666668 is 1/60 in single precision.
+    const double beats = ClockSeconds() * 0.016666668f * clockTempo_;
+    position.row = static_cast<int>(static_cast<std::int64_t>(beats * 8) % 64);
+    position.orderIndex = static_cast<int>(beats * 0.125);
+    return position;
+}
+
+}  // namespace vesk::music

@@ -1,0 +1,84 @@
+// The music player as the show sees it: created from the module bytes, started once the loading
+// screen is done, asked every frame which order and row is being heard, destroyed at the end.
+// Without a sound card it runs in silent mode: nothing plays and the position follows a clock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "music/audio_output.h"
+#include "platform/clock.h"
+#include "platform/wave_output.h"
+
+namespace vesk::music {
+
+struct Song;
+
+// The order index (position in the order table, not a pattern number) and row being heard.
+struct MusicPosition {
+    int orderIndex = 0;
+    int row = 0;
+    bool operator==(const MusicPosition&) const = default;
+};
+
+// The silent mode's tempo: 8 rows per beat makes the clock run at the embedded module's
+// 44100 / (5 × 848) rows per second (speed 5, BPM 130), so the show keeps the music's pace.
+inline constexpr float SilentClockTempo = 44100.0f * 60.0f / (5.0f * 848.0f * 8.0f);
+
+inline constexpr std::int32_t OutputRate = 44100;
+
+// What a player plays through and times itself by. The show uses the defaults; tests and
+// vesk-capture install a virtual wave output and clock and pump the audio themselves.
+struct MusicDevices {
+    // Null: the sound card. AudioPump::FollowClock needs a VirtualWaveOutput here.
+    platform::WaveOutput* waveOutput = nullptr;
+    platform::Clock* clock = nullptr;            // null: the process clock
+    AudioOutput* output = nullptr;               // null: ShowOutput
+    AudioPump pump = AudioPump::Thread;
+    // Start waits this long on the clock before the music begins (a virtual clock, which does
+    // not move while start waits, is waited for in real time instead; captures set 0).
+    double startWaitSeconds = 0.1;
+};
+
+// What a player created without explicit devices uses (the defaults unless a capture set them).
+MusicDevices ProcessMusicDevices();
+void SetProcessMusicDevices(const MusicDevices& devices);
+
+class MusicPlayer {
+public:
+    // Registers the memory stream over `module` (which must outlive the player), opens the
+    // output (silent mode when that fails) and loads the song (none when it does not load).
+    MusicPlayer(const std::uint8_t* module, std::size_t byteCount,
+                const MusicDevices& devices = ProcessMusicDevices());
+    MusicPlayer(const MusicPlayer&) = delete;
+    MusicPlayer& operator=(const MusicPlayer&) = delete;
+    // Stops the audio, frees the song and closes the output.
+    ~MusicPlayer();
+
+    // Restarts the clock, waits the start delay, restarts it again and starts the output.
+    void Start();
+
+    // (0, 0) before start or without a song; in silent mode the clock's position. With
+    // AudioPump::FollowClock the virtual output is first played on to the clock's time.
+    music::MusicPosition MusicPosition();
+
+    bool Silent() const { return silent_ != 0; }
+    const Song* LoadedSong() const { return song_; }
+    AudioOutput& Output() { return *output_; }
+
+private:
+    double ClockSeconds();
+
+    Song* song_ = nullptr;
+    float clockTempo_ = SilentClockTempo;
+    std::uint8_t silent_ = 0;
+    std::uint64_t counterFrequency_ = 1;
+    std::uint64_t clockStart_ = 0;
+    std::uint64_t lastCount_ = 0;
+    platform::Clock* clock_ = nullptr;
+    AudioOutput* output_ = nullptr;
+    platform::VirtualWaveOutput* followedOutput_ = nullptr;  // AudioPump::FollowClock only
+    double startWaitSeconds_ = 0.0;
+};
+
+}  // namespace vesk::music

@@ -17,13 +17,23 @@ SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$scratch/audio.raw" "$build/app/vesk2002
 show=$!
 
 caption="Vesk2002, where toruses are sexy"
-if ! find_window "$caption" 30 >/dev/null; then
-    echo "the show window did not appear"
+if ! setup=$(find_window "$caption" 30); then
+    echo "the setup window did not appear"
     kill "$show" 2>/dev/null || true
     exit 1
 fi
+sleep 0.5
+press_key "$caption" Return
+# The show takes the keyboard focus from the setup window; then let the music play a while.
+for _ in $(seq 1 100); do
+    focus=$(xdotool getwindowfocus 2>/dev/null || true)
+    if [[ -n "$focus" && "$focus" != "$setup" ]]; then
+        break
+    fi
+    sleep 0.1
+done
 sleep 4
-press_key "$caption" Escape
+xdotool key --clearmodifiers Escape
 status=0
 wait_for_exit "$show" 20 || status=$?
 if [[ $status -ne 1 ]]; then

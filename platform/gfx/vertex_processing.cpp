@@ -154,7 +154,7 @@ void LightVertex(const VertexSetup& s, const float position[3], const float norm
 
     float ambient[3] = {s.globalAmbient.r, s.globalAmbient.g, s.globalAmbient.b};
     float diff[3] = {0, 0, 0};
-    float spec[3] = {0, 0, 0};
+    float specularSum[3] = {0, 0, 0};
     float toEye[3] = {0.0f, 0.0f, -1.0f};  // a viewer at infinity looks along +z
     if (s.localViewer) {
         toEye[0] = -position[0];
@@ -210,9 +210,9 @@ void LightVertex(const VertexSetup& s, const float position[3], const float norm
             float nh = Dot(normal, h);
             if (nh > 0.0f) {
                 float p = std::pow(nh, m.power) * attenuation;
-                spec[0] += light.specular.r * p;
-                spec[1] += light.specular.g * p;
-                spec[2] += light.specular.b * p;
+                specularSum[0] += light.specular.r * p;
+                specularSum[1] += light.specular.g * p;
+                specularSum[2] += light.specular.b * p;
             }
         }
     }
@@ -220,9 +220,9 @@ void LightVertex(const VertexSetup& s, const float position[3], const float norm
     diffuse.g = Clamp01(me.g + ma.g * ambient[1] + md.g * diff[1]);
     diffuse.b = Clamp01(me.b + ma.b * ambient[2] + md.b * diff[2]);
     diffuse.a = Clamp01(md.a);
-    specular.r = Clamp01(ms.r * spec[0]);
-    specular.g = Clamp01(ms.g * spec[1]);
-    specular.b = Clamp01(ms.b * spec[2]);
+    specular.r = Clamp01(ms.r * specularSum[0]);
+    specular.g = Clamp01(ms.g * specularSum[1]);
+    specular.b = Clamp01(ms.b * specularSum[2]);
     specular.a = 0.0f;
 }
 
@@ -243,9 +243,9 @@ void ProcessMeshVertices(const VertexSetup& s, const std::uint8_t* data, std::ui
         TransformPoint(s.worldViewProjection, position, v.position);
         if (!s.lighting) {
             UnpackColour(diffuse, v.colour);
-            float spec[4];
-            UnpackColour(specular, spec);
-            std::memcpy(v.specular, spec, sizeof v.specular);
+            float specularColour[4];
+            UnpackColour(specular, specularColour);
+            std::memcpy(v.specular, specularColour, sizeof v.specular);
             continue;
         }
         float camera[4];

@@ -17,3 +17,19 @@ for name in at_1.000.png at_10.000.png at_24.000.png; do
     cmp "$work/first/$name" "$work/second/$name" || { echo "$name differs between runs"; exit 1; }
 done
 echo "three frames, identical on both runs"
+
+# A span with its sound: the same bytes on every run, and the sound is the music from the first
+# frame's ShowTime (the music starts at ShowTime 0), lasting as long as the 11 frames.
+for run in first second; do
+    "$capture" show --from 1 --to 2 --fps 10 --size 64x48 --y4m "$work/$run.y4m" \
+        --wav "$work/$run.wav" 2>/dev/null
+done
+cmp "$work/first.y4m" "$work/second.y4m" || { echo "video differs between runs"; exit 1; }
+cmp "$work/first.wav" "$work/second.wav" || { echo "sound differs between runs"; exit 1; }
+"$capture" music --seconds 2.1 --wav "$work/music.wav"
+bytes_per_second=$((44100 * 4))
+size=$(stat -c %s "$work/first.wav")
+[[ $size -eq $((44 + bytes_per_second * 11 / 10)) ]] || { echo "sound is $size bytes"; exit 1; }
+cmp -n $((size - 44)) -i 44:$((44 + bytes_per_second)) "$work/first.wav" "$work/music.wav" ||
+    { echo "the sound is not the music heard from ShowTime 1"; exit 1; }
+echo "a span with its sound, identical on both runs and in step with the music"

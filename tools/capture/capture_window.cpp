@@ -15,6 +15,13 @@ CaptureWindow::CaptureWindow(int width, int height, platform::VirtualClock& cloc
 }
 
 void CaptureWindow::Present(const platform::FrameView& frame) {
+    const auto drawn = std::chrono::steady_clock::now();
+    const double drawSeconds = std::chrono::duration<double>(drawn - lastPresent_).count();
+    Step(frame, drawSeconds);
+    lastPresent_ = std::chrono::steady_clock::now();
+}
+
+void CaptureWindow::Step(const platform::FrameView& frame, double drawSeconds) {
     if (framesToSkip_ > 0) {
         --framesToSkip_;
         return;
@@ -22,11 +29,14 @@ void CaptureWindow::Present(const platform::FrameView& frame) {
     if (finished_ || closed_) return;
     // The frame loop's first frame is drawn at ShowTime 0; later ones at the scheduled times.
     if (next_ < schedule_.size() && current_ == schedule_[next_].time) {
-        if (schedule_[next_].write && !sink_(frame, next_)) {
-            failed_ = true;
-            finished_ = true;
-            PostQuit();
-            return;
+        if (schedule_[next_].write) {
+            drawSeconds_.push_back(drawSeconds);
+            if (!sink_(frame, next_)) {
+                failed_ = true;
+                finished_ = true;
+                PostQuit();
+                return;
+            }
         }
         ++next_;
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -32,6 +33,9 @@ public:
 
     bool Failed() const { return failed_; }
     bool Finished() const { return finished_; }
+    // Wall-clock seconds the show took to draw each written frame (from the previous present to
+    // this one, so writing the frames is not counted). Read once the show has stopped.
+    const std::vector<double>& DrawSeconds() const { return drawSeconds_; }
 
     int ClientWidth() const override { return width_; }
     int ClientHeight() const override { return height_; }
@@ -44,6 +48,7 @@ public:
 
 private:
     void Present(const platform::FrameView& frame) override;
+    void Step(const platform::FrameView& frame, double drawSeconds);
 
     int width_;
     int height_;
@@ -56,6 +61,8 @@ private:
     bool finished_ = false;
     bool failed_ = false;
     std::atomic<bool> closed_{false};
+    std::chrono::steady_clock::time_point lastPresent_;
+    std::vector<double> drawSeconds_;
 
     std::mutex mutex_;
     std::condition_variable wake_;

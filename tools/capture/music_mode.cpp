@@ -9,16 +9,13 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "data/embedded.h"
-#include "music/audio_output.h"
 #include "music/music_player.h"
 #include "music/replay_state.h"
-#include "platform/clock.h"
-#include "platform/virtual_wave_output.h"
+#include "tools/capture/heard_music.h"
+#include "tools/capture/output_file.h"
 
 namespace vesk::capture {
 
@@ -42,7 +39,6 @@ const char* const MusicHelp =
 
 constexpr double MaxSeconds = 20000.0;         // keeps the WAV below its 4 GiB size field
 constexpr std::uintmax_t MaxModuleBytes = 64u << 20;  // far above any real XM module
-constexpr int BytesPerFrame = 4;
 
 struct MusicOptions {
     double seconds = 0.0;
@@ -99,120 +95,6 @@ int ModuleRestartOrder(const std::vector<std::uint8_t>& module) {
     const int songLength = module[64] | (module[65] << 8);
     const int restart = module[66] | (module[67] << 8);
     return restart < songLength ? restart : 0;
-}
-
-// An output file. A regular file (or a new one) is written next to its final name and renamed
-// into place only when complete, so a failed run leaves nothing behind; "-" is standard output,
-// and anything else that exists but is not a regular file (a pipe, a terminal, /dev/null) is
-// written in place, never replaced.
-class OutputFile {
-public:
-    explicit OutputFile(std::string path) : path_(std::move(path)) {}
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-    ~OutputFile() { Discard(); }
-
-    bool Open() {
-        if (path_ == "-") {
-            file_ = stdout;
-            return true;
-        }
-        std::error_code code;
-        const auto status = std::filesystem::status(path_, code);
-        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-            if (std::filesystem::is_directory(status)) {
-                return false;
-            }
-            file_ = std::fopen(path_.c_str(), "wb");
-            return file_ != nullptr;
-        }
-        std::string pattern = path_ + ".partial-XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        const int descriptor = mkstemp(name.data());
-        if (descriptor < 0) {
-            return false;
-        }
-        temporary_ = name.data();
-        // mkstemp creates the file private; give it the usual permissions.
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(descriptor, 0666 & ~mask);
-        file_ = fdopen(descriptor, "wb");
-        if (file_ == nullptr) {
-            close(descriptor);
-            return false;
-        }
-        return true;
-    }
-    bool Write(const void* data, std::size_t bytes) {
-        return bytes == 0 || std::fwrite(data, 1, bytes, file_) == bytes;
-    }
-    std::FILE* Stream() { return file_; }
-    bool Commit() {
-        const bool flushed = std::fflush(file_) == 0 && std::ferror(file_) == 0;
-        const bool closed = file_ == stdout || std::fclose(file_) == 0;
-        file_ = nullptr;
-        if (!flushed || !closed) {
-            return false;
-        }
-        if (!temporary_.empty()) {
-            std::error_code code;
-            std::filesystem::rename(temporary_, path_, code);
-            if (code) {
-                return false;
-            }
-            temporary_.clear();
-            replaced_ = true;
-        }
-        return true;
-    }
-    void Discard() {
-        if (file_ != nullptr && file_ != stdout) {
-            std::fclose(file_);
-        }
-        file_ = nullptr;
-        if (!temporary_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary_, ignored);
-            temporary_.clear();
-        }
-    }
-    // True when Commit put a new file in place (one that a later failure should take back).
-    bool Replaced() const { return replaced_; }
-
-private:
-    std::string path_;
-    std::string temporary_;
-    std::FILE* file_ = nullptr;
-    bool replaced_ = false;
-};
-
-void PutLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    }
-}
-
-std::vector<std::uint8_t> WavHeader(std::uint32_t dataBytes) {
-    std::vector<std::uint8_t> header;
-    auto text = [&](const char* chars) {
-        for (int i = 0; i < 4; ++i) header.push_back(static_cast<std::uint8_t>(chars[i]));
-    };
-    text("RIFF");
-    PutLittleEndian(header, 36 + dataBytes, 4);
-    text("WAVE");
-    text("fmt ");
-    PutLittleEndian(header, 16, 4);
-    PutLittleEndian(header, 1, 2);  // PCM
-    PutLittleEndian(header, 2, 2);  // channels
-    PutLittleEndian(header, music::OutputRate, 4);
-    PutLittleEndian(header, music::OutputRate * BytesPerFrame, 4);
-    PutLittleEndian(header, BytesPerFrame, 2);
-    PutLittleEndian(header, 16, 2);  // bits per sample
-    text("data");
-    PutLittleEndian(header, dataBytes, 4);
-    return header;
 }
 
 }  // namespace
@@ -281,21 +163,6 @@ int RunMusicMode(int argc, char** argv) {
         music::ShowReplay.settings.loopEndOrder = music::NoLoopEndOrder;
     }
 
-    platform::VirtualWaveOutput device;
-    platform::VirtualClock clock;
-    music::AudioOutput output;
-    music::MusicDevices devices;
-    devices.waveOutput = &device;
-    devices.clock = &clock;
-    devices.output = &output;
-    devices.pump = music::AudioPump::Manual;
-    devices.startWaitSeconds = 0.0;
-    music::MusicPlayer player(module.data(), module.size(), devices);
-    if (player.LoadedSong() == nullptr) {
-        return Fail(options.module.empty() ? std::string("the embedded module does not load")
-                                           : "'" + options.module + "' is not a module this player loads");
-    }
-
     OutputFile wav(options.wav);
     if (!wav.Open()) {
         return Fail("cannot write '" + options.wav + "'");
@@ -309,28 +176,35 @@ int RunMusicMode(int argc, char** argv) {
     }
 
     const auto totalFrames = static_cast<std::uint64_t>(std::llround(options.seconds * music::OutputRate));
-    if (!wav.Write(WavHeader(static_cast<std::uint32_t>(totalFrames * BytesPerFrame)).data(), 44)) {
+    if (!wav.Write(WavHeader(static_cast<std::uint32_t>(totalFrames * HeardBytesPerFrame)).data(), 44)) {
         return Fail("cannot write '" + options.wav + "'");
     }
 
-    player.Start();
-    const auto blockFrames = static_cast<std::uint64_t>(output.blockFrames);
-    std::vector<std::uint8_t> heard;
-    heard.reserve(blockFrames * BytesPerFrame);
     std::uint64_t block = 0;
-    for (std::uint64_t frame = 0; frame < totalFrames; frame += blockFrames, ++block) {
-        if (positions) {
-            const music::MusicPosition position = player.MusicPosition();
-            if (std::fprintf(positions->Stream(), "%llu %d %d\n", static_cast<unsigned long long>(block),
-                             position.orderIndex, position.row) < 0) {
-                return Fail("cannot write '" + options.positions + "'");
-            }
+    std::string writeError;
+    auto sink = [&](const std::vector<std::uint8_t>& heard, music::MusicPosition position) {
+        if (positions && std::fprintf(positions->Stream(), "%llu %d %d\n",
+                                      static_cast<unsigned long long>(block++),
+                                      position.orderIndex, position.row) < 0) {
+            writeError = options.positions;
+            return false;
         }
-        heard.clear();
-        music::PlayVirtualOutput(output, device, std::min(frame + blockFrames, totalFrames), &heard);
         if (!wav.Write(heard.data(), heard.size())) {
-            return Fail("cannot write '" + options.wav + "'");
+            writeError = options.wav;
+            return false;
         }
+        return true;
+    };
+    switch (PlayHeardMusic(module, 0, totalFrames, sink)) {
+    case HeardResult::Played:
+        break;
+    case HeardResult::NotAModule:
+        return Fail(options.module.empty() ? std::string("the embedded module does not load")
+                                           : "'" + options.module + "' is not a module this player loads");
+    case HeardResult::NoOutput:
+        return Fail("the virtual sound card did not open");
+    case HeardResult::SinkFailed:
+        return Fail("cannot write '" + writeError + "'");
     }
 
     if (!wav.Commit()) {

@@ -12,10 +12,14 @@
 #include <vector>
 
 #include "app/process.h"
+#include "data/embedded.h"
 #include "music/music_player.h"
+#include "music/replay_state.h"
 #include "platform/virtual_wave_output.h"
 #include "show/show_thread.h"
 #include "tools/capture/capture_window.h"
+#include "tools/capture/heard_music.h"
+#include "tools/capture/output_file.h"
 #include "tools/capture/png_file.h"
 #include "tools/capture/y4m_writer.h"
 
@@ -28,7 +32,7 @@ constexpr int LoadingFrames = 3;
 
 const char* const ShowHelp =
     "usage: vesk-capture show --size WxH (--at T1,T2,... | --from T0 --to T1 --fps N)\n"
-    "                         (--out DIR | --y4m FILE|-)\n"
+    "                         (--out DIR | --y4m FILE|-) [--wav FILE]\n"
     "\n"
     "Renders the show through its real start-up and show thread on a virtual clock, so every\n"
     "run gives the same pictures.\n"
@@ -43,7 +47,12 @@ const char* const ShowHelp =
     "  --out DIR       write PNG files (a span: DIR/frame_NNNNNN.png, n counted from 0)\n"
     "  --y4m FILE      write a YUV4MPEG2 video (\"-\": standard output), e.g.\n"
     "                  vesk-capture show --from 0 --to 60 --fps 30 --size 640x480 --y4m - |\n"
-    "                      ffmpeg -i - -c:v libx264 -pix_fmt yuv420p show.mp4\n";
+    "                      ffmpeg -i - -c:v libx264 -pix_fmt yuv420p show.mp4\n"
+    "  --wav FILE      also write the sound heard over the span (WAV, 16-bit stereo, 44100 Hz):\n"
+    "                  it starts at the first written frame and lasts as long as the frames\n"
+    "\n"
+    "A span ends with the frame cost on standard error: how long the show took to draw each\n"
+    "written frame (median and worst), not counting the writing.\n";
 
 struct ShowOptions {
     int width = 640;
@@ -55,6 +64,7 @@ struct ShowOptions {
     int fps = 0;
     std::string outDir;
     std::string y4m;
+    std::string wav;
 };
 
 bool ParseSize(const char* text, int& width, int& height) {
@@ -105,6 +115,46 @@ int Fail(const char* format, const char* detail) {
     return 2;
 }
 
+// The sound frame (44100 a second) heard at the start of video frame n.
+std::uint64_t SoundFrame(long n, int fps) {
+    return (static_cast<std::uint64_t>(n) * music::OutputRate + static_cast<std::uint64_t>(fps) / 2) /
+           static_cast<std::uint64_t>(fps);
+}
+
+// The show's music from sound frame `first` up to `end`, as heard: the music starts at ShowTime
+// 0 and only depends on the time since, so it is played again here after the pictures.
+bool WriteHeardSound(const std::string& path, std::uint64_t first, std::uint64_t end) {
+    const auto module = data::FindEmbedded("music.xm");
+    const std::vector<std::uint8_t> bytes(module.begin(), module.end());
+    OutputFile wav(path);
+    if (!wav.Open() ||
+        !wav.Write(WavHeader(static_cast<std::uint32_t>((end - first) * HeardBytesPerFrame)).data(),
+                   44)) {
+        std::fprintf(stderr, "vesk-capture show: cannot write '%s'\n", path.c_str());
+        return false;
+    }
+    music::ShowReplay.settings = music::ReplaySettings{};
+    const HeardResult result = PlayHeardMusic(
+        bytes, first, end,
+        [&](const std::vector<std::uint8_t>& heard, music::MusicPosition) {
+            return wav.Write(heard.data(), heard.size());
+        });
+    if (result == HeardResult::Played && wav.Commit()) return true;
+    std::fprintf(stderr, "vesk-capture show: cannot write the sound to '%s'\n", path.c_str());
+    return false;
+}
+
+void ReportFrameCost(const CaptureWindow& window) {
+    std::vector<double> costs = window.DrawSeconds();
+    if (costs.empty()) return;
+    std::sort(costs.begin(), costs.end());
+    const double median = costs.size() % 2 == 1
+                              ? costs[costs.size() / 2]
+                              : (costs[costs.size() / 2 - 1] + costs[costs.size() / 2]) / 2;
+    std::fprintf(stderr, "frame cost over %zu frames: median %.2f ms, worst %.2f ms\n",
+                 costs.size(), median * 1000.0, costs.back() * 1000.0);
+}
+
 std::string TimeName(double time) {
     char name[64];
     std::snprintf(name, sizeof name, "at_%.3f.png", time);
@@ -147,6 +197,8 @@ int RunShowMode(int argc, char** argv) {
             options.outDir = value;
         } else if (option == "--y4m") {
             options.y4m = value;
+        } else if (option == "--wav") {
+            options.wav = value;
         } else {
             return Fail("unknown option '%s' (see --help)", option.c_str());
         }
@@ -163,13 +215,21 @@ int RunShowMode(int argc, char** argv) {
     if (!options.y4m.empty() && !options.span) {
         return Fail("%s", "--y4m needs a span (--from, --to, --fps)");
     }
+    if (!options.wav.empty() && !options.span) {
+        return Fail("%s", "--wav needs a span (--from, --to, --fps)");
+    }
+    if (options.wav == "-" && options.y4m == "-") {
+        return Fail("%s", "the video and the sound cannot both go to standard output");
+    }
 
     // The schedule: frame times in increasing order, as the show only moves forward.
     std::vector<ScheduledFrame> schedule;
     std::vector<std::string> names;
+    long first = 0;  // the first and last written frames of a span
+    long last = -1;
     if (options.span) {
-        const long first = static_cast<long>(std::ceil(options.from * options.fps - 1e-9));
-        const long last = static_cast<long>(std::floor(options.to * options.fps + 1e-9));
+        first = static_cast<long>(std::ceil(options.from * options.fps - 1e-9));
+        last = static_cast<long>(std::floor(options.to * options.fps + 1e-9));
         for (long n = 0; n <= last; ++n) {
             schedule.push_back({static_cast<double>(n) / options.fps, n >= first});
             char name[32];
@@ -248,10 +308,13 @@ int RunShowMode(int argc, char** argv) {
         settings.backgroundMode = false;
         return true;
     };
+    CaptureWindow* captureWindow = nullptr;
     environment.openWindow = [&](const platform::WindowOptions& windowOptions) {
-        return std::unique_ptr<platform::ShowWindow>(std::make_unique<CaptureWindow>(
-            windowOptions.width, windowOptions.height, clock, schedule, sink,
-            StartupPresents + LoadingFrames));
+        auto window = std::make_unique<CaptureWindow>(windowOptions.width, windowOptions.height,
+                                                      clock, schedule, sink,
+                                                      StartupPresents + LoadingFrames);
+        captureWindow = window.get();
+        return std::unique_ptr<platform::ShowWindow>(std::move(window));
     };
     environment.showThread = show::RunShowThread;
     environment.clock = &clock;
@@ -271,19 +334,25 @@ int RunShowMode(int argc, char** argv) {
     platform::SetProcessClock(nullptr);
     music::SetProcessMusicDevices({});
 
+    bool finished = complete;
     if (videoIsFile && std::fclose(video) != 0) {
         std::fprintf(stderr, "vesk-capture show: cannot finish '%s'\n", options.y4m.c_str());
-        std::remove(options.y4m.c_str());
-        return 1;
+        finished = false;
     }
     if (video && !videoIsFile) std::fflush(video);
-    if (!complete) {
+    if (!complete) std::fprintf(stderr, "vesk-capture show: the capture did not complete\n");
+    if (finished && !options.wav.empty()) {
+        finished = WriteHeardSound(options.wav, SoundFrame(first, options.fps),
+                                   SoundFrame(last + 1, options.fps));
+    }
+    if (!finished) {
         for (const auto& path : written) std::filesystem::remove(path);
         if (videoIsFile) std::remove(options.y4m.c_str());
-        std::fprintf(stderr, "vesk-capture show: the capture did not complete\n");
         return 1;
     }
-    if (!options.span) {
+    if (options.span) {
+        if (captureWindow) ReportFrameCost(*captureWindow);
+    } else {
         for (const auto& path : written) std::printf("%s\n", path.c_str());
     }
     return 0;

@@ -1,0 +1,78 @@
+#include "tools/capture/heard_music.h"
+
+#include <algorithm>
+
+#include "music/audio_output.h"
+#include "platform/clock.h"
+#include "platform/virtual_wave_output.h"
+
+namespace vesk::capture {
+
+namespace {
+
+void PutLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> WavHeader(std::uint32_t dataBytes) {
+    std::vector<std::uint8_t> header;
+    auto text = [&](const char* chars) {
+        for (int i = 0; i < 4; ++i) header.push_back(static_cast<std::uint8_t>(chars[i]));
+    };
+    text("RIFF");
+    PutLittleEndian(header, 36 + dataBytes, 4);
+    text("WAVE");
+    text("fmt ");
+    PutLittleEndian(header, 16, 4);
+    PutLittleEndian(header, 1, 2);  // PCM
+    PutLittleEndian(header, 2, 2);  // channels
+    PutLittleEndian(header, music::OutputRate, 4);
+    PutLittleEndian(header, music::OutputRate * HeardBytesPerFrame, 4);
+    PutLittleEndian(header, HeardBytesPerFrame, 2);
+    PutLittleEndian(header, 16, 2);  // bits per sample
+    text("data");
+    PutLittleEndian(header, dataBytes, 4);
+    return header;
+}
+
+HeardResult PlayHeardMusic(const std::vector<std::uint8_t>& module, std::uint64_t first,
+                           std::uint64_t end, const HeardSink& sink) {
+    platform::VirtualWaveOutput device;
+    platform::VirtualClock clock;
+    music::AudioOutput output;
+    music::MusicDevices devices;
+    devices.waveOutput = &device;
+    devices.clock = &clock;
+    devices.output = &output;
+    devices.pump = music::AudioPump::Manual;
+    devices.startWaitSeconds = 0.0;
+    music::MusicPlayer player(module.data(), module.size(), devices);
+    if (player.LoadedSong() == nullptr) {
+        return HeardResult::NotAModule;
+    }
+    if (player.Silent()) {
+        return HeardResult::NoOutput;
+    }
+
+    player.Start();
+    // What comes before the span is played unheard: the replay's state depends on all of it.
+    music::PlayVirtualOutput(output, device, first, nullptr);
+    const auto blockFrames = static_cast<std::uint64_t>(output.blockFrames);
+    std::vector<std::uint8_t> heard;
+    heard.reserve(blockFrames * HeardBytesPerFrame);
+    for (std::uint64_t frame = first; frame < end; frame += blockFrames) {
+        const music::MusicPosition position = player.MusicPosition();
+        heard.clear();
+        music::PlayVirtualOutput(output, device, std::min(frame + blockFrames, end), &heard);
+        if (!sink(heard, position)) {
+            return HeardResult::SinkFailed;
+        }
+    }
+    return HeardResult::Played;
+}
+
+}  // namespace vesk::capture

@@ -50,7 +50,7 @@ std::vector<Written> Capture(std::vector<ScheduledFrame> schedule, int* exitCode
 
 TEST(CaptureWindow, WritesTheScheduledFramesAtTheirTimes) {
     int code = 0;
-    auto written = Capture({{0.0, true}, {10.0, false}, {25.5, true}, {30.0, true}}, &code);
+    auto written = Capture({{0.0, true, {}}, {10.0, false, {}}, {25.5, true, {}}, {30.0, true, {}}}, &code);
     EXPECT_EQ(code, 1);
     ASSERT_EQ(written.size(), 3u);
     EXPECT_EQ(written[0].index, 0u);
@@ -63,7 +63,7 @@ TEST(CaptureWindow, WritesTheScheduledFramesAtTheirTimes) {
 
 TEST(CaptureWindow, AScheduleStartingLaterSkipsTheFirstLoopFrame) {
     int code = 0;
-    auto written = Capture({{40.0, true}}, &code);
+    auto written = Capture({{40.0, true, {}}}, &code);
     EXPECT_EQ(code, 1);
     ASSERT_EQ(written.size(), 1u);
     EXPECT_NE(written[0].centre, show::TitleClearColour);

@@ -4,11 +4,9 @@
 
 #include <vector>
 
-#include "app/process.h"
-#include "show/show_thread.h"
 #include "tests/support/title_grid.h"
 #include "tests/support/user_folders.h"
-#include "tools/capture/capture_window.h"
+#include "tests/tools/show_capture_rig.h"
 
 namespace vesk::capture {
 namespace {
@@ -19,38 +17,13 @@ constexpr int Width = 640;
 constexpr int Height = 480;
 
 // The frames at the given ShowTimes, through the real start-up and show thread.
-std::vector<std::vector<std::uint32_t>> CaptureShow(const std::vector<double>& times) {
-    platform::VirtualClock clock(0.0);
-    platform::SetProcessClock(&clock);
+std::vector<std::vector<std::uint32_t>> CaptureTimes(const std::vector<double>& times) {
     std::vector<ScheduledFrame> schedule;
-    for (double t : times)
-        schedule.push_back({t, true});
+    for (double t : times) schedule.push_back({t, true, {}});
     std::vector<std::vector<std::uint32_t>> frames;
-    auto sink = [&](const platform::FrameView& frame, std::size_t) {
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(frame.width) * frame.height);
-        for (int y = 0; y < frame.height; ++y) {
-            for (int x = 0; x < frame.width; ++x) {
-                pixels[y * frame.width + x] = frame.At(x, y) & 0xFFFFFF;
-            }
-        }
-        frames.push_back(std::move(pixels));
-        return true;
-    };
-    app::ProcessEnvironment environment;
-    environment.runSetup = [](platform::DisplaySystem*, app::ShowSettings& settings) {
-        settings.width = Width;
-        settings.height = Height;
-        settings.waitForRetrace = false;
-        return true;
-    };
-    environment.openWindow = [&](const platform::WindowOptions& options) {
-        return std::unique_ptr<platform::ShowWindow>(std::make_unique<CaptureWindow>(
-            options.width, options.height, clock, schedule, sink, 5));
-    };
-    environment.showThread = show::RunShowThread;
-    environment.clock = &clock;
-    EXPECT_EQ(app::RunProcess(environment), 1);
-    platform::SetProcessClock(nullptr);
+    for (auto& frame : CaptureShow(schedule, Width, Height)) {
+        frames.push_back(std::move(frame.pixels));
+    }
     return frames;
 }
 
@@ -65,7 +38,7 @@ int TextPixels(const std::vector<std::uint32_t>& pixels, int top, int bottom) {
 }
 
 TEST(ShowCapture, TitleGridAndLinesAtOneTenAndTwentyFourSeconds) {
-    const auto frames = CaptureShow({1.0, 10.0, 24.0});
+    const auto frames = CaptureTimes({1.0, 10.0, 24.0});
     ASSERT_EQ(frames.size(), 3u);
 
     // The grid everywhere outside the rows the lines may light (0.3 to 0.725 of the height).

@@ -43,15 +43,36 @@ void CaptureWindow::Step(const platform::FrameView& frame, double drawSeconds) {
     if (next_ < schedule_.size()) {
         current_ = schedule_[next_].time;
         clock_.Set(current_);
+        if (schedule_[next_].pressBefore) PressKey(*schedule_[next_].pressBefore);
     } else {
         finished_ = true;
         PostQuit();
     }
 }
 
+void CaptureWindow::PressKey(platform::Key key) {
+    std::unique_lock lock(mutex_);
+    keys_.push_back(key);
+    ++keysPressed_;
+    wake_.notify_all();
+    wake_.wait(lock, [&] { return keysHandled_ == keysPressed_ || quitPosted_; });
+}
+
 platform::WindowEvent CaptureWindow::NextEvent() {
     std::unique_lock lock(mutex_);
-    wake_.wait(lock, [&] { return quitPosted_; });
+    // The main thread asks for the next event only once it has handled the last one.
+    if (keyOut_) {
+        keyOut_ = false;
+        ++keysHandled_;
+        wake_.notify_all();
+    }
+    wake_.wait(lock, [&] { return quitPosted_ || !keys_.empty(); });
+    if (!keys_.empty()) {
+        const platform::Key key = keys_.front();
+        keys_.pop_front();
+        keyOut_ = true;
+        return {platform::WindowEvent::Kind::KeyDown, key};
+    }
     return {platform::WindowEvent::Kind::Quit, platform::Key::Other};
 }
 

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/clock.h"
@@ -20,6 +21,9 @@ namespace vesk::capture {
 struct ScheduledFrame {
     double time = 0.0;   // ShowTime of the frame
     bool write = true;   // false: drawn only so the show's state runs up to the next frames
+    // A key pressed just before the frame is drawn; the frame waits until the main thread has
+    // handled it, so it shows the key's effect on every run.
+    std::optional<platform::Key> pressBefore;
 };
 
 // Receives frames to write, with their index in the schedule; false stops the capture.
@@ -49,6 +53,7 @@ public:
 private:
     void Present(const platform::FrameView& frame) override;
     void Step(const platform::FrameView& frame, double drawSeconds);
+    void PressKey(platform::Key key);
 
     int width_;
     int height_;
@@ -67,6 +72,10 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool quitPosted_ = false;
+    std::deque<platform::Key> keys_;
+    bool keyOut_ = false;  // NextEvent returned a key the main thread is handling
+    int keysPressed_ = 0;
+    int keysHandled_ = 0;
 };
 
 }  // namespace vesk::capture

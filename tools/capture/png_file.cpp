@@ -44,4 +44,25 @@ bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, i
     return ok;
 }
 
+bool ReadPng(const std::string& path, std::vector<std::uint32_t>& pixels, int& width,
+             int& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_BGRA;  // in memory the byte order of an X8R8G8B8 word
+    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    pixels.resize(bytes.size() / 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const png_byte* p = &bytes[4 * i];
+        pixels[i] = p[0] | p[1] << 8 | static_cast<std::uint32_t>(p[2]) << 16;
+    }
+    return true;
+}
+
 }  // namespace vesk::capture

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vesk::capture {
 
@@ -10,5 +11,9 @@ namespace vesk::capture {
 // alpha byte is kept (RGBA), else dropped (RGB). False, with the file removed, on failure.
 bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, int height,
               int pitchPixels, bool withAlpha);
+
+// Reads any PNG as X8R8G8B8 rows from the top (alpha dropped). False when it cannot be read.
+bool ReadPng(const std::string& path, std::vector<std::uint32_t>& pixels, int& width,
+             int& height);
 
 }  // namespace vesk::capture

@@ -231,7 +231,7 @@ int RunShowMode(int argc, char** argv) {
         first = static_cast<long>(std::ceil(options.from * options.fps - 1e-9));
         last = static_cast<long>(std::floor(options.to * options.fps + 1e-9));
         for (long n = 0; n <= last; ++n) {
-            schedule.push_back({static_cast<double>(n) / options.fps, n >= first});
+            schedule.push_back({static_cast<double>(n) / options.fps, n >= first, {}});
             char name[32];
             std::snprintf(name, sizeof name, "frame_%06ld.png", n);
             names.push_back(name);
@@ -241,7 +241,7 @@ int RunShowMode(int argc, char** argv) {
         std::sort(times.begin(), times.end());
         times.erase(std::unique(times.begin(), times.end()), times.end());
         for (double time : times) {
-            schedule.push_back({time, true});
+            schedule.push_back({time, true, {}});
             names.push_back(TimeName(time));
         }
     }

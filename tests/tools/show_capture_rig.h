@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/process.h"
+#include "music/music_player.h"
+#include "platform/virtual_wave_output.h"
 #include "show/show_thread.h"
 #include "tools/capture/capture_window.h"
 
@@ -51,7 +53,17 @@ inline std::vector<CapturedFrame> CaptureShow(const std::vector<ScheduledFrame>&
     };
     environment.showThread = show::RunShowThread;
     environment.clock = &clock;
+    // The music on a virtual sound card that follows the virtual clock, as vesk-capture plays
+    // it, so the flashes fall on the same frames on every run.
+    platform::VirtualWaveOutput soundCard;
+    music::MusicDevices music;
+    music.waveOutput = &soundCard;
+    music.clock = &clock;
+    music.pump = music::AudioPump::FollowClock;
+    music.startWaitSeconds = 0.0;
+    music::SetProcessMusicDevices(music);
     EXPECT_EQ(app::RunProcess(environment), 1);
+    music::SetProcessMusicDevices({});
     platform::SetProcessClock(nullptr);
     return frames;
 }

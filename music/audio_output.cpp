@@ -195,6 +195,7 @@ void PumpAudio(AudioOutput& output) {
     while (output.fillPosition != playing) {
         output.busy.store(1);
         FillBlock(output);
+        output.device->RingWritten();
         std::int32_t heard = output.heardBlock.load(std::memory_order_relaxed) + 1;
         output.heardBlock.store(heard == output.blockCount ? 0 : heard, std::memory_order_release);
         output.busy.store(0);

@@ -89,12 +89,18 @@ void SdlWaveOutput::Close() {
     ringBytes_ = 0;
 }
 
+void SdlWaveOutput::RingWritten() {
+    written_.fetch_add(1, std::memory_order_release);
+}
+
 void SdlWaveOutput::FillDevice(std::uint8_t* stream, int length) {
     std::size_t left = static_cast<std::size_t>(std::max(length, 0));
     if (ring_ == nullptr) {
         std::memset(stream, 0, left);
         return;
     }
+    // Every block the player wrote before its last notice is seen whole.
+    written_.load(std::memory_order_acquire);
     std::size_t done = 0;
     while (done < left) {
         std::size_t run = std::min(left - done, ringBytes_ - readOffset_);

@@ -20,6 +20,7 @@ public:
     // False when SDL's audio is unavailable or no device opens (no sound card, no server).
     bool Open(int sampleRate) override;
     bool PlayLooped(const std::uint8_t* ring, std::size_t bytes) override;
+    void RingWritten() override;
     // Bytes handed to SDL minus what still waits in SDL's own buffer: close to what the
     // listener has heard, and never ahead of what has left the ring.
     std::uint64_t BytesPlayed() override;
@@ -37,6 +38,7 @@ private:
     std::size_t ringBytes_ = 0;
     std::size_t readOffset_ = 0;
     std::atomic<std::uint64_t> copied_{0};
+    std::atomic<std::uint64_t> written_{0};  // notices from the player: orders its writes first
 };
 
 }  // namespace vesk::platform

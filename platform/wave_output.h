@@ -17,6 +17,9 @@ public:
     // Starts playing `bytes` bytes at `ring` in a loop, from its start. The ring stays owned by
     // the caller and must outlive playback; the player writes into it while it plays.
     virtual bool PlayLooped(const std::uint8_t* ring, std::size_t bytes) = 0;
+    // The player has written new sound into the ring. A device that reads the ring on another
+    // thread reads it only after such a notice, so what it plays was fully written before.
+    virtual void RingWritten() {}
     // Bytes played since PlayLooped (counts on across loops of the ring).
     virtual std::uint64_t BytesPlayed() = 0;
     // Stops playback; the position returns to 0.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program under Xvfb: the 260 × 410 setup window appears, Return accepts its defaults
 # (640 × 480, fullscreen), the show window appears, and Escape ends it with exit code 1.
-# Usage: show_escape_e2e.sh BUILD_DIR
+# Usage: show_escape_e2e.sh BUILD_DIR (VESK_SHOW_SECONDS: how long the show runs, default 1)
 set -euo pipefail
 build="$1"
 source "$(dirname "$0")/xvfb.sh"
@@ -40,11 +40,11 @@ if [[ -z "$window" ]]; then
     kill "$show" 2>/dev/null || true
     exit 1
 fi
-sleep 1
+sleep "${VESK_SHOW_SECONDS:-1}"
 xdotool key --clearmodifiers Escape
 
 status=0
-wait_for_exit "$show" 20 || status=$?
+wait_for_exit "$show" 60 || status=$?
 if [[ $status -ne 1 ]]; then
     echo "expected exit code 1 after Escape, got $status"
     exit 1

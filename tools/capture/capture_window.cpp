@@ -4,13 +4,14 @@ namespace vesk::capture {
 
 CaptureWindow::CaptureWindow(int width, int height, platform::VirtualClock& clock,
                              std::vector<ScheduledFrame> schedule, FrameSink sink,
-                             int framesBeforeLoop)
+                             int framesBeforeLoop, std::vector<double>* drawSeconds)
     : width_(width),
       height_(height),
       clock_(clock),
       schedule_(std::move(schedule)),
       sink_(std::move(sink)),
-      framesToSkip_(framesBeforeLoop) {
+      framesToSkip_(framesBeforeLoop),
+      drawSeconds_(drawSeconds) {
     if (schedule_.empty()) finished_ = true;
 }
 
@@ -30,7 +31,7 @@ void CaptureWindow::Step(const platform::FrameView& frame, double drawSeconds) {
     // The frame loop's first frame is drawn at ShowTime 0; later ones at the scheduled times.
     if (next_ < schedule_.size() && current_ == schedule_[next_].time) {
         if (schedule_[next_].write) {
-            drawSeconds_.push_back(drawSeconds);
+            if (drawSeconds_) drawSeconds_->push_back(drawSeconds);
             if (!sink_(frame, next_)) {
                 failed_ = true;
                 finished_ = true;

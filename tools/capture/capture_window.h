@@ -32,14 +32,14 @@ using FrameSink = std::function<bool(const platform::FrameView& frame, std::size
 class CaptureWindow final : public platform::ShowWindow, private platform::Presenter {
 public:
     // Frames presented before the frame loop (start-up blanks and loading frames) are skipped.
+    // With `drawSeconds`, the wall-clock seconds the show took to draw each written frame are
+    // appended there (from the previous present to this one, so writing is not counted).
     CaptureWindow(int width, int height, platform::VirtualClock& clock,
-                  std::vector<ScheduledFrame> schedule, FrameSink sink, int framesBeforeLoop);
+                  std::vector<ScheduledFrame> schedule, FrameSink sink, int framesBeforeLoop,
+                  std::vector<double>* drawSeconds = nullptr);
 
     bool Failed() const { return failed_; }
     bool Finished() const { return finished_; }
-    // Wall-clock seconds the show took to draw each written frame (from the previous present to
-    // this one, so writing the frames is not counted). Read once the show has stopped.
-    const std::vector<double>& DrawSeconds() const { return drawSeconds_; }
 
     int ClientWidth() const override { return width_; }
     int ClientHeight() const override { return height_; }
@@ -67,7 +67,7 @@ private:
     bool failed_ = false;
     std::atomic<bool> closed_{false};
     std::chrono::steady_clock::time_point lastPresent_;
-    std::vector<double> drawSeconds_;
+    std::vector<double>* drawSeconds_;
 
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -144,8 +144,7 @@ bool WriteHeardSound(const std::string& path, std::uint64_t first, std::uint64_t
     return false;
 }
 
-void ReportFrameCost(const CaptureWindow& window) {
-    std::vector<double> costs = window.DrawSeconds();
+void ReportFrameCost(std::vector<double> costs) {
     if (costs.empty()) return;
     std::sort(costs.begin(), costs.end());
     const double median = costs.size() % 2 == 1
@@ -308,13 +307,11 @@ int RunShowMode(int argc, char** argv) {
         settings.backgroundMode = false;
         return true;
     };
-    CaptureWindow* captureWindow = nullptr;
+    std::vector<double> drawSeconds;
     environment.openWindow = [&](const platform::WindowOptions& windowOptions) {
-        auto window = std::make_unique<CaptureWindow>(windowOptions.width, windowOptions.height,
-                                                      clock, schedule, sink,
-                                                      StartupPresents + LoadingFrames);
-        captureWindow = window.get();
-        return std::unique_ptr<platform::ShowWindow>(std::move(window));
+        return std::unique_ptr<platform::ShowWindow>(std::make_unique<CaptureWindow>(
+            windowOptions.width, windowOptions.height, clock, schedule, sink,
+            StartupPresents + LoadingFrames, &drawSeconds));
     };
     environment.showThread = show::RunShowThread;
     environment.clock = &clock;
@@ -351,7 +348,7 @@ int RunShowMode(int argc, char** argv) {
         return 1;
     }
     if (options.span) {
-        if (captureWindow) ReportFrameCost(*captureWindow);
+        ReportFrameCost(std::move(drawSeconds));
     } else {
         for (const auto& path : written) std::printf("%s\n", path.c_str());
     }

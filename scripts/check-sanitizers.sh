@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The whole show under the sanitizers: ThreadSanitizer (build-tsan), then AddressSanitizer with
+# UndefinedBehaviorSanitizer (build-asan). Each runs vesk-capture over the first 60 s of the
+# show (pictures and sound) and the real vesk2002 under Xvfb for 30 s, quit with Escape. The
+# first report stops the run with an error.
+# Usage: scripts/check-sanitizers.sh [thread | address,undefined]...
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-packages.sh --tests
+
+kinds=("$@")
+[[ ${#kinds[@]} -gt 0 ]] || kinds=(thread address,undefined)
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan-suppressions.txt"
+export ASAN_OPTIONS="halt_on_error=1 detect_leaks=1"
+export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+
+for kind in "${kinds[@]}"; do
+    if [[ $kind == thread ]]; then dir=build-tsan; else dir=build-asan; fi
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_SANITIZE="$kind" >/dev/null
+    cmake --build "$dir" -j"$(nproc)" --target vesk-capture vesk2002
+
+    echo "== $kind: vesk-capture over the first 60 s"
+    HOME="$home" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
+        "$dir/tools/capture/vesk-capture" show --from 0 --to 60 --fps 10 --size 320x240 \
+        --y4m /dev/null --wav /dev/null
+
+    echo "== $kind: vesk2002 under Xvfb for 30 s"
+    VESK_SHOW_SECONDS=30 bash tests/e2e/show_escape_e2e.sh "$dir"
+done
+echo "no sanitizer reports"

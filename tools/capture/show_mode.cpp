@@ -49,7 +49,8 @@ const char* const ShowHelp =
     "                  vesk-capture show --from 0 --to 60 --fps 30 --size 640x480 --y4m - |\n"
     "                      ffmpeg -i - -c:v libx264 -pix_fmt yuv420p show.mp4\n"
     "  --wav FILE      also write the sound heard over the span (WAV, 16-bit stereo, 44100 Hz):\n"
-    "                  it starts at the first written frame and lasts as long as the frames\n"
+    "                  it starts at the first written frame and lasts as long as the frames;\n"
+    "                  it is written before the frames, so an encoder can read both at once\n"
     "\n"
     "A span ends with the frame cost on standard error: how long the show took to draw each\n"
     "written frame (median and worst), not counting the writing.\n";
@@ -247,6 +248,20 @@ int RunShowMode(int argc, char** argv) {
     const std::size_t toWrite = static_cast<std::size_t>(
         std::count_if(schedule.begin(), schedule.end(), [](const auto& f) { return f.write; }));
 
+    // The sound first: it is complete before the first frame, so an encoder reading the frames
+    // from a pipe can open it as a second input.
+    bool soundIsFile = false;
+    if (!options.wav.empty()) {
+        if (!WriteHeardSound(options.wav, SoundFrame(first, options.fps),
+                             SoundFrame(last + 1, options.fps))) {
+            return 1;
+        }
+        soundIsFile = std::filesystem::is_regular_file(options.wav);
+    }
+    auto discardSound = [&] {
+        if (soundIsFile) std::filesystem::remove(options.wav);
+    };
+
     std::FILE* video = nullptr;
     bool videoIsFile = false;
     if (!options.y4m.empty()) {
@@ -254,13 +269,17 @@ int RunShowMode(int argc, char** argv) {
             video = stdout;
         } else {
             video = std::fopen(options.y4m.c_str(), "wb");
-            if (!video) return Fail("cannot write '%s'", options.y4m.c_str());
+            if (!video) {
+                discardSound();
+                return Fail("cannot write '%s'", options.y4m.c_str());
+            }
             videoIsFile = true;
         }
     } else {
         std::error_code error;
         std::filesystem::create_directories(options.outDir, error);
         if (error || !std::filesystem::is_directory(options.outDir)) {
+            discardSound();
             return Fail("cannot create the output folder '%s'", options.outDir.c_str());
         }
     }
@@ -338,12 +357,9 @@ int RunShowMode(int argc, char** argv) {
     }
     if (video && !videoIsFile) std::fflush(video);
     if (!complete) std::fprintf(stderr, "vesk-capture show: the capture did not complete\n");
-    if (finished && !options.wav.empty()) {
-        finished = WriteHeardSound(options.wav, SoundFrame(first, options.fps),
-                                   SoundFrame(last + 1, options.fps));
-    }
     if (!finished) {
         for (const auto& path : written) std::filesystem::remove(path);
+        discardSound();
         if (videoIsFile) std::remove(options.y4m.c_str());
         return 1;
     }

@@ -33,6 +33,9 @@ void DrawSceneString(const PartScene& scene, float x, float y, float charWidth, 
 // FindTexture in the scene's table; null without a table.
 gfx::Texture* SceneTexture(const PartScene& scene, assets::AssetTag tag);
 
+// The torus's spin and place at part time p, the same in the scene and inside the flash.
+void PlaceTorus(render::Mesh& torus, double p);
+
 // Sets one render state from an enumerated value.
 template <typename Value>
 void SetState(gfx::Device& device, gfx::RenderState state, Value value) {

@@ -4,7 +4,6 @@
 #include "show/part_sequencer.h"
 
 #include "app/frame.h"
-#include "render/matrix4.h"
 #include "render/scene_light.h"
 #include "show/tag_flash.h"
 #include "show/tubes.h"
@@ -26,10 +25,7 @@ void DrawTorus(const PartScene& scene, double p) {
     SetState(device, gfx::RenderState::SpecularMaterialSource, gfx::MaterialSource::Colour1);
 
     render::Mesh& torus = *scene.torus;
-    torus.world = render::EulerRotation(1.8707964f, static_cast<float>(p), 0.0f);
-    torus.world.m[3][0] = -1.0f;
-    torus.world.m[3][1] = -5.0f;
-    torus.world.m[3][2] = -10.0f;
+    PlaceTorus(torus, p);
     SetState(device, gfx::RenderState::ShadeMode, gfx::ShadeMode::Flat);
     device.SetRenderState(gfx::RenderState::SpecularEnable, 1);
     device.SetRenderState(gfx::RenderState::ZEnable, 1);

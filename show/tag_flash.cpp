@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "app/frame.h"
-#include "render/matrix4.h"
 #include "render/scene_light.h"
 #include "text/draw_string.h"
 
@@ -49,10 +48,7 @@ void DrawTagFlash(const PartScene& scene, double p, int tagNumber) {
 
     render::SetSceneLight(device);
     render::Mesh& torus = *scene.torus;
-    torus.world = render::EulerRotation(1.8707964f, static_cast<float>(p), 0.0f);
-    torus.world.m[3][0] = -1.0f;
-    torus.world.m[3][1] = -5.0f;
-    torus.world.m[3][2] = -10.0f;
+    PlaceTorus(torus, p);
     SetState(device, gfx::RenderState::ShadeMode, gfx::ShadeMode::Flat);
     device.SetRenderState(gfx::RenderState::SpecularEnable, 1);
     device.SetRenderState(gfx::RenderState::ZEnable, 1);

@@ -221,13 +221,14 @@ TEST_F(DrawStringOnDevice, WhiteTextLightsPixelsAroundItsAnchor) {
 }
 
 TEST_F(DrawStringOnDevice, EveryGlyphOfALongStringIsDrawn) {
-    // 51 glyphs need two batches; the last one must still reach the screen.
+    // 51 glyphs need two batches; the last one must still reach the screen. The spacing keeps
+    // the glyphs 6.4 pixels apart, so the last one lands clear of the others whatever its width.
     const std::string text(51, 'I');
-    DrawString(rig.font, area, 0.0f, 0.0f, 1.0f, 0.02f, 0.05f, 0.0f, 0xFFFFFFFF, text.c_str(),
+    DrawString(rig.font, area, 0.0f, 0.0f, 1.0f, 0.02f, 0.05f, 0.5f, 0xFFFFFFFF, text.c_str(),
                true);
     const Ink all = InkOf(rig.Pixels(), 640);
     rig.device->Clear(gfx::ClearTarget, 0, 1.0f, 0);
-    DrawString(rig.font, area, 0.0f, 0.0f, 1.0f, 0.02f, 0.05f, 0.0f, 0xFFFFFFFF,
+    DrawString(rig.font, area, 0.0f, 0.0f, 1.0f, 0.02f, 0.05f, 0.5f, 0xFFFFFFFF,
                text.substr(0, 50).c_str(), true);
     const Ink fifty = InkOf(rig.Pixels(), 640);
     EXPECT_GT(all.maxX, fifty.maxX);

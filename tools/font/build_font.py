@@ -21,10 +21,14 @@ from fontTools.pens.ttGlyphPen import TTGlyphPen  # noqa: E402
 import strokes  # noqa: E402
 
 UNITS_PER_EM = 1000
-ASCENT = 800       # line spacing: ascender and descender of the whole face
+ASCENT = 800       # the design's ascender and descender
 DESCENT = -250
+# The cell a text renderer draws a line in. It is tall for the face, with room above the capitals
+# and below the descenders, so text set 0.6 of a cell apart keeps its lines clear of each other.
+CELL_ASCENT = 1140
+CELL_DESCENT = 520
 CAP_HEIGHT = 720
-X_HEIGHT = 530
+X_HEIGHT = 540
 # 2002-01-01 00:00:00 in seconds since 1904-01-01, the font clock.
 TIMESTAMP = 3092601600
 FAMILY = "As seen on TV"
@@ -168,7 +172,9 @@ def build(defs, out_path):
     fb.setupHorizontalMetrics(metrics)
     y_min = min(glyf[n].yMin for n in order if glyf[n].numberOfContours)
     y_max = max(glyf[n].yMax for n in order if glyf[n].numberOfContours)
-    fb.setupHorizontalHeader(ascent=ASCENT, descent=DESCENT, lineGap=0)
+    if y_max > CELL_ASCENT or -y_min > CELL_DESCENT:
+        raise ValueError("a glyph reaches outside the cell")
+    fb.setupHorizontalHeader(ascent=CELL_ASCENT, descent=-CELL_DESCENT, lineGap=0)
     fb.setupNameTable({
         "copyright": "Drawn for the Vesk Party 2002 invitation",
         "familyName": FAMILY,
@@ -182,7 +188,7 @@ def build(defs, out_path):
         version=4, achVendID="VESK", usWeightClass=400, usWidthClass=5,
         fsSelection=0x0040,  # regular
         sTypoAscender=ASCENT, sTypoDescender=DESCENT, sTypoLineGap=0,
-        usWinAscent=max(ASCENT, y_max), usWinDescent=max(-DESCENT, -y_min),
+        usWinAscent=CELL_ASCENT, usWinDescent=CELL_DESCENT,
         sxHeight=X_HEIGHT, sCapHeight=CAP_HEIGHT, usDefaultChar=0, usBreakChar=32,
         ulCodePageRange1=1)  # Latin 1
     fb.setupPost(underlinePosition=-150, underlineThickness=60)

@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     for (const Line& line : lines) {
         canvas.width =
             std::max(canvas.width, 16 + line.pixels * static_cast<int>(line.text.size()));
-        canvas.height += line.pixels * 3 / 2;
+        canvas.height += line.pixels * 2;  // the face's line height is about 1.7 em
     }
     canvas.width = std::min(canvas.width, 4000);
     canvas.grey.assign(static_cast<size_t>(canvas.width) * canvas.height, 0);

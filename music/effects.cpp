@@ -41,6 +41,12 @@ void SlideVolumeDown(Channel& channel, int amount) {
     channel.updateBits |= UpdateVolume;
 }
 
+// Not limited: the final panning is clamped instead.
+void SlidePanning(Channel& channel, int amount) {
+    channel.panning += amount;
+    channel.updateBits |= UpdatePanning;
+}
+
 void SlideVolumeUp(Channel& channel, int amount) {
     channel.volume = std::min(channel.volume + amount, 64);
     channel.updateBits |= UpdateVolume;
@@ -236,13 +242,10 @@ void ApplyVolumeColumn(Channel& channel, std::uint8_t volumeByte) {
             channel.updateBits |= UpdatePanning;
             break;
         case 0xD:
-            // Not limited: the final panning is clamped instead.
-            channel.panning -= x;
-            channel.updateBits |= UpdatePanning;
+            SlidePanning(channel, -x);
             break;
         case 0xE:
-            channel.panning += x;
-            channel.updateBits |= UpdatePanning;
+            SlidePanning(channel, x);
             break;
         case 0xF:
             if (x != 0) {
@@ -272,12 +275,10 @@ void VolumeColumnTick(Channel& channel, std::uint8_t volumeByte) {
             VibratoAndAdvance(channel);
             break;
         case 0xD:
-            channel.panning -= x;
-            channel.updateBits |= UpdatePanning;
+            SlidePanning(channel, -x);
             break;
         case 0xE:
-            channel.panning += x;
-            channel.updateBits |= UpdatePanning;
+            SlidePanning(channel, x);
             break;
         case 0xF:
             TonePortamentoStep(channel);

@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libfltk1.3-dev libfreetype-dev
           libfontconfig-dev libpng-dev)
 if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool)
+    packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool fontconfig python3
+                  python3-fonttools)
 else
     # The build always compiles the benchmarks and tests' support code.
     packages+=(googletest libgtest-dev libbenchmark-dev)

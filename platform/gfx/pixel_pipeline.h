@@ -47,6 +47,20 @@ struct PixelState {
 
 PixelState MakePixelState(const DeviceState& state, bool depthBuffer, Format backBufferFormat);
 
+// Blending reduced to the cases the show uses, with the general formula for the rest.
+enum class BlendKind { Replace, Add, AlphaAdd, General };
+
+inline BlendKind KindOf(const PixelState& ps) {
+    if (!ps.blend)
+        return BlendKind::Replace;
+    if (ps.destBlend == Blend::One && ps.sourceBlend == Blend::One)
+        return BlendKind::Add;
+    if (ps.destBlend == Blend::One && ps.sourceBlend == Blend::SourceAlpha) {
+        return BlendKind::AlphaAdd;
+    }
+    return BlendKind::General;
+}
+
 namespace pixel {
 
 // round(a · b / 255) for bytes.

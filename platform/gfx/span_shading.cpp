@@ -1,5 +1,7 @@
 #include "platform/gfx/span_shading.h"
 
+#include "platform/gfx/wide_span.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -35,20 +37,6 @@ inline float LodOf(const PixelState& ps, const RasterTriangle& t, float w, float
 // default stages show an untextured primitive's own colour and alpha.
 inline std::uint32_t Untextured(std::uint32_t diffuse) {
     return diffuse | 0x00FFFFFFu;
-}
-
-// Blending reduced to the cases the show uses, with the general formula for the rest.
-enum class BlendKind { Replace, Add, AlphaAdd, General };
-
-BlendKind KindOf(const PixelState& ps) {
-    if (!ps.blend)
-        return BlendKind::Replace;
-    if (ps.destBlend == Blend::One && ps.sourceBlend == Blend::One)
-        return BlendKind::Add;
-    if (ps.destBlend == Blend::One && ps.sourceBlend == Blend::SourceAlpha) {
-        return BlendKind::AlphaAdd;
-    }
-    return BlendKind::General;
 }
 
 VESK_INLINE bool Finish(const PixelState& ps, BlendKind blend, std::uint32_t diffuse,
@@ -150,48 +138,6 @@ void ShadeSpanT(const PixelState& ps, const RasterTriangle& t, const RenderTarge
     }
 }
 
-// One mip level stepped in fixed point across an affine span: texel coordinates in 1/65536
-// texel, from the span start plus i steps (computed, not accumulated).
-struct FixedLevel {
-    const SamplerLevel* level;
-    std::int64_t u0, du, v0, dv;
-
-    FixedLevel(const SamplerLevel& l, bool bilinear, float u, float v, float dudx, float dvdx)
-        : level(&l) {
-        float offset = bilinear ? 0.5f : 0.0f;  // bilinear blends around texel centres
-        u0 = std::llrint((static_cast<double>(u) * l.fwidth - offset) * 65536.0);
-        v0 = std::llrint((static_cast<double>(v) * l.fheight - offset) * 65536.0);
-        du = std::llrint(static_cast<double>(dudx) * l.fwidth * 65536.0);
-        dv = std::llrint(static_cast<double>(dvdx) * l.fheight * 65536.0);
-    }
-
-    template <bool Bilinear>
-    VESK_INLINE std::uint32_t At(std::int64_t i, bool wrapU, bool wrapV) const {
-        const SamplerLevel& l = *level;
-        std::int64_t tu = u0 + du * i, tv = v0 + dv * i;
-        if constexpr (Bilinear) {
-            // Rounded to 1/256 texel, as the per-pixel sampler does.
-            tu += 128;
-            tv += 128;
-        }
-        std::int64_t x = tu >> 16, y = tv >> 16;
-        if constexpr (!Bilinear) {
-            int xa = detail::Address(x, l.width, wrapU), ya = detail::Address(y, l.height, wrapV);
-            return l.texels[(ya << l.widthShift) + xa];
-        } else {
-            auto fx = static_cast<std::uint32_t>((tu >> 8) & 255);
-            auto fy = static_cast<std::uint32_t>((tv >> 8) & 255);
-            int xa = detail::Address(x, l.width, wrapU),
-                xb = detail::Address(x + 1, l.width, wrapU);
-            int ya = detail::Address(y, l.height, wrapV),
-                yb = detail::Address(y + 1, l.height, wrapV);
-            const std::uint32_t* rowA = l.texels + (ya << l.widthShift);
-            const std::uint32_t* rowB = l.texels + (yb << l.widthShift);
-            return simd::Bilinear(rowA[xa], rowA[xb], rowB[xa], rowB[xb], fx, fy);
-        }
-    }
-};
-
 // An affine span whose only texture is on stage 0: the level of detail is the triangle's, so
 // the levels and filter are chosen once and the coordinates step in fixed point.
 template <bool Bilinear, bool Blended>
@@ -238,7 +184,7 @@ void ShadeAffineSpanT(const PixelState& ps, const RasterTriangle& t, const Rende
 
 // Picks the levels and filter of an affine triangle's stage-0 texture, as Sample would.
 void ShadeAffineSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
-                     int y, int x0, int x1) {
+                     int y, int x0, int x1, bool wide) {
     const Sampler& s = ps.stages[0].sampler;
     float lod = ps.needsLod ? t.lod : 0.0f;
     TextureFilter filter =
@@ -265,6 +211,8 @@ void ShadeAffineSpan(const PixelState& ps, const RasterTriangle& t, const Render
     bool bilinear = filter == TextureFilter::Linear;
     FixedLevel a(s.levels[first], bilinear, u, v, t.dx[AttrU] * w, t.dx[AttrV] * w);
     FixedLevel b(s.levels[second], bilinear, u, v, t.dx[AttrU] * w, t.dx[AttrV] * w);
+    if (wide && WideSpanFits(ps, t))
+        return ShadeWideSpan(ps, t, target, y, x0, x1, a, b, blend, bilinear);
     if (blend != 0) {
         if (bilinear)
             return ShadeAffineSpanT<true, true>(ps, t, target, y, x0, x1, a, b, blend);
@@ -304,10 +252,8 @@ void FillConstantSpan(const PixelState& ps, const RasterTriangle& t, const Rende
     }
 }
 
-}  // namespace
-
-void ShadeSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
-               int x0, int x1) {
+void ShadeSpanWith(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
+                   int y, int x0, int x1, bool wide) {
     if (!ps.textured && !t.colourVaries && !ps.blend) {
         return FillConstantSpan(ps, t, target, y, x0, x1);
     }
@@ -316,8 +262,20 @@ void ShadeSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget
     if (t.perspective)
         return ShadeSpanT<true, true>(ps, t, target, y, x0, x1);
     if (ps.stageCount == 1)
-        return ShadeAffineSpan(ps, t, target, y, x0, x1);
+        return ShadeAffineSpan(ps, t, target, y, x0, x1, wide);
     return ShadeSpanT<true, false>(ps, t, target, y, x0, x1);
+}
+
+}  // namespace
+
+void ShadeSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
+               int x0, int x1) {
+    ShadeSpanWith(ps, t, target, y, x0, x1, true);
+}
+
+void ShadeSpanScalar(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
+                     int y, int x0, int x1) {
+    ShadeSpanWith(ps, t, target, y, x0, x1, false);
 }
 
 }  // namespace vesk::gfx

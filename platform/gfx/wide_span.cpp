@@ -1,0 +1,308 @@
+#include "platform/gfx/wide_span.h"
+
+#include <cstring>
+
+namespace vesk::gfx {
+
+#if defined(__SSE2__)
+
+namespace {
+
+// Texel coordinates of one level for four neighbouring pixels, in 1/65536 texel modulo 2^32.
+// Wrapping keeps only the low bits of a coordinate, so 32-bit steps address the same texels as
+// the one-pixel path's 64-bit ones.
+struct Level4 {
+    const std::uint32_t* texels;
+    __m128i u, v;
+    __m128i stepU, stepV;  // four pixels on
+    __m128i maskU, maskV;
+    __m128i widthShift;
+};
+
+Level4 MakeLevel4(const FixedLevel& f, bool bilinear) {
+    const SamplerLevel& l = *f.level;
+    const std::int64_t round = bilinear ? 128 : 0;  // to 1/256 texel, as the sampler rounds
+    auto lanes = [](std::int64_t start, std::int64_t step) {
+        auto s = static_cast<std::uint32_t>(start), d = static_cast<std::uint32_t>(step);
+        return _mm_setr_epi32(static_cast<int>(s), static_cast<int>(s + d),
+                              static_cast<int>(s + 2 * d), static_cast<int>(s + 3 * d));
+    };
+    Level4 l4;
+    l4.texels = l.texels;
+    l4.u = lanes(f.u0 + round, f.du);
+    l4.v = lanes(f.v0 + round, f.dv);
+    l4.stepU = _mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(f.du) * 4));
+    l4.stepV = _mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(f.dv) * 4));
+    l4.maskU = _mm_set1_epi32(l.width - 1);
+    l4.maskV = _mm_set1_epi32(l.height - 1);
+    l4.widthShift = _mm_cvtsi32_si128(l.widthShift);
+    return l4;
+}
+
+VESK_INLINE void Advance(Level4& l) {
+    l.u = _mm_add_epi32(l.u, l.stepU);
+    l.v = _mm_add_epi32(l.v, l.stepV);
+}
+
+VESK_INLINE __m128i Gather(const std::uint32_t* texels, __m128i index) {
+    alignas(16) std::uint32_t i[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(i), index);
+    return _mm_setr_epi32(static_cast<int>(texels[i[0]]), static_cast<int>(texels[i[1]]),
+                          static_cast<int>(texels[i[2]]), static_cast<int>(texels[i[3]]));
+}
+
+// Each pixel's 32-bit weight repeated over its four 16-bit channel lanes: pixels 0 and 1 in
+// `low`, 2 and 3 in `high`.
+struct Spread {
+    __m128i low, high;
+};
+
+VESK_INLINE Spread SpreadWeights(__m128i w) {
+    __m128i words = _mm_packs_epi32(w, w);
+    __m128i pairs = _mm_unpacklo_epi16(words, words);
+    return {_mm_unpacklo_epi32(pairs, pairs), _mm_unpackhi_epi32(pairs, pairs)};
+}
+
+// Σ texel × weight over the corners, rounded: sums stay within 16 unsigned bits because the
+// weights of a pixel add up to 256.
+VESK_INLINE __m128i WeightedSum(const __m128i* texels, const Spread* weights, int count) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i low = _mm_set1_epi16(128), high = low;
+    for (int k = 0; k < count; ++k) {
+        low = _mm_add_epi16(low, _mm_mullo_epi16(_mm_unpacklo_epi8(texels[k], zero), weights[k].low));
+        high =
+            _mm_add_epi16(high, _mm_mullo_epi16(_mm_unpackhi_epi8(texels[k], zero), weights[k].high));
+    }
+    return _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
+}
+
+VESK_INLINE __m128i SamplePoint4(const Level4& l) {
+    __m128i x = _mm_and_si128(_mm_srli_epi32(l.u, 16), l.maskU);
+    __m128i y = _mm_and_si128(_mm_srli_epi32(l.v, 16), l.maskV);
+    return Gather(l.texels, _mm_add_epi32(_mm_sll_epi32(y, l.widthShift), x));
+}
+
+VESK_INLINE __m128i SampleBilinear4(const Level4& l) {
+    const __m128i one = _mm_set1_epi32(1), byte = _mm_set1_epi32(255);
+    __m128i x = _mm_srli_epi32(l.u, 16), y = _mm_srli_epi32(l.v, 16);
+    __m128i xa = _mm_and_si128(x, l.maskU), xb = _mm_and_si128(_mm_add_epi32(x, one), l.maskU);
+    __m128i ya = _mm_sll_epi32(_mm_and_si128(y, l.maskV), l.widthShift);
+    __m128i yb = _mm_sll_epi32(_mm_and_si128(_mm_add_epi32(y, one), l.maskV), l.widthShift);
+    __m128i corners[4] = {
+        Gather(l.texels, _mm_add_epi32(ya, xa)), Gather(l.texels, _mm_add_epi32(ya, xb)),
+        Gather(l.texels, _mm_add_epi32(yb, xa)), Gather(l.texels, _mm_add_epi32(yb, xb))};
+    // The weights ((256 − fx)(256 − fy) + 128) / 256 and so on, in floats: every value is an
+    // integer below 2^24 and the division is by a power of two, so nothing rounds.
+    __m128 fx = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(l.u, 8), byte));
+    __m128 fy = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(l.v, 8), byte));
+    const __m128 full = _mm_set1_ps(256.0f), half = _mm_set1_ps(128.0f),
+                 scale = _mm_set1_ps(1.0f / 256.0f);
+    __m128 gx = _mm_sub_ps(full, fx), gy = _mm_sub_ps(full, fy);
+    auto weight = [&](__m128 a, __m128 b) {
+        return _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(a, b), half), scale));
+    };
+    __m128i wa = weight(gx, gy), wb = weight(fx, gy), wc = weight(gx, fy);
+    __m128i wd = _mm_sub_epi32(_mm_sub_epi32(_mm_sub_epi32(_mm_set1_epi32(256), wa), wb), wc);
+    Spread weights[4] = {SpreadWeights(wa), SpreadWeights(wb), SpreadWeights(wc),
+                         SpreadWeights(wd)};
+    return WeightedSum(corners, weights, 4);
+}
+
+template <bool Bilinear>
+VESK_INLINE __m128i Sample4(const Level4& l) {
+    if constexpr (Bilinear)
+        return SampleBilinear4(l);
+    return SamplePoint4(l);
+}
+
+// round(a · b / 255) per channel, as simd::Modulate.
+VESK_INLINE __m128i Modulate4(__m128i a, __m128i b) {
+    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(128),
+                  spread = _mm_set1_epi16(257);
+    __m128i low = _mm_add_epi16(
+        _mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)), round);
+    __m128i high = _mm_add_epi16(
+        _mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)), round);
+    return _mm_packus_epi16(_mm_mulhi_epu16(low, spread), _mm_mulhi_epu16(high, spread));
+}
+
+// Every channel of each pixel times its factor (0…255 in a 32-bit lane) / 255.
+VESK_INLINE __m128i Scale4(__m128i c, __m128i factor) {
+    __m128i f = _mm_or_si128(factor, _mm_slli_epi32(factor, 8));
+    return Modulate4(c, _mm_or_si128(f, _mm_slli_epi32(f, 16)));
+}
+
+VESK_INLINE __m128i Operate4(TextureOp op, __m128i a1, __m128i a2) {
+    switch (op) {
+        case TextureOp::SelectArg1:
+            return a1;
+        case TextureOp::SelectArg2:
+            return a2;
+        case TextureOp::Modulate:
+            return Modulate4(a1, a2);
+        case TextureOp::Add:
+            return _mm_adds_epu8(a1, a2);
+        default:
+            return a2;
+    }
+}
+
+VESK_INLINE __m128i Factor4(Blend blend, __m128i sourceAlpha) {
+    switch (blend) {
+        case Blend::Zero:
+            return _mm_setzero_si128();
+        case Blend::SourceAlpha:
+            return sourceAlpha;
+        case Blend::InverseSourceAlpha:
+            return _mm_sub_epi32(_mm_set1_epi32(255), sourceAlpha);
+        default:
+            return _mm_set1_epi32(255);
+    }
+}
+
+// All ones where alpha (0…255 in a 32-bit lane) passes the test against the reference.
+VESK_INLINE __m128i AlphaPasses4(Compare func, __m128i alpha, __m128i ref) {
+    const __m128i all = _mm_set1_epi32(-1);
+    switch (func) {
+        case Compare::Never:
+            return _mm_setzero_si128();
+        case Compare::Less:
+            return _mm_cmplt_epi32(alpha, ref);
+        case Compare::Equal:
+            return _mm_cmpeq_epi32(alpha, ref);
+        case Compare::LessEqual:
+            return _mm_xor_si128(_mm_cmpgt_epi32(alpha, ref), all);
+        case Compare::Greater:
+            return _mm_cmpgt_epi32(alpha, ref);
+        case Compare::NotEqual:
+            return _mm_xor_si128(_mm_cmpeq_epi32(alpha, ref), all);
+        case Compare::GreaterEqual:
+            return _mm_xor_si128(_mm_cmplt_epi32(alpha, ref), all);
+        default:
+            return all;
+    }
+}
+
+// Stage 0 and everything after it, for a span whose diffuse and specular colours are
+// constant. At stage 0 "current" is the diffuse colour, so an argument is the texel or it.
+struct Combiner {
+    const StageSetup& stage;
+    __m128i diffuse;
+    __m128i specular;  // red, green and blue only
+    const PixelState& ps;
+    BlendKind blend;
+
+    Combiner(const PixelState& state, const RasterTriangle& t)
+        : stage(state.stages[0]),
+          diffuse(_mm_set1_epi32(static_cast<int>(t.diffuse))),
+          specular(_mm_set1_epi32(static_cast<int>(t.specular & 0x00FFFFFFu))),
+          ps(state),
+          blend(KindOf(state)) {}
+
+    VESK_INLINE __m128i Argument(TextureArg arg, __m128i texel) const {
+        return arg == TextureArg::Texture ? texel : diffuse;
+    }
+
+    VESK_INLINE __m128i Apply(__m128i texel, __m128i dest) const {
+        const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        __m128i colour = Operate4(stage.colourOp, Argument(stage.colourArg1, texel),
+                                  Argument(stage.colourArg2, texel));
+        __m128i alpha = stage.alphaOp == TextureOp::Disable
+                            ? diffuse
+                            : Operate4(stage.alphaOp, Argument(stage.alphaArg1, texel),
+                                       Argument(stage.alphaArg2, texel));
+        colour = _mm_or_si128(_mm_andnot_si128(alphaMask, colour), _mm_and_si128(alphaMask, alpha));
+        if (ps.specular)
+            colour = _mm_adds_epu8(colour, specular);
+        __m128i sourceAlpha = _mm_srli_epi32(colour, 24);
+        switch (blend) {
+            case BlendKind::Replace:
+                break;
+            case BlendKind::Add:
+                colour = _mm_adds_epu8(colour, dest);
+                break;
+            case BlendKind::AlphaAdd:
+                colour = _mm_adds_epu8(Scale4(colour, sourceAlpha), dest);
+                break;
+            case BlendKind::General:
+                colour = _mm_adds_epu8(Scale4(colour, Factor4(ps.sourceBlend, sourceAlpha)),
+                                       Scale4(dest, Factor4(ps.destBlend, sourceAlpha)));
+                break;
+        }
+        colour = _mm_or_si128(colour, alphaMask);
+        if (!ps.alphaTest)
+            return colour;
+        // A pixel the alpha test rejects keeps what is below.
+        __m128i pass = AlphaPasses4(ps.alphaFunc, sourceAlpha,
+                                    _mm_set1_epi32(static_cast<int>(ps.alphaRef)));
+        return _mm_or_si128(_mm_and_si128(pass, colour), _mm_andnot_si128(pass, dest));
+    }
+};
+
+template <bool Bilinear, bool Blended>
+void Shade(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
+           int x0, int x1, const FixedLevel& a, const FixedLevel& b, std::uint32_t levelBlend) {
+    Level4 first = MakeLevel4(a, Bilinear);
+    Level4 second = MakeLevel4(b, Bilinear);
+    const Combiner combiner(ps, t);
+    const auto f = static_cast<short>(levelBlend);
+    const Spread lerp[2] = {SpreadWeights(_mm_set1_epi32(256 - f)), SpreadWeights(_mm_set1_epi32(f))};
+    std::uint32_t* out =
+        target.colour + static_cast<std::ptrdiff_t>(y) * target.pitch + x0;
+    for (int left = x1 - x0 + 1; left > 0; left -= 4, out += 4) {
+        __m128i texel = Sample4<Bilinear>(first);
+        Advance(first);
+        if constexpr (Blended) {
+            // The two levels blended by levelBlend / 256 per channel, rounded, as detail::Lerp8.
+            __m128i levels[2] = {texel, Sample4<Bilinear>(second)};
+            texel = WeightedSum(levels, lerp, 2);
+            Advance(second);
+        }
+        if (left >= 4) {
+            __m128i* p = reinterpret_cast<__m128i*>(out);
+            _mm_storeu_si128(p, combiner.Apply(texel, _mm_loadu_si128(p)));
+            continue;
+        }
+        // The span's last pixels: the lanes beyond it are shaded and thrown away.
+        alignas(16) std::uint32_t tail[4] = {};
+        std::memcpy(tail, out, static_cast<std::size_t>(left) * 4);
+        __m128i* p = reinterpret_cast<__m128i*>(tail);
+        _mm_store_si128(p, combiner.Apply(texel, _mm_load_si128(p)));
+        std::memcpy(out, tail, static_cast<std::size_t>(left) * 4);
+    }
+}
+
+}  // namespace
+
+bool WideSpanFits(const PixelState& ps, const RasterTriangle& t) {
+    const Sampler& s = ps.stages[0].sampler;
+    return ps.stageCount == 1 && ps.stages[0].textured && !t.perspective && !t.colourVaries &&
+           !ps.depthTest && !ps.quantise565 && s.wrapU && s.wrapV &&
+           s.levels[0].width <= 65536 && s.levels[0].height <= 65536;
+}
+
+void ShadeWideSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
+                   int y, int x0, int x1, const FixedLevel& a, const FixedLevel& b,
+                   std::uint32_t levelBlend, bool bilinear) {
+    if (levelBlend != 0) {
+        if (bilinear)
+            return Shade<true, true>(ps, t, target, y, x0, x1, a, b, levelBlend);
+        return Shade<false, true>(ps, t, target, y, x0, x1, a, b, levelBlend);
+    }
+    if (bilinear)
+        return Shade<true, false>(ps, t, target, y, x0, x1, a, b, 0);
+    return Shade<false, false>(ps, t, target, y, x0, x1, a, b, 0);
+}
+
+#else
+
+bool WideSpanFits(const PixelState&, const RasterTriangle&) {
+    return false;
+}
+
+void ShadeWideSpan(const PixelState&, const RasterTriangle&, const RenderTarget&, int, int, int,
+                   const FixedLevel&, const FixedLevel&, std::uint32_t, bool) {}
+
+#endif
+
+}  // namespace vesk::gfx

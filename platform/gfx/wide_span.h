@@ -1,0 +1,23 @@
+// Affine textured spans shaded four pixels at a time with SSE2: the flash quads, the text and
+// the textured full-screen layers. Every step is the one-pixel pipeline's arithmetic done in
+// four lanes, so the pixels are exactly the ones the one-pixel path gives.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gfx/fixed_level.h"
+#include "platform/gfx/rasteriser.h"
+
+namespace vesk::gfx {
+
+// Whether the four-pixel kernel takes this affine triangle with one textured stage: both axes
+// wrap, the colour is constant, no depth test and a 32-bit target. Else the one-pixel path.
+bool WideSpanFits(const PixelState& ps, const RasterTriangle& t);
+
+// Shades the pixels x0…x1 (inclusive) of row y from the stage-0 levels `a` and `b`, the
+// latter blended in by levelBlend / 256 when it is not 0.
+void ShadeWideSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
+                   int y, int x0, int x1, const FixedLevel& a, const FixedLevel& b,
+                   std::uint32_t levelBlend, bool bilinear);
+
+}  // namespace vesk::gfx

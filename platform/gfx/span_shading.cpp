@@ -1,5 +1,6 @@
 #include "platform/gfx/span_shading.h"
 
+#include "platform/gfx/span_attributes.h"
 #include "platform/gfx/wide_span.h"
 
 #include <algorithm>
@@ -90,7 +91,8 @@ inline std::uint32_t PackAt(const float* start, const float* step, float i) {
 
 // One span, with the choices that matter most per pixel made once: texturing and perspective.
 // Attributes are evaluated from the span start, not accumulated, so long spans do not drift.
-template <bool Textured, bool Perspective>
+// Wide computes them four pixels at a time (to the same bits) before the pixels are shaded.
+template <bool Textured, bool Perspective, bool Wide>
 void ShadeSpanT(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
                 int x0, int x1) {
     float fx = static_cast<float>(x0) - t.originX;
@@ -108,6 +110,28 @@ void ShadeSpanT(const PixelState& ps, const RasterTriangle& t, const RenderTarge
     const bool pixelLod = ps.needsLod && !t.constantLod;
     const BlendKind blend = KindOf(ps);
     float rhwConstant = 1.0f / t.value[AttrRhw];
+#if defined(__SSE2__)
+    if constexpr (Wide) {
+        const AttributeNeeds needs{depthTest, varies, specularOn, pixelLod, rhwConstant};
+        Attributes4 a;
+        for (int n = 0; n <= x1 - x0; n += 4) {
+            Interpolate4<Textured, Perspective>(ps, t, start, needs, n, a);
+            for (int k = 0, x = x0 + n; k < 4 && x <= x1; ++k, ++x) {
+                if (depthTest && !pixel::Passes(depthFunc, a.z[k], depth[x]))
+                    continue;
+                std::uint32_t diffuse = varies ? a.diffuse[k] : t.diffuse;
+                std::uint32_t specular = varies && specularOn ? a.specular[k] : t.specular;
+                float u = Textured ? a.u[k] : 0.0f, v = Textured ? a.v[k] : 0.0f;
+                float lod = Textured && pixelLod ? a.lod[k] : t.lod;
+                if (ShadePixel(ps, blend, diffuse, specular, Textured, u, v, lod, colour + x) &&
+                    depthWrite) {
+                    depth[x] = a.z[k];
+                }
+            }
+        }
+        return;
+    }
+#endif
     for (int x = x0; x <= x1; ++x) {
         float i = static_cast<float>(x - x0);
         float z = 0.0f;
@@ -252,30 +276,31 @@ void FillConstantSpan(const PixelState& ps, const RasterTriangle& t, const Rende
     }
 }
 
+template <bool Wide>
 void ShadeSpanWith(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
-                   int y, int x0, int x1, bool wide) {
+                   int y, int x0, int x1) {
     if (!ps.textured && !t.colourVaries && !ps.blend) {
         return FillConstantSpan(ps, t, target, y, x0, x1);
     }
     if (!ps.textured)
-        return ShadeSpanT<false, false>(ps, t, target, y, x0, x1);
+        return ShadeSpanT<false, false, Wide>(ps, t, target, y, x0, x1);
     if (t.perspective)
-        return ShadeSpanT<true, true>(ps, t, target, y, x0, x1);
+        return ShadeSpanT<true, true, Wide>(ps, t, target, y, x0, x1);
     if (ps.stageCount == 1)
-        return ShadeAffineSpan(ps, t, target, y, x0, x1, wide);
-    return ShadeSpanT<true, false>(ps, t, target, y, x0, x1);
+        return ShadeAffineSpan(ps, t, target, y, x0, x1, Wide);
+    return ShadeSpanT<true, false, Wide>(ps, t, target, y, x0, x1);
 }
 
 }  // namespace
 
 void ShadeSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
                int x0, int x1) {
-    ShadeSpanWith(ps, t, target, y, x0, x1, true);
+    ShadeSpanWith<true>(ps, t, target, y, x0, x1);
 }
 
 void ShadeSpanScalar(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
                      int y, int x0, int x1) {
-    ShadeSpanWith(ps, t, target, y, x0, x1, false);
+    ShadeSpanWith<false>(ps, t, target, y, x0, x1);
 }
 
 }  // namespace vesk::gfx

@@ -86,54 +86,106 @@ PixelState RandomState(std::mt19937& random, const RandomTexture& texture) {
     return ps;
 }
 
-TEST(WideSpan, GivesThePixelsOfTheOnePixelPath) {
-    std::mt19937 random(20021);
+// Random spans of every length and start in each row (not only the covered ones: the planes
+// extend) shaded both ways over the same random colour and depth.
+void ExpectSameSpans(std::mt19937& random, const PixelState& ps, const RasterTriangle& t,
+                     int round) {
+    std::vector<std::uint32_t> background(Width * Height);
+    for (auto& pixel : background)
+        pixel = random();
+    std::vector<float> depthBackground(Width * Height);
+    for (auto& z : depthBackground)
+        z = static_cast<float>(random() % 1024) / 1023.0f;
+    std::vector<std::uint32_t> pictures[2] = {background, background};
+    std::vector<float> depths[2] = {depthBackground, depthBackground};
+    RenderTarget targets[2];
+    for (int k = 0; k < 2; ++k) {
+        targets[k] = {pictures[k].data(), ps.depthTest ? depths[k].data() : nullptr, Width, 0, 0,
+                      Width, Height};
+    }
+    for (int y = 0; y < Height; ++y) {
+        int x0 = static_cast<int>(random() % Width);
+        int x1 = x0 + static_cast<int>(random() % (Width - x0));
+        ShadeSpan(ps, t, targets[0], y, x0, x1);
+        ShadeSpanScalar(ps, t, targets[1], y, x0, x1);
+    }
+    for (int i = 0; i < Width * Height; ++i) {
+        EXPECT_EQ(pictures[0][i], pictures[1][i])
+            << "round " << round << " pixel " << i % Width << "," << i / Width;
+        EXPECT_EQ(depths[0][i], depths[1][i])
+            << "round " << round << " depth " << i % Width << "," << i / Width;
+        if (pictures[0][i] != pictures[1][i] || depths[0][i] != depths[1][i])
+            return;
+    }
+}
+
+constexpr RenderTarget Bounds{nullptr, nullptr, Width, 0, 0, Width, Height};
+
+// A triangle over the target and beyond; one colour and 1/w over it unless asked to vary.
+void RandomTriangle(std::mt19937& random, bool perspective, bool colourVaries,
+                    PipelineVertex* v) {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    float colour[4], specular[3];
+    // Texture scales from strong magnification to minification over several levels.
+    float scale = std::exp2(unit(random) * 12.0f - 6.0f);
+    float rhw = 0.25f + unit(random) * 2.0f;
+    for (int k = 0; k < 3; ++k) {
+        PipelineVertex& p = v[k];
+        if (k == 0 || colourVaries) {
+            for (float& c : colour)
+                c = static_cast<float>(RandomByte(random));
+            for (float& c : specular)
+                c = static_cast<float>(RandomByte(random));
+        }
+        if (perspective)
+            rhw = 0.05f + unit(random) * 2.0f;
+        p.position[0] = unit(random) * (Width + 20) - 10;
+        p.position[1] = unit(random) * (Height + 20) - 10;
+        p.position[2] = unit(random);
+        p.position[3] = rhw;
+        std::copy(colour, colour + 4, p.colour);
+        std::copy(specular, specular + 3, p.specular);
+        p.u = (unit(random) * 8.0f - 4.0f) * scale;
+        p.v = (unit(random) * 8.0f - 4.0f) * scale;
+    }
+}
+
+TEST(WideSpan, AffineKernelGivesThePixelsOfTheOnePixelPath) {
+    std::mt19937 random(20021);
     for (int round = 0; round < 400; ++round) {
         RandomTexture texture(random, 1 << random() % 9, 1 << random() % 9);
         PixelState ps = RandomState(random, texture);
-        // One colour over the triangle.
-        float colour[4], specular[3];
-        for (float& c : colour)
-            c = static_cast<float>(RandomByte(random));
-        for (float& c : specular)
-            c = static_cast<float>(RandomByte(random));
-        // Texture scales from strong magnification to minification over several levels.
-        float scale = std::exp2(unit(random) * 12.0f - 6.0f);
-        float rhw = 0.25f + unit(random) * 2.0f;
         PipelineVertex v[3];
-        for (PipelineVertex& p : v) {
-            p.position[0] = unit(random) * (Width + 20) - 10;
-            p.position[1] = unit(random) * (Height + 20) - 10;
-            p.position[2] = unit(random);
-            p.position[3] = rhw;
-            std::copy(colour, colour + 4, p.colour);
-            std::copy(specular, specular + 3, p.specular);
-            p.u = (unit(random) * 8.0f - 4.0f) * scale;
-            p.v = (unit(random) * 8.0f - 4.0f) * scale;
-        }
-        std::vector<std::uint32_t> background(Width * Height);
-        for (auto& pixel : background)
-            pixel = random();
-        std::vector<std::uint32_t> pictures[2] = {background, background};
-        RenderTarget targets[2];
-        for (int k = 0; k < 2; ++k)
-            targets[k] = {pictures[k].data(), nullptr, Width, 0, 0, Width, Height};
+        RandomTriangle(random, false, false, v);
         RasterTriangle t;
-        if (!SetupTriangle(v[0], v[1], v[2], CullMode::None, ps, targets[0], t))
+        if (!SetupTriangle(v[0], v[1], v[2], CullMode::None, ps, Bounds, t))
             continue;
         ASSERT_TRUE(WideSpanFits(ps, t)) << "round " << round;
-        // Spans of every length and start, not only the covered ones: the planes extend.
-        for (int y = 0; y < Height; ++y) {
-            int x0 = static_cast<int>(random() % Width);
-            int x1 = x0 + static_cast<int>(random() % (Width - x0));
-            ShadeSpan(ps, t, targets[0], y, x0, x1);
-            ShadeSpanScalar(ps, t, targets[1], y, x0, x1);
-        }
-        for (int i = 0; i < Width * Height; ++i) {
-            ASSERT_EQ(pictures[0][i], pictures[1][i])
-                << "round " << round << " pixel " << i % Width << "," << i / Width;
-        }
+        ExpectSameSpans(random, ps, t, round);
+        if (HasFailure())
+            return;
+    }
+}
+
+// Perspective, Gouraud, depth-tested and untextured spans, whose attributes are interpolated
+// four pixels at a time.
+TEST(WideSpan, InterpolationGivesThePixelsOfTheOnePixelPath) {
+    std::mt19937 random(1998);
+    for (int round = 0; round < 400; ++round) {
+        RandomTexture texture(random, 1 << random() % 9, 1 << random() % 9);
+        PixelState ps = RandomState(random, texture);
+        if (random() % 4 == 0)
+            ps.stages[0].textured = ps.textured = ps.needsLod = false;
+        ps.depthTest = random() % 2 == 0;
+        ps.depthWrite = ps.depthTest && random() % 2 == 0;
+        ps.depthFunc = static_cast<Compare>(1 + random() % 8);
+        PipelineVertex v[3];
+        RandomTriangle(random, random() % 4 != 0, random() % 4 != 0, v);
+        RasterTriangle t;
+        if (SetupTriangle(v[0], v[1], v[2], CullMode::None, ps, Bounds, t))
+            ExpectSameSpans(random, ps, t, round);
+        if (HasFailure())
+            return;
     }
 }
 

@@ -183,38 +183,36 @@ VESK_INLINE __m128i AlphaPasses4(Compare func, __m128i alpha, __m128i ref) {
     }
 }
 
-// Stage 0 and everything after it, for a span whose diffuse and specular colours are
-// constant. At stage 0 "current" is the diffuse colour, so an argument is the texel or it.
+// Stage 0 and everything after it, four pixels at a time. At stage 0 "current" is the
+// diffuse colour, so an argument is the texel or the diffuse colour.
 struct Combiner {
     const StageSetup& stage;
-    __m128i diffuse;
-    __m128i specular;  // red, green and blue only
     const PixelState& ps;
     BlendKind blend;
 
-    Combiner(const PixelState& state, const RasterTriangle& t)
-        : stage(state.stages[0]),
-          diffuse(_mm_set1_epi32(static_cast<int>(t.diffuse))),
-          specular(_mm_set1_epi32(static_cast<int>(t.specular & 0x00FFFFFFu))),
-          ps(state),
-          blend(KindOf(state)) {}
+    explicit Combiner(const PixelState& state)
+        : stage(state.stages[0]), ps(state), blend(KindOf(state)) {}
 
-    VESK_INLINE __m128i Argument(TextureArg arg, __m128i texel) const {
-        return arg == TextureArg::Texture ? texel : diffuse;
-    }
-
-    VESK_INLINE __m128i Apply(__m128i texel, __m128i dest) const {
+    // The colours to write over `dest`, and in `pass` the pixels the alpha test lets through.
+    VESK_INLINE __m128i Apply(__m128i texel, __m128i diffuse, __m128i specular, __m128i dest,
+                              __m128i& pass) const {
         const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-        __m128i colour = Operate4(stage.colourOp, Argument(stage.colourArg1, texel),
-                                  Argument(stage.colourArg2, texel));
+        auto argument = [&](TextureArg arg) {
+            return arg == TextureArg::Texture ? texel : diffuse;
+        };
+        __m128i colour =
+            Operate4(stage.colourOp, argument(stage.colourArg1), argument(stage.colourArg2));
         __m128i alpha = stage.alphaOp == TextureOp::Disable
                             ? diffuse
-                            : Operate4(stage.alphaOp, Argument(stage.alphaArg1, texel),
-                                       Argument(stage.alphaArg2, texel));
+                            : Operate4(stage.alphaOp, argument(stage.alphaArg1),
+                                       argument(stage.alphaArg2));
         colour = _mm_or_si128(_mm_andnot_si128(alphaMask, colour), _mm_and_si128(alphaMask, alpha));
         if (ps.specular)
-            colour = _mm_adds_epu8(colour, specular);
+            colour = _mm_adds_epu8(colour, _mm_andnot_si128(alphaMask, specular));
         __m128i sourceAlpha = _mm_srli_epi32(colour, 24);
+        pass = ps.alphaTest ? AlphaPasses4(ps.alphaFunc, sourceAlpha,
+                                           _mm_set1_epi32(static_cast<int>(ps.alphaRef)))
+                            : _mm_set1_epi32(-1);
         switch (blend) {
             case BlendKind::Replace:
                 break;
@@ -229,22 +227,29 @@ struct Combiner {
                                        Scale4(dest, Factor4(ps.destBlend, sourceAlpha)));
                 break;
         }
-        colour = _mm_or_si128(colour, alphaMask);
-        if (!ps.alphaTest)
-            return colour;
-        // A pixel the alpha test rejects keeps what is below.
-        __m128i pass = AlphaPasses4(ps.alphaFunc, sourceAlpha,
-                                    _mm_set1_epi32(static_cast<int>(ps.alphaRef)));
-        return _mm_or_si128(_mm_and_si128(pass, colour), _mm_andnot_si128(pass, dest));
+        return _mm_or_si128(colour, alphaMask);
     }
 };
+
+// `colour` where `mask` is set, else `below`.
+VESK_INLINE __m128i Select(__m128i mask, __m128i colour, __m128i below) {
+    return _mm_or_si128(_mm_and_si128(mask, colour), _mm_andnot_si128(mask, below));
+}
 
 template <bool Bilinear, bool Blended>
 void Shade(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
            int x0, int x1, const FixedLevel& a, const FixedLevel& b, std::uint32_t levelBlend) {
     Level4 first = MakeLevel4(a, Bilinear);
     Level4 second = MakeLevel4(b, Bilinear);
-    const Combiner combiner(ps, t);
+    const Combiner combiner(ps);
+    const __m128i diffuse = _mm_set1_epi32(static_cast<int>(t.diffuse));
+    const __m128i specular = _mm_set1_epi32(static_cast<int>(t.specular));
+    // A pixel the alpha test rejects keeps what is below.
+    auto shade = [&](__m128i texel, __m128i dest) {
+        __m128i pass;
+        __m128i colour = combiner.Apply(texel, diffuse, specular, dest, pass);
+        return Select(pass, colour, dest);
+    };
     const auto f = static_cast<short>(levelBlend);
     const Spread lerp[2] = {SpreadWeights(_mm_set1_epi32(256 - f)), SpreadWeights(_mm_set1_epi32(f))};
     std::uint32_t* out =
@@ -260,14 +265,14 @@ void Shade(const PixelState& ps, const RasterTriangle& t, const RenderTarget& ta
         }
         if (left >= 4) {
             __m128i* p = reinterpret_cast<__m128i*>(out);
-            _mm_storeu_si128(p, combiner.Apply(texel, _mm_loadu_si128(p)));
+            _mm_storeu_si128(p, shade(texel, _mm_loadu_si128(p)));
             continue;
         }
         // The span's last pixels: the lanes beyond it are shaded and thrown away.
         alignas(16) std::uint32_t tail[4] = {};
         std::memcpy(tail, out, static_cast<std::size_t>(left) * 4);
         __m128i* p = reinterpret_cast<__m128i*>(tail);
-        _mm_store_si128(p, combiner.Apply(texel, _mm_load_si128(p)));
+        _mm_store_si128(p, shade(texel, _mm_load_si128(p)));
         std::memcpy(out, tail, static_cast<std::size_t>(left) * 4);
     }
 }

@@ -9,8 +9,6 @@
 #include "platform/gfx/rasteriser.h"
 #include "platform/gfx/simd.h"
 
-#if defined(__SSE2__)
-
 namespace vesk::gfx {
 
 struct Attributes4 {
@@ -30,6 +28,12 @@ struct AttributeNeeds {
     bool pixelLod;  // the level of detail varies per pixel
     float rhw;      // 1/w when it is constant
 };
+
+}  // namespace vesk::gfx
+
+#if defined(__SSE2__)
+
+namespace vesk::gfx {
 
 namespace attributes4 {
 

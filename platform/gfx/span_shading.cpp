@@ -114,6 +114,21 @@ void ShadeSpanT(const PixelState& ps, const RasterTriangle& t, const RenderTarge
     if constexpr (Wide) {
         const AttributeNeeds needs{depthTest, varies, specularOn, pixelLod, rhwConstant};
         Attributes4 a;
+        if (Textured && WidePixelsFit(ps)) {
+            // What is not interpolated is the triangle's.
+            for (int k = 0; k < 4; ++k) {
+                a.diffuse[k] = t.diffuse;
+                a.specular[k] = t.specular;
+                a.lod[k] = t.lod;
+            }
+            for (int n = 0; n <= x1 - x0; n += 4) {
+                Interpolate4<Textured, Perspective>(ps, t, start, needs, n, a);
+                int x = x0 + n;
+                ShadePixels4(ps, a, std::min(4, x1 - x + 1), colour + x,
+                             depthTest ? depth + x : nullptr);
+            }
+            return;
+        }
         for (int n = 0; n <= x1 - x0; n += 4) {
             Interpolate4<Textured, Perspective>(ps, t, start, needs, n, a);
             for (int k = 0, x = x0 + n; k < 4 && x <= x1; ++k, ++x) {

@@ -82,19 +82,12 @@ VESK_INLINE __m128i SamplePoint4(const Level4& l) {
     return Gather(l.texels, _mm_add_epi32(_mm_sll_epi32(y, l.widthShift), x));
 }
 
-VESK_INLINE __m128i SampleBilinear4(const Level4& l) {
-    const __m128i one = _mm_set1_epi32(1), byte = _mm_set1_epi32(255);
-    __m128i x = _mm_srli_epi32(l.u, 16), y = _mm_srli_epi32(l.v, 16);
-    __m128i xa = _mm_and_si128(x, l.maskU), xb = _mm_and_si128(_mm_add_epi32(x, one), l.maskU);
-    __m128i ya = _mm_sll_epi32(_mm_and_si128(y, l.maskV), l.widthShift);
-    __m128i yb = _mm_sll_epi32(_mm_and_si128(_mm_add_epi32(y, one), l.maskV), l.widthShift);
-    __m128i corners[4] = {
-        Gather(l.texels, _mm_add_epi32(ya, xa)), Gather(l.texels, _mm_add_epi32(ya, xb)),
-        Gather(l.texels, _mm_add_epi32(yb, xa)), Gather(l.texels, _mm_add_epi32(yb, xb))};
-    // The weights ((256 − fx)(256 − fy) + 128) / 256 and so on, in floats: every value is an
-    // integer below 2^24 and the division is by a power of two, so nothing rounds.
-    __m128 fx = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(l.u, 8), byte));
-    __m128 fy = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(l.v, 8), byte));
+// The bilinear blend of four pixels' corner texels (a b on the top row, c d below) with
+// fractions fx, fy in 0…255 (32-bit lanes), as simd::Bilinear. The weights
+// ((256 − fx)(256 − fy) + 128) / 256 and so on are computed in floats: every value is an
+// integer below 2^24 and the division is by a power of two, so nothing rounds.
+VESK_INLINE __m128i Bilinear4(const __m128i* corners, __m128i fxBytes, __m128i fyBytes) {
+    __m128 fx = _mm_cvtepi32_ps(fxBytes), fy = _mm_cvtepi32_ps(fyBytes);
     const __m128 full = _mm_set1_ps(256.0f), half = _mm_set1_ps(128.0f),
                  scale = _mm_set1_ps(1.0f / 256.0f);
     __m128 gx = _mm_sub_ps(full, fx), gy = _mm_sub_ps(full, fy);
@@ -106,6 +99,19 @@ VESK_INLINE __m128i SampleBilinear4(const Level4& l) {
     Spread weights[4] = {SpreadWeights(wa), SpreadWeights(wb), SpreadWeights(wc),
                          SpreadWeights(wd)};
     return WeightedSum(corners, weights, 4);
+}
+
+VESK_INLINE __m128i SampleBilinear4(const Level4& l) {
+    const __m128i one = _mm_set1_epi32(1), byte = _mm_set1_epi32(255);
+    __m128i x = _mm_srli_epi32(l.u, 16), y = _mm_srli_epi32(l.v, 16);
+    __m128i xa = _mm_and_si128(x, l.maskU), xb = _mm_and_si128(_mm_add_epi32(x, one), l.maskU);
+    __m128i ya = _mm_sll_epi32(_mm_and_si128(y, l.maskV), l.widthShift);
+    __m128i yb = _mm_sll_epi32(_mm_and_si128(_mm_add_epi32(y, one), l.maskV), l.widthShift);
+    __m128i corners[4] = {
+        Gather(l.texels, _mm_add_epi32(ya, xa)), Gather(l.texels, _mm_add_epi32(ya, xb)),
+        Gather(l.texels, _mm_add_epi32(yb, xa)), Gather(l.texels, _mm_add_epi32(yb, xb))};
+    return Bilinear4(corners, _mm_and_si128(_mm_srli_epi32(l.u, 8), byte),
+                     _mm_and_si128(_mm_srli_epi32(l.v, 8), byte));
 }
 
 template <bool Bilinear>
@@ -277,7 +283,117 @@ void Shade(const PixelState& ps, const RasterTriangle& t, const RenderTarget& ta
     }
 }
 
+// Two levels' bilinear taps for four pixels, and the second level's blend in 1/256.
+struct Taps4 {
+    alignas(16) std::uint32_t corners[2][4][4];  // level, corner, pixel
+    alignas(16) std::int32_t fx[2][4];
+    alignas(16) std::int32_t fy[2][4];
+    alignas(16) std::int32_t blend[4];
+};
+
+// The taps of one level with wrapping, addressed exactly as SampleBilinear addresses them.
+VESK_INLINE void LevelTaps(const SamplerLevel& l, float u, float v, Taps4& taps, int level,
+                           int k) {
+    std::int64_t tu = detail::Fixed(u, l.fwidth, true, -128);
+    std::int64_t tv = detail::Fixed(v, l.fheight, true, -128);
+    std::int64_t x0 = tu >> 8, y0 = tv >> 8;
+    taps.fx[level][k] = static_cast<std::int32_t>(tu & 255);
+    taps.fy[level][k] = static_cast<std::int32_t>(tv & 255);
+    int xa = detail::Address(x0, l.width, true), xb = detail::Address(x0 + 1, l.width, true);
+    int ya = detail::Address(y0, l.height, true), yb = detail::Address(y0 + 1, l.height, true);
+    const std::uint32_t* rowA = l.texels + (ya << l.widthShift);
+    const std::uint32_t* rowB = l.texels + (yb << l.widthShift);
+    taps.corners[level][0][k] = rowA[xa];
+    taps.corners[level][1][k] = rowA[xb];
+    taps.corners[level][2][k] = rowB[xa];
+    taps.corners[level][3][k] = rowB[xb];
+}
+
+// The levels and blend Sample picks at `lod` when both filters are linear. True when a
+// second level is blended in.
+VESK_INLINE bool PixelTaps(const Sampler& s, float u, float v, float lod, Taps4& taps, int k) {
+    const int last = s.levelCount - 1;
+    int first = 0, second = 0;
+    std::uint32_t blend = 0;
+    if (!(lod <= 0.0f) && s.needsLod && s.mipFilter != TextureFilter::None && last != 0) {
+        if (s.mipFilter == TextureFilter::Point) {
+            int level = static_cast<int>(lod + 0.5f);
+            first = second = level < last ? level : last;
+        } else {
+            int level = static_cast<int>(lod);
+            first = second = level < last ? level : last;
+            if (level < last) {
+                blend = static_cast<std::uint32_t>((lod - static_cast<float>(level)) * 256.0f);
+                if (blend != 0)
+                    second = level + 1;
+            }
+        }
+    }
+    LevelTaps(s.levels[first], u, v, taps, 0, k);
+    LevelTaps(s.levels[second], u, v, taps, 1, k);
+    taps.blend[k] = static_cast<std::int32_t>(blend);
+    return blend != 0;
+}
+
+VESK_INLINE __m128i FilterLevel(const Taps4& taps, int level) {
+    auto load = [](const void* p) { return _mm_load_si128(static_cast<const __m128i*>(p)); };
+    const __m128i corners[4] = {load(taps.corners[level][0]), load(taps.corners[level][1]),
+                                load(taps.corners[level][2]), load(taps.corners[level][3])};
+    return Bilinear4(corners, load(taps.fx[level]), load(taps.fy[level]));
+}
+
 }  // namespace
+
+bool WidePixelsFit(const PixelState& ps) {
+    const Sampler& s = ps.stages[0].sampler;
+    return ps.stageCount == 1 && ps.stages[0].textured && !ps.quantise565 && s.wrapU &&
+           s.wrapV && s.minFilter == TextureFilter::Linear &&
+           s.magFilter == TextureFilter::Linear;
+}
+
+void ShadePixels4(const PixelState& ps, const Attributes4& a, int count, std::uint32_t* colour,
+                  float* depth) {
+    alignas(16) std::int32_t live[4] = {};
+    bool any = false;
+    for (int k = 0; k < count; ++k) {
+        live[k] = !ps.depthTest || pixel::Passes(ps.depthFunc, a.z[k], depth[k]) ? -1 : 0;
+        any = any || live[k] != 0;
+    }
+    if (!any)
+        return;
+    Taps4 taps = {};
+    bool blended = false;
+    for (int k = 0; k < 4; ++k) {
+        if (live[k])  // the others may lie far outside the triangle
+            blended = PixelTaps(ps.stages[0].sampler, a.u[k], a.v[k], a.lod[k], taps, k) || blended;
+    }
+    __m128i texel = FilterLevel(taps, 0);
+    if (blended) {
+        // Each pixel's two levels blended as detail::Lerp8.
+        const __m128i f = _mm_load_si128(reinterpret_cast<const __m128i*>(taps.blend));
+        const Spread lerp[2] = {SpreadWeights(_mm_sub_epi32(_mm_set1_epi32(256), f)),
+                                SpreadWeights(f)};
+        const __m128i levels[2] = {texel, FilterLevel(taps, 1)};
+        texel = WeightedSum(levels, lerp, 2);
+    }
+    alignas(16) std::uint32_t below[4] = {};
+    std::memcpy(below, colour, static_cast<std::size_t>(count) * 4);
+    const __m128i dest = _mm_load_si128(reinterpret_cast<const __m128i*>(below));
+    __m128i pass;
+    __m128i shaded = Combiner(ps).Apply(
+        texel, _mm_load_si128(reinterpret_cast<const __m128i*>(a.diffuse)),
+        _mm_load_si128(reinterpret_cast<const __m128i*>(a.specular)), dest, pass);
+    __m128i write = _mm_and_si128(pass, _mm_load_si128(reinterpret_cast<const __m128i*>(live)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(below), Select(write, shaded, dest));
+    std::memcpy(colour, below, static_cast<std::size_t>(count) * 4);
+    if (ps.depthWrite) {
+        int written = _mm_movemask_ps(_mm_castsi128_ps(write));
+        for (int k = 0; k < count; ++k) {
+            if (written & (1 << k))
+                depth[k] = a.z[k];
+        }
+    }
+}
 
 bool WideSpanFits(const PixelState& ps, const RasterTriangle& t) {
     const Sampler& s = ps.stages[0].sampler;
@@ -304,6 +420,12 @@ void ShadeWideSpan(const PixelState& ps, const RasterTriangle& t, const RenderTa
 bool WideSpanFits(const PixelState&, const RasterTriangle&) {
     return false;
 }
+
+bool WidePixelsFit(const PixelState&) {
+    return false;
+}
+
+void ShadePixels4(const PixelState&, const Attributes4&, int, std::uint32_t*, float*) {}
 
 void ShadeWideSpan(const PixelState&, const RasterTriangle&, const RenderTarget&, int, int, int,
                    const FixedLevel&, const FixedLevel&, std::uint32_t, bool) {}

@@ -7,6 +7,7 @@
 
 #include "platform/gfx/fixed_level.h"
 #include "platform/gfx/rasteriser.h"
+#include "platform/gfx/span_attributes.h"
 
 namespace vesk::gfx {
 
@@ -19,5 +20,15 @@ bool WideSpanFits(const PixelState& ps, const RasterTriangle& t);
 void ShadeWideSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
                    int y, int x0, int x1, const FixedLevel& a, const FixedLevel& b,
                    std::uint32_t levelBlend, bool bilinear);
+
+// Whether ShadePixels4 takes pixels drawn with this state: one textured stage, bilinear at
+// every level of detail, both axes wrapping, a 32-bit target.
+bool WidePixelsFit(const PixelState& ps);
+
+// The pipeline from the depth test on for `count` (1…4) neighbouring pixels with their
+// interpolated values; colour and depth point at the first pixel (depth null without a
+// depth test).
+void ShadePixels4(const PixelState& ps, const Attributes4& a, int count, std::uint32_t* colour,
+                  float* depth);
 
 }  // namespace vesk::gfx

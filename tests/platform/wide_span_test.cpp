@@ -174,6 +174,11 @@ TEST(WideSpan, InterpolationGivesThePixelsOfTheOnePixelPath) {
     for (int round = 0; round < 400; ++round) {
         RandomTexture texture(random, 1 << random() % 9, 1 << random() % 9);
         PixelState ps = RandomState(random, texture);
+        if (random() % 2 == 0) {  // as the show draws: linear at every level of detail
+            Sampler& s = ps.stages[0].sampler;
+            s.minFilter = s.magFilter = TextureFilter::Linear;
+            s.needsLod = ps.needsLod = s.mipFilter != TextureFilter::None && s.levelCount > 1;
+        }
         if (random() % 4 == 0)
             ps.stages[0].textured = ps.textured = ps.needsLod = false;
         ps.depthTest = random() % 2 == 0;

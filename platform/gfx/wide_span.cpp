@@ -309,6 +309,15 @@ VESK_INLINE void LevelTaps(const SamplerLevel& l, float u, float v, Taps4& taps,
     taps.corners[level][3][k] = rowB[xb];
 }
 
+// Pixel k's taps of level `from` as those of level `to`; with a blend of 0 the second level
+// only has to hold something.
+VESK_INLINE void CopyLane(Taps4& taps, int from, int to, int k) {
+    for (int c = 0; c < 4; ++c)
+        taps.corners[to][c][k] = taps.corners[from][c][k];
+    taps.fx[to][k] = taps.fx[from][k];
+    taps.fy[to][k] = taps.fy[from][k];
+}
+
 // The levels and blend Sample picks at `lod` when both filters are linear. True when a
 // second level is blended in.
 VESK_INLINE bool PixelTaps(const Sampler& s, float u, float v, float lod, Taps4& taps, int k) {
@@ -330,9 +339,13 @@ VESK_INLINE bool PixelTaps(const Sampler& s, float u, float v, float lod, Taps4&
         }
     }
     LevelTaps(s.levels[first], u, v, taps, 0, k);
-    LevelTaps(s.levels[second], u, v, taps, 1, k);
     taps.blend[k] = static_cast<std::int32_t>(blend);
-    return blend != 0;
+    if (blend == 0) {
+        CopyLane(taps, 0, 1, k);
+        return false;
+    }
+    LevelTaps(s.levels[second], u, v, taps, 1, k);
+    return true;
 }
 
 VESK_INLINE __m128i FilterLevel(const Taps4& taps, int level) {
@@ -361,11 +374,20 @@ void ShadePixels4(const PixelState& ps, const Attributes4& a, int count, std::ui
     }
     if (!any)
         return;
-    Taps4 taps = {};
+    Taps4 taps;
     bool blended = false;
     for (int k = 0; k < 4; ++k) {
-        if (live[k])  // the others may lie far outside the triangle
+        if (live[k]) {
             blended = PixelTaps(ps.stages[0].sampler, a.u[k], a.v[k], a.lod[k], taps, k) || blended;
+            continue;
+        }
+        // The others may lie far outside the triangle: they filter zeros, thrown away.
+        for (int level = 0; level < 2; ++level) {
+            for (auto& corner : taps.corners[level])
+                corner[k] = 0;
+            taps.fx[level][k] = taps.fy[level][k] = 0;
+        }
+        taps.blend[k] = 0;
     }
     __m128i texel = FilterLevel(taps, 0);
     if (blended) {

@@ -264,6 +264,7 @@ void ShadeAffineSpan(const PixelState& ps, const RasterTriangle& t, const Render
 
 // An untextured triangle of one colour that replaces what is below: the pipeline runs once
 // and the span is filled (the silhouettes and flat quads of the show).
+template <bool Wide>
 void FillConstantSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
                       int y, int x0, int x1) {
     std::uint32_t texels[StageCount];
@@ -281,6 +282,9 @@ void FillConstantSpan(const PixelState& ps, const RasterTriangle& t, const Rende
     float fx = static_cast<float>(x0) - t.originX;
     float fy = static_cast<float>(y) - t.originY;
     float z0 = t.value[AttrZ] + t.dx[AttrZ] * fx + t.dy[AttrZ] * fy;
+    if (Wide && WideKernels) {
+        return FillDepthTested(ps, colour, z0, t.dx[AttrZ], row + x0, depth + x0, x1 - x0 + 1);
+    }
     for (int x = x0; x <= x1; ++x) {
         float z = z0 + t.dx[AttrZ] * static_cast<float>(x - x0);
         if (!pixel::Passes(ps.depthFunc, z, depth[x]))
@@ -295,7 +299,7 @@ template <bool Wide>
 void ShadeSpanWith(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
                    int y, int x0, int x1) {
     if (!ps.textured && !t.colourVaries && !ps.blend) {
-        return FillConstantSpan(ps, t, target, y, x0, x1);
+        return FillConstantSpan<Wide>(ps, t, target, y, x0, x1);
     }
     if (!ps.textured)
         return ShadeSpanT<false, false, Wide>(ps, t, target, y, x0, x1);

@@ -189,6 +189,29 @@ VESK_INLINE __m128i AlphaPasses4(Compare func, __m128i alpha, __m128i ref) {
     }
 }
 
+// All ones where the incoming depth passes against the stored one. The compare predicates
+// treat NaN as the scalar operators do (only "not equal" holds).
+VESK_INLINE __m128i DepthPasses4(Compare func, __m128 incoming, __m128 stored) {
+    switch (func) {
+        case Compare::Never:
+            return _mm_setzero_si128();
+        case Compare::Less:
+            return _mm_castps_si128(_mm_cmplt_ps(incoming, stored));
+        case Compare::Equal:
+            return _mm_castps_si128(_mm_cmpeq_ps(incoming, stored));
+        case Compare::LessEqual:
+            return _mm_castps_si128(_mm_cmple_ps(incoming, stored));
+        case Compare::Greater:
+            return _mm_castps_si128(_mm_cmpgt_ps(incoming, stored));
+        case Compare::NotEqual:
+            return _mm_castps_si128(_mm_cmpneq_ps(incoming, stored));
+        case Compare::GreaterEqual:
+            return _mm_castps_si128(_mm_cmpge_ps(incoming, stored));
+        default:
+            return _mm_set1_epi32(-1);
+    }
+}
+
 // Stage 0 and everything after it, four pixels at a time. At stage 0 "current" is the
 // diffuse colour, so an argument is the texel or the diffuse colour.
 struct Combiner {
@@ -367,12 +390,16 @@ bool WidePixelsFit(const PixelState& ps) {
 void ShadePixels4(const PixelState& ps, const Attributes4& a, int count, std::uint32_t* colour,
                   float* depth) {
     alignas(16) std::int32_t live[4] = {};
-    bool any = false;
-    for (int k = 0; k < count; ++k) {
-        live[k] = !ps.depthTest || pixel::Passes(ps.depthFunc, a.z[k], depth[k]) ? -1 : 0;
-        any = any || live[k] != 0;
+    for (int k = 0; k < count; ++k)
+        live[k] = -1;
+    if (ps.depthTest) {
+        alignas(16) float stored[4] = {};
+        std::memcpy(stored, depth, static_cast<std::size_t>(count) * 4);
+        __m128i passes = DepthPasses4(ps.depthFunc, _mm_load_ps(a.z), _mm_load_ps(stored));
+        __m128i* lanes = reinterpret_cast<__m128i*>(live);
+        _mm_store_si128(lanes, _mm_and_si128(_mm_load_si128(lanes), passes));
     }
-    if (!any)
+    if (_mm_movemask_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(live))) == 0)
         return;
     Taps4 taps;
     bool blended = false;
@@ -417,6 +444,34 @@ void ShadePixels4(const PixelState& ps, const Attributes4& a, int count, std::ui
     }
 }
 
+void FillDepthTested(const PixelState& ps, std::uint32_t colour, float z0, float dz,
+                     std::uint32_t* row, float* depth, int count) {
+    const __m128i fill = _mm_set1_epi32(static_cast<int>(colour));
+    const __m128 start = _mm_set1_ps(z0), step = _mm_set1_ps(dz);
+    __m128 i = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
+    int n = 0;
+    for (; n + 4 <= count; n += 4, i = _mm_add_ps(i, _mm_set1_ps(4.0f))) {
+        __m128 z = _mm_add_ps(start, _mm_mul_ps(step, i));
+        __m128 stored = _mm_loadu_ps(depth + n);
+        __m128i pass = DepthPasses4(ps.depthFunc, z, stored);
+        auto* colours = reinterpret_cast<__m128i*>(row + n);
+        _mm_storeu_si128(colours, Select(pass, fill, _mm_loadu_si128(colours)));
+        if (ps.depthWrite) {
+            __m128 mask = _mm_castsi128_ps(pass);
+            _mm_storeu_ps(depth + n, _mm_or_ps(_mm_and_ps(mask, z), _mm_andnot_ps(mask, stored)));
+        }
+    }
+    // The last few one at a time, to the same depths.
+    for (; n < count; ++n) {
+        float z = z0 + dz * static_cast<float>(n);
+        if (!pixel::Passes(ps.depthFunc, z, depth[n]))
+            continue;
+        row[n] = colour;
+        if (ps.depthWrite)
+            depth[n] = z;
+    }
+}
+
 bool WideSpanFits(const PixelState& ps, const RasterTriangle& t) {
     const Sampler& s = ps.stages[0].sampler;
     return ps.stageCount == 1 && ps.stages[0].textured && !t.perspective && !t.colourVaries &&
@@ -448,6 +503,9 @@ bool WidePixelsFit(const PixelState&) {
 }
 
 void ShadePixels4(const PixelState&, const Attributes4&, int, std::uint32_t*, float*) {}
+
+void FillDepthTested(const PixelState&, std::uint32_t, float, float, std::uint32_t*, float*,
+                     int) {}
 
 void ShadeWideSpan(const PixelState&, const RasterTriangle&, const RenderTarget&, int, int, int,
                    const FixedLevel&, const FixedLevel&, std::uint32_t, bool) {}

@@ -11,6 +11,12 @@
 
 namespace vesk::gfx {
 
+#if defined(__SSE2__)
+constexpr bool WideKernels = true;
+#else
+constexpr bool WideKernels = false;  // every span takes the one-pixel path
+#endif
+
 // Whether the four-pixel kernel takes this affine triangle with one textured stage: both axes
 // wrap, the colour is constant, no depth test and a 32-bit target. Else the one-pixel path.
 bool WideSpanFits(const PixelState& ps, const RasterTriangle& t);
@@ -30,5 +36,10 @@ bool WidePixelsFit(const PixelState& ps);
 // depth test).
 void ShadePixels4(const PixelState& ps, const Attributes4& a, int count, std::uint32_t* colour,
                   float* depth);
+
+// Fills `count` pixels from row[0] with one colour where the depth z0 + dz · i passes,
+// writing the depth when the state says so.
+void FillDepthTested(const PixelState& ps, std::uint32_t colour, float z0, float dz,
+                     std::uint32_t* row, float* depth, int count);
 
 }  // namespace vesk::gfx

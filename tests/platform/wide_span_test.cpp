@@ -103,9 +103,17 @@ void ExpectSameSpans(std::mt19937& random, const PixelState& ps, const RasterTri
         targets[k] = {pictures[k].data(), ps.depthTest ? depths[k].data() : nullptr, Width, 0, 0,
                       Width, Height};
     }
+    // Half the time the triangle's own depths are in the buffer first, as when a mesh is
+    // drawn twice, so the comparisons meet equal depths.
+    const bool redraw = random() % 2 == 0;
+    PixelState first = ps;
+    first.depthFunc = Compare::Always;
+    first.depthWrite = ps.depthTest;
     for (int y = 0; y < Height; ++y) {
         int x0 = static_cast<int>(random() % Width);
         int x1 = x0 + static_cast<int>(random() % (Width - x0));
+        for (int k = 0; redraw && k < 2; ++k)
+            ShadeSpanScalar(first, t, targets[k], y, x0, x1);
         ShadeSpan(ps, t, targets[0], y, x0, x1);
         ShadeSpanScalar(ps, t, targets[1], y, x0, x1);
     }
@@ -179,13 +187,18 @@ TEST(WideSpan, InterpolationGivesThePixelsOfTheOnePixelPath) {
             s.minFilter = s.magFilter = TextureFilter::Linear;
             s.needsLod = ps.needsLod = s.mipFilter != TextureFilter::None && s.levelCount > 1;
         }
-        if (random() % 4 == 0)
+        bool colourVaries = random() % 4 != 0;
+        if (random() % 4 == 0) {
+            // Untextured, often of one colour and unblended: filled spans.
             ps.stages[0].textured = ps.textured = ps.needsLod = false;
+            colourVaries = colourVaries && random() % 2 == 0;
+            ps.blend = ps.blend && random() % 2 == 0;
+        }
         ps.depthTest = random() % 2 == 0;
         ps.depthWrite = ps.depthTest && random() % 2 == 0;
         ps.depthFunc = static_cast<Compare>(1 + random() % 8);
         PipelineVertex v[3];
-        RandomTriangle(random, random() % 4 != 0, random() % 4 != 0, v);
+        RandomTriangle(random, random() % 4 != 0, colourVaries, v);
         RasterTriangle t;
         if (SetupTriangle(v[0], v[1], v[2], CullMode::None, ps, Bounds, t))
             ExpectSameSpans(random, ps, t, round);

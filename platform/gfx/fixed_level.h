@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "platform/gfx/sampler.h"
 
@@ -48,5 +49,21 @@ struct FixedLevel {
         }
     }
 };
+
+// Calls shade(bilinear, blended) with both as compile-time constants, for the span loops
+// made once per filter and level blend.
+template <class Shade>
+inline void WithFilter(bool bilinear, bool blended, Shade shade) {
+    using Yes = std::true_type;
+    using No = std::false_type;
+    if (blended) {
+        if (bilinear)
+            return shade(Yes{}, Yes{});
+        return shade(No{}, Yes{});
+    }
+    if (bilinear)
+        return shade(Yes{}, No{});
+    return shade(No{}, No{});
+}
 
 }  // namespace vesk::gfx

@@ -23,7 +23,7 @@ struct Attributes4 {
 // What a span needs interpolated, decided once for the span.
 struct AttributeNeeds {
     bool depth;
-    bool colours;   // diffuse (and specular when `specular`) vary
+    bool colours;  // diffuse (and specular when `specular`) vary
     bool specular;
     bool pixelLod;  // the level of detail varies per pixel
     float rhw;      // 1/w when it is constant
@@ -58,10 +58,9 @@ inline __m128i Pack(__m128i b, __m128i g, __m128i r, __m128i a) {
 // log2 as FastLog2 computes it: the exponent plus a quadratic fit of the mantissa.
 inline __m128 Log2(__m128 x) {
     __m128i bits = _mm_castps_si128(x);
-    __m128 exponent =
-        _mm_cvtepi32_ps(_mm_sub_epi32(_mm_srli_epi32(bits, 23), _mm_set1_epi32(127)));
-    __m128 m = _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x7FFFFF)),
-                                             _mm_set1_epi32(0x3F800000)));
+    __m128 exponent = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_srli_epi32(bits, 23), _mm_set1_epi32(127)));
+    __m128 m = _mm_castsi128_ps(
+        _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x7FFFFF)), _mm_set1_epi32(0x3F800000)));
     __m128 fit = _mm_mul_ps(
         _mm_add_ps(_mm_mul_ps(_mm_set1_ps(-0.34484843f), m), _mm_set1_ps(2.02466578f)), m);
     return _mm_sub_ps(_mm_add_ps(exponent, fit), _mm_set1_ps(0.67487759f));

@@ -252,14 +252,9 @@ void ShadeAffineSpan(const PixelState& ps, const RasterTriangle& t, const Render
     FixedLevel b(s.levels[second], bilinear, u, v, t.dx[AttrU] * w, t.dx[AttrV] * w);
     if (wide && WideSpanFits(ps, t))
         return ShadeWideSpan(ps, t, target, y, x0, x1, a, b, blend, bilinear);
-    if (blend != 0) {
-        if (bilinear)
-            return ShadeAffineSpanT<true, true>(ps, t, target, y, x0, x1, a, b, blend);
-        return ShadeAffineSpanT<false, true>(ps, t, target, y, x0, x1, a, b, blend);
-    }
-    if (bilinear)
-        return ShadeAffineSpanT<true, false>(ps, t, target, y, x0, x1, a, b, 0);
-    return ShadeAffineSpanT<false, false>(ps, t, target, y, x0, x1, a, b, 0);
+    WithFilter(bilinear, blend != 0, [&](auto bilinearFilter, auto blended) {
+        ShadeAffineSpanT<bilinearFilter, blended>(ps, t, target, y, x0, x1, a, b, blend);
+    });
 }
 
 // An untextured triangle of one colour that replaces what is below: the pipeline runs once
@@ -296,8 +291,8 @@ void FillConstantSpan(const PixelState& ps, const RasterTriangle& t, const Rende
 }
 
 template <bool Wide>
-void ShadeSpanWith(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
-                   int y, int x0, int x1) {
+void ShadeSpanWith(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
+                   int x0, int x1) {
     if (!ps.textured && !t.colourVaries && !ps.blend) {
         return FillConstantSpan<Wide>(ps, t, target, y, x0, x1);
     }

@@ -69,9 +69,10 @@ VESK_INLINE __m128i WeightedSum(const __m128i* texels, const Spread* weights, in
     const __m128i zero = _mm_setzero_si128();
     __m128i low = _mm_set1_epi16(128), high = low;
     for (int k = 0; k < count; ++k) {
-        low = _mm_add_epi16(low, _mm_mullo_epi16(_mm_unpacklo_epi8(texels[k], zero), weights[k].low));
-        high =
-            _mm_add_epi16(high, _mm_mullo_epi16(_mm_unpackhi_epi8(texels[k], zero), weights[k].high));
+        low =
+            _mm_add_epi16(low, _mm_mullo_epi16(_mm_unpacklo_epi8(texels[k], zero), weights[k].low));
+        high = _mm_add_epi16(high,
+                             _mm_mullo_epi16(_mm_unpackhi_epi8(texels[k], zero), weights[k].high));
     }
     return _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
 }
@@ -139,18 +140,9 @@ VESK_INLINE __m128i Scale4(__m128i c, __m128i factor) {
 }
 
 VESK_INLINE __m128i Operate4(TextureOp op, __m128i a1, __m128i a2) {
-    switch (op) {
-        case TextureOp::SelectArg1:
-            return a1;
-        case TextureOp::SelectArg2:
-            return a2;
-        case TextureOp::Modulate:
-            return Modulate4(a1, a2);
-        case TextureOp::Add:
-            return _mm_adds_epu8(a1, a2);
-        default:
-            return a2;
-    }
+    return pixel::OperateOn(
+        op, a1, a2, [](__m128i a, __m128i b) { return Modulate4(a, b); },
+        [](__m128i a, __m128i b) { return _mm_adds_epu8(a, b); });
 }
 
 VESK_INLINE __m128i Factor4(Blend blend, __m128i sourceAlpha) {
@@ -166,32 +158,9 @@ VESK_INLINE __m128i Factor4(Blend blend, __m128i sourceAlpha) {
     }
 }
 
-// All ones where alpha (0…255 in a 32-bit lane) passes the test against the reference.
-VESK_INLINE __m128i AlphaPasses4(Compare func, __m128i alpha, __m128i ref) {
-    const __m128i all = _mm_set1_epi32(-1);
-    switch (func) {
-        case Compare::Never:
-            return _mm_setzero_si128();
-        case Compare::Less:
-            return _mm_cmplt_epi32(alpha, ref);
-        case Compare::Equal:
-            return _mm_cmpeq_epi32(alpha, ref);
-        case Compare::LessEqual:
-            return _mm_xor_si128(_mm_cmpgt_epi32(alpha, ref), all);
-        case Compare::Greater:
-            return _mm_cmpgt_epi32(alpha, ref);
-        case Compare::NotEqual:
-            return _mm_xor_si128(_mm_cmpeq_epi32(alpha, ref), all);
-        case Compare::GreaterEqual:
-            return _mm_xor_si128(_mm_cmplt_epi32(alpha, ref), all);
-        default:
-            return all;
-    }
-}
-
-// All ones where the incoming depth passes against the stored one. The compare predicates
-// treat NaN as the scalar operators do (only "not equal" holds).
-VESK_INLINE __m128i DepthPasses4(Compare func, __m128 incoming, __m128 stored) {
+// All ones where `incoming` passes against `stored`, for depths and (as floats) alphas. The
+// compare predicates treat NaN as the scalar operators do (only "not equal" holds).
+VESK_INLINE __m128i Passes4(Compare func, __m128 incoming, __m128 stored) {
     switch (func) {
         case Compare::Never:
             return _mm_setzero_si128();
@@ -231,16 +200,16 @@ struct Combiner {
         };
         __m128i colour =
             Operate4(stage.colourOp, argument(stage.colourArg1), argument(stage.colourArg2));
-        __m128i alpha = stage.alphaOp == TextureOp::Disable
-                            ? diffuse
-                            : Operate4(stage.alphaOp, argument(stage.alphaArg1),
-                                       argument(stage.alphaArg2));
+        __m128i alpha =
+            stage.alphaOp == TextureOp::Disable
+                ? diffuse
+                : Operate4(stage.alphaOp, argument(stage.alphaArg1), argument(stage.alphaArg2));
         colour = _mm_or_si128(_mm_andnot_si128(alphaMask, colour), _mm_and_si128(alphaMask, alpha));
         if (ps.specular)
             colour = _mm_adds_epu8(colour, _mm_andnot_si128(alphaMask, specular));
         __m128i sourceAlpha = _mm_srli_epi32(colour, 24);
-        pass = ps.alphaTest ? AlphaPasses4(ps.alphaFunc, sourceAlpha,
-                                           _mm_set1_epi32(static_cast<int>(ps.alphaRef)))
+        pass = ps.alphaTest ? Passes4(ps.alphaFunc, _mm_cvtepi32_ps(sourceAlpha),
+                                      _mm_set1_ps(static_cast<float>(ps.alphaRef)))
                             : _mm_set1_epi32(-1);
         switch (blend) {
             case BlendKind::Replace:
@@ -266,8 +235,8 @@ VESK_INLINE __m128i Select(__m128i mask, __m128i colour, __m128i below) {
 }
 
 template <bool Bilinear, bool Blended>
-void Shade(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
-           int x0, int x1, const FixedLevel& a, const FixedLevel& b, std::uint32_t levelBlend) {
+void Shade(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y, int x0,
+           int x1, const FixedLevel& a, const FixedLevel& b, std::uint32_t levelBlend) {
     Level4 first = MakeLevel4(a, Bilinear);
     Level4 second = MakeLevel4(b, Bilinear);
     const Combiner combiner(ps);
@@ -280,9 +249,9 @@ void Shade(const PixelState& ps, const RasterTriangle& t, const RenderTarget& ta
         return Select(pass, colour, dest);
     };
     const auto f = static_cast<short>(levelBlend);
-    const Spread lerp[2] = {SpreadWeights(_mm_set1_epi32(256 - f)), SpreadWeights(_mm_set1_epi32(f))};
-    std::uint32_t* out =
-        target.colour + static_cast<std::ptrdiff_t>(y) * target.pitch + x0;
+    const Spread lerp[2] = {SpreadWeights(_mm_set1_epi32(256 - f)),
+                            SpreadWeights(_mm_set1_epi32(f))};
+    std::uint32_t* out = target.colour + static_cast<std::ptrdiff_t>(y) * target.pitch + x0;
     for (int left = x1 - x0 + 1; left > 0; left -= 4, out += 4) {
         __m128i texel = Sample4<Bilinear>(first);
         Advance(first);
@@ -315,8 +284,7 @@ struct Taps4 {
 };
 
 // The taps of one level with wrapping, addressed exactly as SampleBilinear addresses them.
-VESK_INLINE void LevelTaps(const SamplerLevel& l, float u, float v, Taps4& taps, int level,
-                           int k) {
+VESK_INLINE void LevelTaps(const SamplerLevel& l, float u, float v, Taps4& taps, int level, int k) {
     std::int64_t tu = detail::Fixed(u, l.fwidth, true, -128);
     std::int64_t tv = detail::Fixed(v, l.fheight, true, -128);
     std::int64_t x0 = tu >> 8, y0 = tv >> 8;
@@ -382,9 +350,8 @@ VESK_INLINE __m128i FilterLevel(const Taps4& taps, int level) {
 
 bool WidePixelsFit(const PixelState& ps) {
     const Sampler& s = ps.stages[0].sampler;
-    return ps.stageCount == 1 && ps.stages[0].textured && !ps.quantise565 && s.wrapU &&
-           s.wrapV && s.minFilter == TextureFilter::Linear &&
-           s.magFilter == TextureFilter::Linear;
+    return ps.stageCount == 1 && ps.stages[0].textured && !ps.quantise565 && s.wrapU && s.wrapV &&
+           s.minFilter == TextureFilter::Linear && s.magFilter == TextureFilter::Linear;
 }
 
 void ShadePixels4(const PixelState& ps, const Attributes4& a, int count, std::uint32_t* colour,
@@ -395,7 +362,7 @@ void ShadePixels4(const PixelState& ps, const Attributes4& a, int count, std::ui
     if (ps.depthTest) {
         alignas(16) float stored[4] = {};
         std::memcpy(stored, depth, static_cast<std::size_t>(count) * 4);
-        __m128i passes = DepthPasses4(ps.depthFunc, _mm_load_ps(a.z), _mm_load_ps(stored));
+        __m128i passes = Passes4(ps.depthFunc, _mm_load_ps(a.z), _mm_load_ps(stored));
         __m128i* lanes = reinterpret_cast<__m128i*>(live);
         _mm_store_si128(lanes, _mm_and_si128(_mm_load_si128(lanes), passes));
     }
@@ -453,7 +420,7 @@ void FillDepthTested(const PixelState& ps, std::uint32_t colour, float z0, float
     for (; n + 4 <= count; n += 4, i = _mm_add_ps(i, _mm_set1_ps(4.0f))) {
         __m128 z = _mm_add_ps(start, _mm_mul_ps(step, i));
         __m128 stored = _mm_loadu_ps(depth + n);
-        __m128i pass = DepthPasses4(ps.depthFunc, z, stored);
+        __m128i pass = Passes4(ps.depthFunc, z, stored);
         auto* colours = reinterpret_cast<__m128i*>(row + n);
         _mm_storeu_si128(colours, Select(pass, fill, _mm_loadu_si128(colours)));
         if (ps.depthWrite) {
@@ -475,21 +442,16 @@ void FillDepthTested(const PixelState& ps, std::uint32_t colour, float z0, float
 bool WideSpanFits(const PixelState& ps, const RasterTriangle& t) {
     const Sampler& s = ps.stages[0].sampler;
     return ps.stageCount == 1 && ps.stages[0].textured && !t.perspective && !t.colourVaries &&
-           !ps.depthTest && !ps.quantise565 && s.wrapU && s.wrapV &&
-           s.levels[0].width <= 65536 && s.levels[0].height <= 65536;
+           !ps.depthTest && !ps.quantise565 && s.wrapU && s.wrapV && s.levels[0].width <= 65536 &&
+           s.levels[0].height <= 65536;
 }
 
-void ShadeWideSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
-                   int y, int x0, int x1, const FixedLevel& a, const FixedLevel& b,
+void ShadeWideSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
+                   int x0, int x1, const FixedLevel& a, const FixedLevel& b,
                    std::uint32_t levelBlend, bool bilinear) {
-    if (levelBlend != 0) {
-        if (bilinear)
-            return Shade<true, true>(ps, t, target, y, x0, x1, a, b, levelBlend);
-        return Shade<false, true>(ps, t, target, y, x0, x1, a, b, levelBlend);
-    }
-    if (bilinear)
-        return Shade<true, false>(ps, t, target, y, x0, x1, a, b, 0);
-    return Shade<false, false>(ps, t, target, y, x0, x1, a, b, 0);
+    WithFilter(bilinear, levelBlend != 0, [&](auto bilinearFilter, auto blended) {
+        Shade<bilinearFilter, blended>(ps, t, target, y, x0, x1, a, b, levelBlend);
+    });
 }
 
 #else
@@ -504,8 +466,7 @@ bool WidePixelsFit(const PixelState&) {
 
 void ShadePixels4(const PixelState&, const Attributes4&, int, std::uint32_t*, float*) {}
 
-void FillDepthTested(const PixelState&, std::uint32_t, float, float, std::uint32_t*, float*,
-                     int) {}
+void FillDepthTested(const PixelState&, std::uint32_t, float, float, std::uint32_t*, float*, int) {}
 
 void ShadeWideSpan(const PixelState&, const RasterTriangle&, const RenderTarget&, int, int, int,
                    const FixedLevel&, const FixedLevel&, std::uint32_t, bool) {}

@@ -23,8 +23,8 @@ bool WideSpanFits(const PixelState& ps, const RasterTriangle& t);
 
 // Shades the pixels x0…x1 (inclusive) of row y from the stage-0 levels `a` and `b`, the
 // latter blended in by levelBlend / 256 when it is not 0.
-void ShadeWideSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
-                   int y, int x0, int x1, const FixedLevel& a, const FixedLevel& b,
+void ShadeWideSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
+                   int x0, int x1, const FixedLevel& a, const FixedLevel& b,
                    std::uint32_t levelBlend, bool bilinear);
 
 // Whether ShadePixels4 takes pixels drawn with this state: one textured stage, bilinear at

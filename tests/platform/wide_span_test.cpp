@@ -100,8 +100,13 @@ void ExpectSameSpans(std::mt19937& random, const PixelState& ps, const RasterTri
     std::vector<float> depths[2] = {depthBackground, depthBackground};
     RenderTarget targets[2];
     for (int k = 0; k < 2; ++k) {
-        targets[k] = {pictures[k].data(), ps.depthTest ? depths[k].data() : nullptr, Width, 0, 0,
-                      Width, Height};
+        targets[k] = {pictures[k].data(),
+                      ps.depthTest ? depths[k].data() : nullptr,
+                      Width,
+                      0,
+                      0,
+                      Width,
+                      Height};
     }
     // Half the time the triangle's own depths are in the buffer first, as when a mesh is
     // drawn twice, so the comparisons meet equal depths.
@@ -130,8 +135,7 @@ void ExpectSameSpans(std::mt19937& random, const PixelState& ps, const RasterTri
 constexpr RenderTarget Bounds{nullptr, nullptr, Width, 0, 0, Width, Height};
 
 // A triangle over the target and beyond; one colour and 1/w over it unless asked to vary.
-void RandomTriangle(std::mt19937& random, bool perspective, bool colourVaries,
-                    PipelineVertex* v) {
+void RandomTriangle(std::mt19937& random, bool perspective, bool colourVaries, PipelineVertex* v) {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     float colour[4], specular[3];
     // Texture scales from strong magnification to minification over several levels.

@@ -283,21 +283,15 @@ struct Taps4 {
     alignas(16) std::int32_t blend[4];
 };
 
-// The taps of one level with wrapping, addressed exactly as SampleBilinear addresses them.
+// The taps of one level with wrapping, as SampleBilinear takes them.
 VESK_INLINE void LevelTaps(const SamplerLevel& l, float u, float v, Taps4& taps, int level, int k) {
-    std::int64_t tu = detail::Fixed(u, l.fwidth, true, -128);
-    std::int64_t tv = detail::Fixed(v, l.fheight, true, -128);
-    std::int64_t x0 = tu >> 8, y0 = tv >> 8;
-    taps.fx[level][k] = static_cast<std::int32_t>(tu & 255);
-    taps.fy[level][k] = static_cast<std::int32_t>(tv & 255);
-    int xa = detail::Address(x0, l.width, true), xb = detail::Address(x0 + 1, l.width, true);
-    int ya = detail::Address(y0, l.height, true), yb = detail::Address(y0 + 1, l.height, true);
-    const std::uint32_t* rowA = l.texels + (ya << l.widthShift);
-    const std::uint32_t* rowB = l.texels + (yb << l.widthShift);
-    taps.corners[level][0][k] = rowA[xa];
-    taps.corners[level][1][k] = rowA[xb];
-    taps.corners[level][2][k] = rowB[xa];
-    taps.corners[level][3][k] = rowB[xb];
+    const BilinearTaps one = TapsAt(l, u, v, true, true);
+    taps.fx[level][k] = static_cast<std::int32_t>(one.fx);
+    taps.fy[level][k] = static_cast<std::int32_t>(one.fy);
+    taps.corners[level][0][k] = one.a;
+    taps.corners[level][1][k] = one.b;
+    taps.corners[level][2][k] = one.c;
+    taps.corners[level][3][k] = one.d;
 }
 
 // Pixel k's taps of level `from` as those of level `to`; with a blend of 0 the second level

@@ -47,6 +47,20 @@ struct PixelState {
 
 PixelState MakePixelState(const DeviceState& state, bool depthBuffer, Format backBufferFormat);
 
+// Blending reduced to the cases the show uses, with the general formula for the rest.
+enum class BlendKind { Replace, Add, AlphaAdd, General };
+
+inline BlendKind KindOf(const PixelState& ps) {
+    if (!ps.blend)
+        return BlendKind::Replace;
+    if (ps.destBlend == Blend::One && ps.sourceBlend == Blend::One)
+        return BlendKind::Add;
+    if (ps.destBlend == Blend::One && ps.sourceBlend == Blend::SourceAlpha) {
+        return BlendKind::AlphaAdd;
+    }
+    return BlendKind::General;
+}
+
 namespace pixel {
 
 // round(a · b / 255) for bytes.
@@ -127,19 +141,27 @@ inline std::uint32_t Argument(TextureArg arg, std::uint32_t texture, std::uint32
     }
 }
 
-inline std::uint32_t Operate(TextureOp op, std::uint32_t a1, std::uint32_t a2) {
+// A stage's op on two arguments, for colours held one pixel or several to a value.
+template <class Colour, class ModulateOp, class AddOp>
+inline Colour OperateOn(TextureOp op, Colour a1, Colour a2, ModulateOp modulate, AddOp add) {
     switch (op) {
         case TextureOp::SelectArg1:
             return a1;
         case TextureOp::SelectArg2:
             return a2;
         case TextureOp::Modulate:
-            return Modulate(a1, a2);
+            return modulate(a1, a2);
         case TextureOp::Add:
-            return AddSaturate(a1, a2);
+            return add(a1, a2);
         default:
             return a2;
     }
+}
+
+inline std::uint32_t Operate(TextureOp op, std::uint32_t a1, std::uint32_t a2) {
+    return OperateOn(
+        op, a1, a2, [](std::uint32_t a, std::uint32_t b) { return Modulate(a, b); },
+        [](std::uint32_t a, std::uint32_t b) { return AddSaturate(a, b); });
 }
 
 // The texture cascade: "current" starts as the diffuse colour; `texels` holds each active

@@ -1,5 +1,8 @@
 #include "platform/gfx/span_shading.h"
 
+#include "platform/gfx/span_attributes.h"
+#include "platform/gfx/wide_span.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -35,20 +38,6 @@ inline float LodOf(const PixelState& ps, const RasterTriangle& t, float w, float
 // default stages show an untextured primitive's own colour and alpha.
 inline std::uint32_t Untextured(std::uint32_t diffuse) {
     return diffuse | 0x00FFFFFFu;
-}
-
-// Blending reduced to the cases the show uses, with the general formula for the rest.
-enum class BlendKind { Replace, Add, AlphaAdd, General };
-
-BlendKind KindOf(const PixelState& ps) {
-    if (!ps.blend)
-        return BlendKind::Replace;
-    if (ps.destBlend == Blend::One && ps.sourceBlend == Blend::One)
-        return BlendKind::Add;
-    if (ps.destBlend == Blend::One && ps.sourceBlend == Blend::SourceAlpha) {
-        return BlendKind::AlphaAdd;
-    }
-    return BlendKind::General;
 }
 
 VESK_INLINE bool Finish(const PixelState& ps, BlendKind blend, std::uint32_t diffuse,
@@ -102,7 +91,8 @@ inline std::uint32_t PackAt(const float* start, const float* step, float i) {
 
 // One span, with the choices that matter most per pixel made once: texturing and perspective.
 // Attributes are evaluated from the span start, not accumulated, so long spans do not drift.
-template <bool Textured, bool Perspective>
+// Wide computes them four pixels at a time (to the same bits) before the pixels are shaded.
+template <bool Textured, bool Perspective, bool Wide>
 void ShadeSpanT(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
                 int x0, int x1) {
     float fx = static_cast<float>(x0) - t.originX;
@@ -120,6 +110,43 @@ void ShadeSpanT(const PixelState& ps, const RasterTriangle& t, const RenderTarge
     const bool pixelLod = ps.needsLod && !t.constantLod;
     const BlendKind blend = KindOf(ps);
     float rhwConstant = 1.0f / t.value[AttrRhw];
+#if defined(__SSE2__)
+    if constexpr (Wide) {
+        const AttributeNeeds needs{depthTest, varies, specularOn, pixelLod, rhwConstant};
+        Attributes4 a;
+        if (Textured && WidePixelsFit(ps)) {
+            // What is not interpolated is the triangle's.
+            for (int k = 0; k < 4; ++k) {
+                a.diffuse[k] = t.diffuse;
+                a.specular[k] = t.specular;
+                a.lod[k] = t.lod;
+            }
+            for (int n = 0; n <= x1 - x0; n += 4) {
+                Interpolate4<Textured, Perspective>(ps, t, start, needs, n, a);
+                int x = x0 + n;
+                ShadePixels4(ps, a, std::min(4, x1 - x + 1), colour + x,
+                             depthTest ? depth + x : nullptr);
+            }
+            return;
+        }
+        for (int n = 0; n <= x1 - x0; n += 4) {
+            Interpolate4<Textured, Perspective>(ps, t, start, needs, n, a);
+            for (int k = 0, x = x0 + n; k < 4 && x <= x1; ++k, ++x) {
+                if (depthTest && !pixel::Passes(depthFunc, a.z[k], depth[x]))
+                    continue;
+                std::uint32_t diffuse = varies ? a.diffuse[k] : t.diffuse;
+                std::uint32_t specular = varies && specularOn ? a.specular[k] : t.specular;
+                float u = Textured ? a.u[k] : 0.0f, v = Textured ? a.v[k] : 0.0f;
+                float lod = Textured && pixelLod ? a.lod[k] : t.lod;
+                if (ShadePixel(ps, blend, diffuse, specular, Textured, u, v, lod, colour + x) &&
+                    depthWrite) {
+                    depth[x] = a.z[k];
+                }
+            }
+        }
+        return;
+    }
+#endif
     for (int x = x0; x <= x1; ++x) {
         float i = static_cast<float>(x - x0);
         float z = 0.0f;
@@ -149,48 +176,6 @@ void ShadeSpanT(const PixelState& ps, const RasterTriangle& t, const RenderTarge
         }
     }
 }
-
-// One mip level stepped in fixed point across an affine span: texel coordinates in 1/65536
-// texel, from the span start plus i steps (computed, not accumulated).
-struct FixedLevel {
-    const SamplerLevel* level;
-    std::int64_t u0, du, v0, dv;
-
-    FixedLevel(const SamplerLevel& l, bool bilinear, float u, float v, float dudx, float dvdx)
-        : level(&l) {
-        float offset = bilinear ? 0.5f : 0.0f;  // bilinear blends around texel centres
-        u0 = std::llrint((static_cast<double>(u) * l.fwidth - offset) * 65536.0);
-        v0 = std::llrint((static_cast<double>(v) * l.fheight - offset) * 65536.0);
-        du = std::llrint(static_cast<double>(dudx) * l.fwidth * 65536.0);
-        dv = std::llrint(static_cast<double>(dvdx) * l.fheight * 65536.0);
-    }
-
-    template <bool Bilinear>
-    VESK_INLINE std::uint32_t At(std::int64_t i, bool wrapU, bool wrapV) const {
-        const SamplerLevel& l = *level;
-        std::int64_t tu = u0 + du * i, tv = v0 + dv * i;
-        if constexpr (Bilinear) {
-            // Rounded to 1/256 texel, as the per-pixel sampler does.
-            tu += 128;
-            tv += 128;
-        }
-        std::int64_t x = tu >> 16, y = tv >> 16;
-        if constexpr (!Bilinear) {
-            int xa = detail::Address(x, l.width, wrapU), ya = detail::Address(y, l.height, wrapV);
-            return l.texels[(ya << l.widthShift) + xa];
-        } else {
-            auto fx = static_cast<std::uint32_t>((tu >> 8) & 255);
-            auto fy = static_cast<std::uint32_t>((tv >> 8) & 255);
-            int xa = detail::Address(x, l.width, wrapU),
-                xb = detail::Address(x + 1, l.width, wrapU);
-            int ya = detail::Address(y, l.height, wrapV),
-                yb = detail::Address(y + 1, l.height, wrapV);
-            const std::uint32_t* rowA = l.texels + (ya << l.widthShift);
-            const std::uint32_t* rowB = l.texels + (yb << l.widthShift);
-            return simd::Bilinear(rowA[xa], rowA[xb], rowB[xa], rowB[xb], fx, fy);
-        }
-    }
-};
 
 // An affine span whose only texture is on stage 0: the level of detail is the triangle's, so
 // the levels and filter are chosen once and the coordinates step in fixed point.
@@ -238,7 +223,7 @@ void ShadeAffineSpanT(const PixelState& ps, const RasterTriangle& t, const Rende
 
 // Picks the levels and filter of an affine triangle's stage-0 texture, as Sample would.
 void ShadeAffineSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
-                     int y, int x0, int x1) {
+                     int y, int x0, int x1, bool wide) {
     const Sampler& s = ps.stages[0].sampler;
     float lod = ps.needsLod ? t.lod : 0.0f;
     TextureFilter filter =
@@ -265,18 +250,16 @@ void ShadeAffineSpan(const PixelState& ps, const RasterTriangle& t, const Render
     bool bilinear = filter == TextureFilter::Linear;
     FixedLevel a(s.levels[first], bilinear, u, v, t.dx[AttrU] * w, t.dx[AttrV] * w);
     FixedLevel b(s.levels[second], bilinear, u, v, t.dx[AttrU] * w, t.dx[AttrV] * w);
-    if (blend != 0) {
-        if (bilinear)
-            return ShadeAffineSpanT<true, true>(ps, t, target, y, x0, x1, a, b, blend);
-        return ShadeAffineSpanT<false, true>(ps, t, target, y, x0, x1, a, b, blend);
-    }
-    if (bilinear)
-        return ShadeAffineSpanT<true, false>(ps, t, target, y, x0, x1, a, b, 0);
-    return ShadeAffineSpanT<false, false>(ps, t, target, y, x0, x1, a, b, 0);
+    if (wide && WideSpanFits(ps, t))
+        return ShadeWideSpan(ps, t, target, y, x0, x1, a, b, blend, bilinear);
+    WithFilter(bilinear, blend != 0, [&](auto bilinearFilter, auto blended) {
+        ShadeAffineSpanT<bilinearFilter, blended>(ps, t, target, y, x0, x1, a, b, blend);
+    });
 }
 
 // An untextured triangle of one colour that replaces what is below: the pipeline runs once
 // and the span is filled (the silhouettes and flat quads of the show).
+template <bool Wide>
 void FillConstantSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
                       int y, int x0, int x1) {
     std::uint32_t texels[StageCount];
@@ -294,6 +277,9 @@ void FillConstantSpan(const PixelState& ps, const RasterTriangle& t, const Rende
     float fx = static_cast<float>(x0) - t.originX;
     float fy = static_cast<float>(y) - t.originY;
     float z0 = t.value[AttrZ] + t.dx[AttrZ] * fx + t.dy[AttrZ] * fy;
+    if (Wide && WideKernels) {
+        return FillDepthTested(ps, colour, z0, t.dx[AttrZ], row + x0, depth + x0, x1 - x0 + 1);
+    }
     for (int x = x0; x <= x1; ++x) {
         float z = z0 + t.dx[AttrZ] * static_cast<float>(x - x0);
         if (!pixel::Passes(ps.depthFunc, z, depth[x]))
@@ -304,20 +290,31 @@ void FillConstantSpan(const PixelState& ps, const RasterTriangle& t, const Rende
     }
 }
 
+template <bool Wide>
+void ShadeSpanWith(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
+                   int x0, int x1) {
+    if (!ps.textured && !t.colourVaries && !ps.blend) {
+        return FillConstantSpan<Wide>(ps, t, target, y, x0, x1);
+    }
+    if (!ps.textured)
+        return ShadeSpanT<false, false, Wide>(ps, t, target, y, x0, x1);
+    if (t.perspective)
+        return ShadeSpanT<true, true, Wide>(ps, t, target, y, x0, x1);
+    if (ps.stageCount == 1)
+        return ShadeAffineSpan(ps, t, target, y, x0, x1, Wide);
+    return ShadeSpanT<true, false, Wide>(ps, t, target, y, x0, x1);
+}
+
 }  // namespace
 
 void ShadeSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
                int x0, int x1) {
-    if (!ps.textured && !t.colourVaries && !ps.blend) {
-        return FillConstantSpan(ps, t, target, y, x0, x1);
-    }
-    if (!ps.textured)
-        return ShadeSpanT<false, false>(ps, t, target, y, x0, x1);
-    if (t.perspective)
-        return ShadeSpanT<true, true>(ps, t, target, y, x0, x1);
-    if (ps.stageCount == 1)
-        return ShadeAffineSpan(ps, t, target, y, x0, x1);
-    return ShadeSpanT<true, false>(ps, t, target, y, x0, x1);
+    ShadeSpanWith<true>(ps, t, target, y, x0, x1);
+}
+
+void ShadeSpanScalar(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
+                     int y, int x0, int x1) {
+    ShadeSpanWith<false>(ps, t, target, y, x0, x1);
 }
 
 }  // namespace vesk::gfx

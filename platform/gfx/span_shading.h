@@ -18,4 +18,9 @@ inline std::uint32_t ToByte(float c) {
 void ShadeSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
                int x0, int x1);
 
+// The same one pixel at a time, without the four-pixel kernels: the reference the tests hold
+// those kernels to.
+void ShadeSpanScalar(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
+                     int y, int x0, int x1);
+
 }  // namespace vesk::gfx

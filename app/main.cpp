@@ -2,6 +2,7 @@
 // show thread.
 #include "app/process.h"
 #include "app/setup_model.h"
+#include "platform/display_system.h"
 #include "platform/setup_window.h"
 #include "show/show_thread.h"
 
@@ -24,5 +25,7 @@ int main() {
     environment.runSetup = RunSetup;
     environment.openWindow = vesk::platform::OpenSdlShowWindow;
     environment.showThread = vesk::show::RunShowThread;
-    return vesk::app::RunProcess(environment);
+    const int code = vesk::app::RunProcess(environment);
+    vesk::platform::ReleaseSdl();
+    return code;
 }

@@ -86,6 +86,10 @@ class DisplaySystem {
 // server, or SDL cannot start).
 std::unique_ptr<DisplaySystem> CreateSdlDisplaySystem(DeviceProfile profile = {});
 
+// Lets SDL free what it still holds (its subsystems, its desktop-bus connection); for the end
+// of the process, once no window, display system or sound output is left.
+void ReleaseSdl();
+
 // Adapters and modes given by the test. An adapter without a desktop mode answers
 // GetAdapterDisplayMode with a failure.
 struct ScriptedAdapter {

@@ -106,4 +106,8 @@ std::unique_ptr<DisplaySystem> CreateSdlDisplaySystem(DeviceProfile profile) {
     return std::make_unique<SdlDisplaySystem>(std::move(profile));
 }
 
+void ReleaseSdl() {
+    SDL_Quit();
+}
+
 }  // namespace vesk::platform

@@ -11,8 +11,9 @@ scripts/install-packages.sh --tests
 kinds=("$@")
 [[ ${#kinds[@]} -gt 0 ]] || kinds=(thread address,undefined)
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan-suppressions.txt"
-export ASAN_OPTIONS="halt_on_error=1 detect_leaks=1"
-export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1"
+# A distinct exit code: the show itself ends with 1, which is ASan's default.
+export ASAN_OPTIONS="halt_on_error=1 detect_leaks=1 exitcode=23"
+export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 exitcode=23"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
@@ -27,7 +28,11 @@ for kind in "${kinds[@]}"; do
         "$dir/tools/capture/vesk-capture" show --from 0 --to 60 --fps 10 --size 320x240 \
         --y4m /dev/null --wav /dev/null
 
+    # The leak check belongs to the capture run above, which runs all of our code: in the real
+    # show SDL unloads the X11 and desktop-bus libraries it opened before the check runs, so
+    # their leftovers cannot be traced to a library to suppress.
     echo "== $kind: vesk2002 under Xvfb for 30 s"
-    VESK_SHOW_SECONDS=30 bash tests/e2e/show_escape_e2e.sh "$dir"
+    ASAN_OPTIONS="$ASAN_OPTIONS detect_leaks=0" VESK_SHOW_SECONDS=30 \
+        bash tests/e2e/show_escape_e2e.sh "$dir"
 done
 echo "no sanitizer reports"

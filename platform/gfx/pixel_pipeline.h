@@ -87,28 +87,9 @@ inline std::uint32_t Scale(std::uint32_t c, std::uint32_t f) {
     return simd::Modulate(c, f * 0x01010101u);
 }
 
-inline bool Passes(Compare func, float incoming, float stored) {
-    switch (func) {
-        case Compare::Never:
-            return false;
-        case Compare::Less:
-            return incoming < stored;
-        case Compare::Equal:
-            return incoming == stored;
-        case Compare::LessEqual:
-            return incoming <= stored;
-        case Compare::Greater:
-            return incoming > stored;
-        case Compare::NotEqual:
-            return incoming != stored;
-        case Compare::GreaterEqual:
-            return incoming >= stored;
-        default:
-            return true;
-    }
-}
-
-inline bool Passes(Compare func, std::uint32_t incoming, std::uint32_t stored) {
+// Depth (float) and alpha (byte) comparisons alike.
+template <typename Value>
+inline bool Passes(Compare func, Value incoming, Value stored) {
     switch (func) {
         case Compare::Never:
             return false;

@@ -89,6 +89,13 @@ inline std::uint32_t PackAt(const float* start, const float* step, float i) {
            ToByte(start[1] + step[1] * i) << 8 | ToByte(start[2] + step[2] * i);
 }
 
+// The specular colour at pixel i of a span (no alpha).
+inline std::uint32_t SpecularAt(const float* start, const float* step, float i) {
+    return ToByte(start[AttrSR] + step[AttrSR] * i) << 16 |
+           ToByte(start[AttrSG] + step[AttrSG] * i) << 8 |
+           ToByte(start[AttrSB] + step[AttrSB] * i);
+}
+
 // One span, with the choices that matter most per pixel made once: texturing and perspective.
 // Attributes are evaluated from the span start, not accumulated, so long spans do not drift.
 // Wide computes them four pixels at a time (to the same bits) before the pixels are shaded.
@@ -157,11 +164,8 @@ void ShadeSpanT(const PixelState& ps, const RasterTriangle& t, const RenderTarge
         }
         std::uint32_t diffuse = varies ? PackAt(start + AttrR, step + AttrR, i) : t.diffuse;
         std::uint32_t specular = t.specular;
-        if (varies && specularOn) {
-            specular = ToByte(start[AttrSR] + step[AttrSR] * i) << 16 |
-                       ToByte(start[AttrSG] + step[AttrSG] * i) << 8 |
-                       ToByte(start[AttrSB] + step[AttrSB] * i);
-        }
+        if (varies && specularOn)
+            specular = SpecularAt(start, step, i);
         float u = 0.0f, v = 0.0f, lod = t.lod;
         if constexpr (Textured) {
             float w = Perspective ? 1.0f / (start[AttrRhw] + step[AttrRhw] * i) : rhwConstant;
@@ -208,11 +212,8 @@ void ShadeAffineSpanT(const PixelState& ps, const RasterTriangle& t, const Rende
         }
         std::uint32_t diffuse = varies ? PackAt(start + AttrR, step + AttrR, i) : t.diffuse;
         std::uint32_t specular = t.specular;
-        if (varies && specularOn) {
-            specular = ToByte(start[AttrSR] + step[AttrSR] * i) << 16 |
-                       ToByte(start[AttrSG] + step[AttrSG] * i) << 8 |
-                       ToByte(start[AttrSB] + step[AttrSB] * i);
-        }
+        if (varies && specularOn)
+            specular = SpecularAt(start, step, i);
         std::uint32_t texel = a.At<Bilinear>(n, wrapU, wrapV);
         if constexpr (Blended)
             texel = detail::Lerp8(texel, b.At<Bilinear>(n, wrapU, wrapV), levelBlend);

@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "app/process.h"
-#include "music/music_player.h"
-#include "platform/virtual_wave_output.h"
 #include "show/show_thread.h"
 #include "tools/capture/capture_window.h"
+#include "tools/capture/heard_music.h"
 
 namespace vesk::capture {
 
@@ -53,15 +52,9 @@ inline std::vector<CapturedFrame> CaptureShow(const std::vector<ScheduledFrame>&
     };
     environment.showThread = show::RunShowThread;
     environment.clock = &clock;
-    // The music on a virtual sound card that follows the virtual clock, as vesk-capture plays
-    // it, so the flashes fall on the same frames on every run.
+    // The music as vesk-capture plays it, so the flashes fall on the same frames every run.
     platform::VirtualWaveOutput soundCard;
-    music::MusicDevices music;
-    music.waveOutput = &soundCard;
-    music.clock = &clock;
-    music.pump = music::AudioPump::FollowClock;
-    music.startWaitSeconds = 0.0;
-    music::SetProcessMusicDevices(music);
+    music::SetProcessMusicDevices(FollowingMusicDevices(soundCard, clock));
     EXPECT_EQ(app::RunProcess(environment), 1);
     music::SetProcessMusicDevices({});
     platform::SetProcessClock(nullptr);

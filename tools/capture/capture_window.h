@@ -22,7 +22,8 @@ struct ScheduledFrame {
     double time = 0.0;   // ShowTime of the frame
     bool write = true;   // false: drawn only so the show's state runs up to the next frames
     // A key pressed just before the frame is drawn; the frame waits until the main thread has
-    // handled it, so it shows the key's effect on every run.
+    // handled it, so it shows the key's effect on every run. (The loop's first frame, at
+    // ShowTime 0, is drawn before any key can be pressed.)
     std::optional<platform::Key> pressBefore;
 };
 

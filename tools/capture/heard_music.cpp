@@ -4,7 +4,6 @@
 
 #include "music/audio_output.h"
 #include "platform/clock.h"
-#include "platform/virtual_wave_output.h"
 
 namespace vesk::capture {
 
@@ -73,6 +72,16 @@ HeardResult PlayHeardMusic(const std::vector<std::uint8_t>& module, std::uint64_
         }
     }
     return HeardResult::Played;
+}
+
+music::MusicDevices FollowingMusicDevices(platform::VirtualWaveOutput& soundCard,
+                                          platform::Clock& clock) {
+    music::MusicDevices devices;
+    devices.waveOutput = &soundCard;
+    devices.clock = &clock;
+    devices.pump = music::AudioPump::FollowClock;
+    devices.startWaitSeconds = 0.0;
+    return devices;
 }
 
 }  // namespace vesk::capture

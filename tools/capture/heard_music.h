@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "music/music_player.h"
+#include "platform/virtual_wave_output.h"
 
 namespace vesk::capture {
 
@@ -27,5 +28,10 @@ enum class HeardResult { Played, NotAModule, NoOutput, SinkFailed };
 // up to `end` (44100 a second, counted from the start of the music).
 HeardResult PlayHeardMusic(const std::vector<std::uint8_t>& module, std::uint64_t first,
                            std::uint64_t end, const HeardSink& sink);
+
+// The devices a show capture plays its music on: a virtual sound card that follows the virtual
+// clock, so the parts see the same music position on every run.
+music::MusicDevices FollowingMusicDevices(platform::VirtualWaveOutput& soundCard,
+                                          platform::Clock& clock);
 
 }  // namespace vesk::capture

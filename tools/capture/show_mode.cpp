@@ -335,15 +335,8 @@ int RunShowMode(int argc, char** argv) {
     environment.showThread = show::RunShowThread;
     environment.clock = &clock;
 
-    // The music plays on a virtual sound card that follows the virtual clock, so the parts see
-    // the same music position on every run.
     platform::VirtualWaveOutput soundCard;
-    music::MusicDevices music;
-    music.waveOutput = &soundCard;
-    music.clock = &clock;
-    music.pump = music::AudioPump::FollowClock;
-    music.startWaitSeconds = 0.0;
-    music::SetProcessMusicDevices(music);
+    music::SetProcessMusicDevices(FollowingMusicDevices(soundCard, clock));
 
     const int code = app::RunProcess(environment);
     const bool complete = code == 1 && framesDone == toWrite;

@@ -134,6 +134,7 @@ bool CreateDisplay(Display& display, const WindowOpener& openWindow, const ShowS
     target.presenter = &display.window->FramePresenter();
     target.clientWidth = static_cast<std::uint32_t>(display.window->ClientWidth());
     target.clientHeight = static_cast<std::uint32_t>(display.window->ClientHeight());
+    target.glSurface = display.window->GlSurface();
     constexpr std::uint32_t Multithreaded = gfx::BehaviourMultithreaded;
     const std::uint32_t behaviours[] = {
         gfx::BehaviourHardwareVertexProcessing | Multithreaded,

@@ -1,5 +1,9 @@
 // The show's process entry: the display system, the setup window, the SDL show window and the
-// show thread.
+// show thread. The one option picks the graphics device; the setup window makes every other
+// choice.
+#include <cstdio>
+#include <cstring>
+
 #include "app/process.h"
 #include "app/setup_model.h"
 #include "platform/display_system.h"
@@ -17,13 +21,53 @@ bool RunSetup(vesk::platform::DisplaySystem* displays, vesk::app::ShowSettings& 
            vesk::platform::SetupOutcome::Accepted;
 }
 
+constexpr const char* Usage =
+    "usage: vesk2002 [--device gl|software]\n"
+    "  --device gl        draw with OpenGL (the default; the software device when it fails)\n"
+    "  --device software  draw with the software device\n";
+
+// Reads the command line into whether to draw with OpenGL; false (with a message) when it
+// makes no sense, true with `exit` set for --help.
+bool ParseArguments(int argc, char** argv, bool& openGl, bool& exit) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(Usage, stdout);
+            exit = true;
+            return true;
+        }
+        if (std::strcmp(argv[i], "--device") == 0 && i + 1 < argc) {
+            const char* device = argv[++i];
+            if (std::strcmp(device, "gl") == 0) {
+                openGl = true;
+                continue;
+            }
+            if (std::strcmp(device, "software") == 0) {
+                openGl = false;
+                continue;
+            }
+            std::fprintf(stderr, "vesk2002: unknown device '%s'\n%s", device, Usage);
+            return false;
+        }
+        std::fprintf(stderr, "vesk2002: unknown option '%s'\n%s", argv[i], Usage);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    bool openGl = true;
+    bool exit = false;
+    if (!ParseArguments(argc, argv, openGl, exit)) return 2;
+    if (exit) return 0;
     vesk::app::ProcessEnvironment environment;
     environment.openDisplaySystem = [] { return vesk::platform::CreateSdlDisplaySystem(); };
     environment.runSetup = RunSetup;
-    environment.openWindow = vesk::platform::OpenSdlShowWindow;
+    environment.openWindow = [openGl](vesk::platform::WindowOptions options) {
+        options.openGl = openGl;
+        return vesk::platform::OpenSdlShowWindow(options);
+    };
     environment.showThread = vesk::show::RunShowThread;
     const int code = vesk::app::RunProcess(environment);
     vesk::platform::ReleaseSdl();

@@ -1,9 +1,15 @@
-// The software device's format checks and creation, shared by every display system, and the
-// scripted display system of the tests.
+// The device's format checks and creation (OpenGL where the window offers it, else the
+// software device), shared by every display system, and the scripted display system of the
+// tests.
 #include "platform/display_system.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <tuple>
+
+#include "platform/gfx/backend.h"
+#include "platform/gfx/gl_backend.h"
 
 namespace vesk::platform {
 
@@ -87,7 +93,18 @@ gfx::Result DisplaySystem::CreateDevice(std::uint32_t adapter, const DeviceWindo
         return gfx::Result::InvalidCall;
     }
     *parameters = p;
-    *device = new gfx::Device(p, window.presenter, profile_.maxTextureSize);
+    std::unique_ptr<gfx::Backend> backend;
+    if (window.glSurface && window.glSurface->Wanted()) {
+        std::string reason;
+        backend = gfx::MakeGlBackend(gfx::BackBufferOf(p), *window.glSurface, &reason);
+        if (!backend) {
+            std::fprintf(stderr, "%s: no OpenGL (%s); drawing with the software device\n",
+                         window.program, reason.c_str());
+        }
+    }
+    *device = new gfx::Device(p, window.presenter, profile_.maxTextureSize, std::move(backend));
+    if (window.glSurface)
+        std::fprintf(stderr, "%s: drawing with %s\n", window.program, (*device)->BackendName().c_str());
     return gfx::Result::Ok;
 }
 

@@ -3,9 +3,12 @@
 // frame in and wakes the main thread with an event; the main thread blits it when it takes
 // that event. With "wait for retrace" (fullscreen only) Present waits until the main thread
 // has shown the previous frame on the retrace, so the show is paced by the display.
+// With OpenGL the device draws into the window itself: the window is its GL surface, whose
+// context lives on the device's own drawing thread and swaps there.
 #include <SDL.h>
 
 #include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -84,10 +87,46 @@ private:
     std::vector<std::uint32_t> pixels_;
 };
 
+// The window as the GL backend's surface. SDL's GL calls here run on the backend's thread;
+// SDL's X11 driver makes Xlib thread-safe for that.
+class SdlGlSurface final : public gfx::GlSurface {
+public:
+    SdlGlSurface(SDL_Window* window, bool wanted) : window_(window), wanted_(wanted) {}
+    ~SdlGlSurface() override { DestroyContext(); }
+
+    bool Wanted() const override { return wanted_; }
+    bool CreateContext(std::string* reason) override {
+        context_ = SDL_GL_CreateContext(window_);
+        if (!context_) {
+            *reason = SDL_GetError();
+            return false;
+        }
+        return true;
+    }
+    void DestroyContext() override {
+        if (!context_) return;
+        SDL_GL_MakeCurrent(window_, nullptr);
+        SDL_GL_DeleteContext(context_);
+        context_ = nullptr;
+    }
+    bool Offscreen() const override { return false; }
+    void DrawableSize(int* width, int* height) override {
+        SDL_GL_GetDrawableSize(window_, width, height);
+    }
+    void SwapBuffers() override { SDL_GL_SwapWindow(window_); }
+    void SetSwapInterval(int interval) override { SDL_GL_SetSwapInterval(interval); }
+
+private:
+    SDL_Window* window_;
+    bool wanted_;
+    SDL_GLContext context_ = nullptr;
+};
+
 class SdlShowWindow final : public ShowWindow {
 public:
     ~SdlShowWindow() override {
         if (mailbox_) mailbox_->Close();
+        glSurface_.reset();
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -104,7 +143,25 @@ public:
         if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
         int x = SDL_WINDOWPOS_UNDEFINED_DISPLAY(options.displayIndex);
         int y = SDL_WINDOWPOS_UNDEFINED_DISPLAY(options.displayIndex);
-        window_ = SDL_CreateWindow(options.caption.c_str(), x, y, options.width, options.height, flags);
+        bool openGl = false;
+        if (options.openGl) {
+            // The device draws into its own framebuffer object: the window needs no depth.
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+            SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+            window_ = SDL_CreateWindow(options.caption.c_str(), x, y, options.width,
+                                       options.height, flags | SDL_WINDOW_OPENGL);
+            openGl = window_ != nullptr;
+            if (!openGl) {
+                std::fprintf(stderr, "vesk2002: no OpenGL window (%s)\n", SDL_GetError());
+            }
+        }
+        if (!window_) {
+            window_ = SDL_CreateWindow(options.caption.c_str(), x, y, options.width, options.height,
+                                       flags);
+        }
         if (!window_) {
             std::fprintf(stderr, "vesk2002: cannot open the window: %s\n", SDL_GetError());
             return false;
@@ -121,13 +178,11 @@ public:
             }
         }
         bool vsync = options.fullscreen && options.waitForRetrace;
-        Uint32 rendererFlags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-        renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer_) {
-            std::fprintf(stderr, "vesk2002: cannot draw to the window: %s\n", SDL_GetError());
-            return false;
-        }
+        rendererFlags_ = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+        // A window that may draw with OpenGL gets SDL's renderer only once a software frame
+        // arrives, so the two never share the window's context.
+        glSurface_ = std::make_unique<SdlGlSurface>(window_, openGl);
+        if (!openGl && !OpenRenderer()) return false;
         SDL_GetWindowSize(window_, &width_, &height_);
         if (options.fullscreen) {
             width_ = options.width;
@@ -175,6 +230,7 @@ public:
     }
 
     Presenter& FramePresenter() override { return *mailbox_; }
+    gfx::GlSurface* GlSurface() override { return glSurface_.get(); }
     void CloseFrames() override { mailbox_->Close(); }
 
     void SetCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
@@ -190,10 +246,24 @@ private:
         }
     }
 
+    bool OpenRenderer() {
+        renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags_);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) {
+            std::fprintf(stderr, "vesk2002: cannot draw to the window: %s\n", SDL_GetError());
+            return false;
+        }
+        return true;
+    }
+
     void ShowPendingFrame() {
         int width = 0;
         int height = 0;
         if (!mailbox_->Take(frame_, width, height)) return;
+        if (!renderer_ && !OpenRenderer()) {
+            mailbox_->Shown();
+            return;
+        }
         if (!texture_ || width != textureWidth_ || height != textureHeight_) {
             if (texture_) SDL_DestroyTexture(texture_);
             texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
@@ -209,13 +279,15 @@ private:
     }
 
     void Redraw() {
-        if (!texture_) return;
+        if (!texture_ || !renderer_) return;
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
     }
 
     SDL_Window* window_ = nullptr;
+    std::unique_ptr<SdlGlSurface> glSurface_;
+    Uint32 rendererFlags_ = 0;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/gfx/gl_surface.h"
 #include "platform/presenter.h"
 
 namespace vesk::platform {
@@ -37,6 +38,7 @@ struct WindowOptions {
     int refreshRate = 0;        // fullscreen mode's refresh rate (0: any)
     bool sixteenBit = false;    // fullscreen mode's colour depth
     bool waitForRetrace = false;  // fullscreen only: show frames on the vertical retrace
+    bool openGl = true;           // draw with OpenGL where it works (else the software device)
 };
 
 class ShowWindow {
@@ -59,6 +61,9 @@ public:
 
     virtual void SetCursorVisible(bool visible) = 0;
     virtual void MoveCursor(int x, int y) = 0;
+
+    // The OpenGL surface of the window (null: the window shows only presented frames).
+    virtual gfx::GlSurface* GlSurface() { return nullptr; }
 };
 
 // Opens the SDL show window; null (with the reason on stderr) when it cannot be opened.

@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev libfltk1.3-dev libfreetype-dev
-          libfontconfig-dev libpng-dev)
+          libfontconfig-dev libpng-dev libepoxy-dev libegl-dev
+          libgl1-mesa-dri libegl-mesa0)
 if [[ "${1:-}" == "--tests" ]]; then
     packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool fontconfig python3
                   python3-fonttools)

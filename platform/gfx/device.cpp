@@ -4,23 +4,18 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
-#include <thread>
 
 #include "platform/gfx/device_impl.h"
-#include "platform/gfx/pixel_pipeline.h"
+#include "platform/gfx/primitive_assembly.h"
 #include "platform/gfx/resources.h"
+#include "platform/gfx/software_backend.h"
 #include "platform/gfx/vertex_processing.h"
-#include "platform/presenter.h"
 
 namespace vesk::gfx {
 
 namespace {
-
-int HelperThreads() {
-    unsigned cores = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(cores, 1u, 8u)) - 1;
-}
 
 bool HasStencil(Format depthFormat) {
     return depthFormat == Format::D24S8 || depthFormat == Format::D24X4S4 ||
@@ -35,29 +30,36 @@ StateMask* Recording(Device::Impl& impl) {
     return impl.recording ? &impl.recorded.holds : nullptr;
 }
 
-std::uint32_t StoredColour(const Device::Impl& impl, std::uint32_t argb) {
-    return impl.format == Format::R5G6B5 ? pixel::Quantise565(argb) : (argb | 0xFF000000u);
-}
-
 }  // namespace
+
+BackBufferSpec BackBufferOf(const PresentParameters& parameters) {
+    BackBufferSpec spec;
+    spec.width = std::max<std::uint32_t>(1, parameters.backBufferWidth);
+    spec.height = std::max<std::uint32_t>(1, parameters.backBufferHeight);
+    spec.format = parameters.backBufferFormat;
+    spec.depthBuffer = parameters.enableAutoDepthStencil;
+    spec.stencilBuffer = spec.depthBuffer && HasStencil(parameters.autoDepthStencilFormat);
+    spec.waitForRetrace = parameters.waitForRetrace && !parameters.windowed;
+    return spec;
+}
 
 Device::Device(const PresentParameters& parameters, platform::Presenter* presenter,
                std::uint32_t maxTextureSize)
-    : impl_(std::make_unique<Impl>(HelperThreads())) {
+    : Device(parameters, presenter, maxTextureSize, nullptr) {}
+
+Device::Device(const PresentParameters& parameters, platform::Presenter* presenter,
+               std::uint32_t maxTextureSize, std::unique_ptr<Backend> backend)
+    : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
+    BackBufferSpec spec = BackBufferOf(parameters);
     d.presenter = presenter;
-    d.width = std::max<std::uint32_t>(1, parameters.backBufferWidth);
-    d.height = std::max<std::uint32_t>(1, parameters.backBufferHeight);
-    d.format = parameters.backBufferFormat;
-    d.depthBuffer = parameters.enableAutoDepthStencil;
-    d.stencilBuffer = d.depthBuffer && HasStencil(parameters.autoDepthStencilFormat);
+    d.width = spec.width;
+    d.height = spec.height;
+    d.format = spec.format;
+    d.depthBuffer = spec.depthBuffer;
+    d.stencilBuffer = spec.stencilBuffer;
     d.maxTextureSize = maxTextureSize;
-    std::size_t pixels = static_cast<std::size_t>(d.width) * d.height;
-    d.colour.assign(pixels, StoredColour(d, 0));
-    if (d.depthBuffer)
-        d.depth.assign(pixels, 1.0f);
-    if (d.stencilBuffer)
-        d.stencil.assign(pixels, 0);
+    d.backend = backend ? std::move(backend) : std::make_unique<SoftwareBackend>(spec);
     d.state = DefaultDeviceState(d.width, d.height, d.depthBuffer);
 }
 
@@ -99,45 +101,13 @@ Result Device::EndScene() {
 
 Result Device::Clear(std::uint32_t flags, std::uint32_t colour, float z, std::uint32_t stencil) {
     std::lock_guard lock(*impl_->lock);
-    Impl& d = *impl_;
-    const Viewport& v = d.state.viewport;
-    std::uint32_t x1 = std::min(d.width, v.x + v.width);
-    std::uint32_t y1 = std::min(d.height, v.y + v.height);
-    std::uint32_t stored = StoredColour(d, colour);
-    // Without stencil bits the stencil part of a clear has nothing to clear; the rest of the
-    // clear still happens.
-    for (std::uint32_t y = v.y; y < y1; ++y) {
-        std::size_t row = static_cast<std::size_t>(y) * d.width;
-        if (flags & ClearTarget) {
-            std::fill(d.colour.begin() + row + v.x, d.colour.begin() + row + x1, stored);
-        }
-        if ((flags & ClearDepth) && d.depthBuffer) {
-            std::fill(d.depth.begin() + row + v.x, d.depth.begin() + row + x1, z);
-        }
-        if ((flags & ClearStencil) && d.stencilBuffer) {
-            std::fill(d.stencil.begin() + row + v.x, d.stencil.begin() + row + x1,
-                      static_cast<std::uint8_t>(stencil));
-        }
-    }
+    impl_->backend->Clear(impl_->state.viewport, flags, colour, z, stencil);
     return Result::Ok;
 }
 
 Result Device::Present() {
-    // The presenter may wait for another thread (a window showing frames on the main thread,
-    // which may itself be making a device call), so it runs on a copy, outside the call lock.
     std::lock_guard presenting(impl_->presentMutex);
-    platform::FrameView view;
-    {
-        std::lock_guard lock(*impl_->lock);
-        if (!impl_->presenter)
-            return Result::Ok;
-        impl_->presented.assign(impl_->colour.begin(), impl_->colour.end());
-        view.width = static_cast<int>(impl_->width);
-        view.height = static_cast<int>(impl_->height);
-    }
-    view.pitchPixels = view.width;
-    view.pixels = impl_->presented.data();
-    impl_->presenter->Present(view);
+    impl_->backend->Present(impl_->presenter, *impl_->lock);
     return Result::Ok;
 }
 
@@ -438,33 +408,11 @@ std::uint32_t VertexBytes(std::uint32_t format) {
                                       : (format == VertexFormatScreen ? ScreenVertexBytes : 0);
 }
 
-std::uint32_t VerticesFor(PrimitiveType type, std::uint32_t primitives) {
-    return type == PrimitiveType::TriangleFan ? primitives + 2 : primitives * 3;
-}
-
-// Appends the triangles of `primitives` primitives whose n-th vertex is number at(n).
-template <class At>
-void Assemble(PrimitiveType type, std::uint32_t primitives, At at,
-              std::vector<std::uint32_t>& out) {
-    for (std::uint32_t p = 0; p < primitives; ++p) {
-        if (type == PrimitiveType::TriangleFan) {
-            // Starting at vertex p + 1 keeps the winding and makes it the flat-shading vertex.
-            out.insert(out.end(), {at(p + 1), at(p + 2), at(0)});
-        } else {
-            out.insert(out.end(), {at(3 * p), at(3 * p + 1), at(3 * p + 2)});
-        }
-    }
-}
-
-// Processes `count` vertices starting at `data` into the draw's scratch.
-void ProcessVertices(Device::Impl& d, const std::uint8_t* data, std::uint32_t stride,
-                     std::uint32_t count) {
-    d.vertices.resize(count);
-    if (d.state.vertexFormat == VertexFormatMesh) {
-        ProcessMeshVertices(MakeVertexSetup(d.state), data, stride, count, d.vertices.data());
-    } else {
-        ReadScreenVertices(d.state.viewport, data, stride, count, d.vertices.data());
-    }
+// Whether vertices [first, first + count) of `stride` bytes, each `bytes` long, lie within
+// `size` bytes. Divides rather than multiplies, so no count can wrap past the check.
+bool VerticesFit(std::uint64_t first, std::uint64_t count, std::uint32_t stride,
+                 std::uint32_t bytes, std::uint64_t size) {
+    return size >= bytes && first + count - 1 <= (size - bytes) / stride;
 }
 
 bool ValidType(PrimitiveType type) {
@@ -487,15 +435,15 @@ Result Device::DrawPrimitive(PrimitiveType type, std::uint32_t startVertex,
         return Result::Ok;
     std::uint64_t count = VerticesFor(type, primitiveCount);
     const auto& memory = buffer->impl()->bytes;
-    if ((static_cast<std::uint64_t>(startVertex) + count - 1) * stride + bytes > memory.size()) {
+    if (!VerticesFit(startVertex, count, stride, bytes, memory.size()))
         return Result::InvalidCall;
-    }
-    ProcessVertices(d, memory.data() + static_cast<std::size_t>(startVertex) * stride, stride,
-                    static_cast<std::uint32_t>(count));
-    d.triples.clear();
-    Assemble(
-        type, primitiveCount, [](std::uint32_t n) { return n; }, d.triples);
-    DrawTriangles(d, d.state.vertexFormat == VertexFormatScreen);
+    DrawCall call;
+    call.type = type;
+    call.primitiveCount = primitiveCount;
+    call.vertices = memory.data() + static_cast<std::size_t>(startVertex) * stride;
+    call.stride = stride;
+    call.vertexCount = static_cast<std::uint32_t>(count);
+    d.backend->Draw(d.state, call);
     return Result::Ok;
 }
 
@@ -514,49 +462,19 @@ Result Device::DrawIndexedPrimitive(PrimitiveType type, std::uint32_t, std::uint
         return Result::Ok;
     std::uint64_t count = VerticesFor(type, primitiveCount);
     const auto& indexBytes = indexBuffer->impl()->bytes;
-    if ((static_cast<std::uint64_t>(startIndex) + count) * 2 > indexBytes.size()) {
+    if ((startIndex + count) * 2 > indexBytes.size())
         return Result::InvalidCall;
-    }
     const auto& memory = buffer->impl()->bytes;
-    std::uint64_t available = memory.size() < bytes ? 0 : (memory.size() - bytes) / stride + 1;
-    auto vertexOf = [&](std::uint32_t n) {
-        std::uint16_t index;
-        std::memcpy(&index, indexBytes.data() + (static_cast<std::size_t>(startIndex) + n) * 2, 2);
-        return static_cast<std::uint64_t>(d.state.baseVertexIndex) + index;
-    };
-    // Only the vertices the indices reach are processed.
-    std::uint64_t lowest = UINT64_MAX, highest = 0;
-    for (std::uint32_t n = 0; n < count; ++n) {
-        std::uint64_t v = vertexOf(n);
-        if (v >= available)
-            continue;
-        lowest = std::min(lowest, v);
-        highest = std::max(highest, v);
-    }
-    if (lowest > highest)
-        return Result::Ok;
-    ProcessVertices(d, memory.data() + lowest * stride, stride,
-                    static_cast<std::uint32_t>(highest - lowest + 1));
-    d.triples.clear();
-    constexpr std::uint32_t Outside = UINT32_MAX;
-    Assemble(
-        type, primitiveCount,
-        [&](std::uint32_t n) {
-            std::uint64_t v = vertexOf(n);
-            return v < lowest || v > highest ? Outside : static_cast<std::uint32_t>(v - lowest);
-        },
-        d.triples);
-    // A triangle with an index past the end of the vertex buffer is dropped.
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i + 2 < d.triples.size(); i += 3) {
-        if (d.triples[i] == Outside || d.triples[i + 1] == Outside || d.triples[i + 2] == Outside) {
-            continue;
-        }
-        std::copy(d.triples.begin() + i, d.triples.begin() + i + 3, d.triples.begin() + kept);
-        kept += 3;
-    }
-    d.triples.resize(kept);
-    DrawTriangles(d, d.state.vertexFormat == VertexFormatScreen);
+    DrawCall call;
+    call.type = type;
+    call.primitiveCount = primitiveCount;
+    call.vertices = memory.data();
+    call.stride = stride;
+    call.vertexCount =
+        memory.size() < bytes ? 0 : static_cast<std::uint32_t>((memory.size() - bytes) / stride + 1);
+    call.indices = indexBytes.data() + static_cast<std::size_t>(startIndex) * 2;
+    call.baseVertex = d.state.baseVertexIndex;
+    d.backend->Draw(d.state, call);
     return Result::Ok;
 }
 
@@ -570,12 +488,17 @@ Result Device::DrawPrimitiveUP(PrimitiveType type, std::uint32_t primitiveCount,
     }
     if (primitiveCount == 0)
         return Result::Ok;
-    std::uint32_t count = VerticesFor(type, primitiveCount);
-    ProcessVertices(d, static_cast<const std::uint8_t*>(vertices), stride, count);
-    d.triples.clear();
-    Assemble(
-        type, primitiveCount, [](std::uint32_t n) { return n; }, d.triples);
-    DrawTriangles(d, d.state.vertexFormat == VertexFormatScreen);
+    // User memory has no size to check against; the count must at least be addressable.
+    std::uint64_t count = VerticesFor(type, primitiveCount);
+    if (count > UINT32_MAX || count * stride > PTRDIFF_MAX)
+        return Result::InvalidCall;
+    DrawCall call;
+    call.type = type;
+    call.primitiveCount = primitiveCount;
+    call.vertices = static_cast<const std::uint8_t*>(vertices);
+    call.stride = stride;
+    call.vertexCount = static_cast<std::uint32_t>(count);
+    d.backend->Draw(d.state, call);
     return Result::Ok;
 }
 
@@ -593,7 +516,12 @@ Format Device::BackBufferFormat() const {
 
 void Device::ReadBackBuffer(std::uint32_t* pixels) {
     std::lock_guard lock(*impl_->lock);
-    std::memcpy(pixels, impl_->colour.data(), impl_->colour.size() * sizeof(std::uint32_t));
+    impl_->backend->ReadBackBuffer(pixels);
+}
+
+std::string Device::BackendName() const {
+    std::lock_guard lock(*impl_->lock);
+    return impl_->backend->Name();
 }
 
 }  // namespace vesk::gfx

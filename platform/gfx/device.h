@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "platform/gfx/types.h"
 
@@ -19,6 +20,8 @@ class Presenter;
 namespace vesk::gfx {
 
 class Device;
+class Backend;
+struct BackBufferSpec;
 
 // Reference counting shared by every resource: a new resource has one reference.
 class Resource {
@@ -53,6 +56,8 @@ public:
 
 private:
     friend class Device;
+class Backend;
+struct BackBufferSpec;
     Texture(Device* device, std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
@@ -71,6 +76,8 @@ public:
 
 private:
     friend class Device;
+class Backend;
+struct BackBufferSpec;
     VertexBuffer(Device* device, std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
@@ -88,6 +95,8 @@ public:
 
 private:
     friend class Device;
+class Backend;
+struct BackBufferSpec;
     IndexBuffer(Device* device, std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
@@ -106,13 +115,18 @@ struct PresentParameters {
     bool waitForRetrace = false;  // fullscreen only: present once per vertical retrace
 };
 
+// The back buffer a device with these parameters draws into.
+BackBufferSpec BackBufferOf(const PresentParameters& parameters);
+
 class Device {
 public:
     // A device with a back buffer of the given size and format and its depth buffer. Frames go
     // to the presenter (which must outlive the device; null drops them). Textures may be at
-    // most maxTextureSize texels wide and high.
+    // most maxTextureSize texels wide and high. The backend draws (null: the software one).
     Device(const PresentParameters& parameters, platform::Presenter* presenter,
            std::uint32_t maxTextureSize = 4096);
+    Device(const PresentParameters& parameters, platform::Presenter* presenter,
+           std::uint32_t maxTextureSize, std::unique_ptr<Backend> backend);
     ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
@@ -177,6 +191,8 @@ public:
     std::uint32_t BackBufferHeight() const;
     Format BackBufferFormat() const;
     void ReadBackBuffer(std::uint32_t* pixels);
+    // Which backend draws, in words for the user ("the software device", "OpenGL: ...").
+    std::string BackendName() const;
 
     struct Impl;
 

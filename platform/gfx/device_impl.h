@@ -1,5 +1,5 @@
-// The device's inside: buffers, current state, state blocks, the helpers that rasterise, and
-// the call lock (shared with the device's resources).
+// The device front's inside: current state, state blocks, the backend that draws, and the
+// call lock (shared with the device's resources).
 #pragma once
 
 #include <cstdint>
@@ -8,11 +8,9 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/gfx/backend.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/device_state.h"
-#include "platform/gfx/pipeline_vertex.h"
-#include "platform/gfx/rasteriser.h"
-#include "platform/gfx/worker_pool.h"
 
 namespace vesk::platform {
 class Presenter;
@@ -21,8 +19,6 @@ class Presenter;
 namespace vesk::gfx {
 
 struct Device::Impl {
-    explicit Impl(int helpers) : pool(helpers) {}
-
     std::shared_ptr<std::mutex> lock = std::make_shared<std::mutex>();
     platform::Presenter* presenter = nullptr;
     std::uint32_t width = 0;
@@ -31,28 +27,15 @@ struct Device::Impl {
     bool depthBuffer = false;
     bool stencilBuffer = false;
     std::uint32_t maxTextureSize = 4096;
-    std::vector<std::uint32_t> colour;
-    std::vector<float> depth;
-    std::vector<std::uint8_t> stencil;
     bool inScene = false;
-    std::mutex presentMutex;               // one present at a time, outside `lock`
-    std::vector<std::uint32_t> presented;  // the frame being presented
+    std::mutex presentMutex;  // one present at a time, outside `lock`
+    std::unique_ptr<Backend> backend;
 
     DeviceState state;
     bool recording = false;
     StateBlock recorded;
     std::map<StateBlockHandle, StateBlock> blocks;
     StateBlockHandle nextBlock = 1;
-
-    WorkerPool pool;
-    std::vector<PipelineVertex> vertices;           // scratch of one draw
-    std::vector<std::uint32_t> triples;             // vertex numbers, three per triangle
-    std::vector<RasterTriangle> triangles;          // set up, ready to fill
-    std::vector<std::vector<std::uint32_t>> bands;  // triangles reaching each band of rows
 };
-
-// Draws the triangles `triples` (three entries of `vertices` each, the first one giving the
-// flat colour) with the current state. Pre-transformed vertices skip clipping.
-void DrawTriangles(Device::Impl& impl, bool preTransformed);
 
 }  // namespace vesk::gfx

@@ -2,6 +2,7 @@
 // device's call lock, so a lock never overlaps a draw on another thread.
 #include "platform/gfx/resources.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "platform/gfx/device_impl.h"
@@ -52,8 +53,15 @@ void ExpandLevel(Format format, TextureLevel& level) {
 }
 
 Texture::Texture(Device* device, std::unique_ptr<Impl> impl)
-    : Resource(device), impl_(std::move(impl)) {}
-Texture::~Texture() = default;
+    : Resource(device), impl_(std::move(impl)) {
+    static std::atomic<std::uint64_t> lastId{0};
+    impl_->id = ++lastId;
+}
+
+Texture::~Texture() {
+    if (impl_->onRelease)
+        impl_->onRelease(impl_->id);
+}
 
 std::uint32_t Texture::GetLevelCount() const {
     return static_cast<std::uint32_t>(impl_->levels.size());
@@ -90,6 +98,7 @@ Result Texture::UnlockRect(std::uint32_t level) {
         return Result::InvalidCall;
     l.locked = false;
     ExpandLevel(impl_->format, l);
+    ++impl_->version;
     return Result::Ok;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/gfx/device.h"
@@ -27,6 +28,10 @@ struct TextureLevel {
 struct Texture::Impl {
     Format format = Format::Unknown;
     std::vector<TextureLevel> levels;
+    std::uint64_t id = 0;          // unique in the process: a backend's key for its copy
+    std::uint32_t version = 0;     // raised by every unlock, so a backend sees a stale copy
+    // Set by a backend that keeps a copy, which it forgets when the texture goes.
+    std::function<void(std::uint64_t id)> onRelease;
 };
 
 struct VertexBuffer::Impl {

@@ -5,9 +5,14 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/egl_surface.h"
+#include "platform/gfx/backend.h"
 #include "platform/gfx/device.h"
+#include "platform/gfx/gl_backend.h"
 
 namespace vesk::test {
 
@@ -34,15 +39,31 @@ inline gfx::Matrix IdentityMatrix() {
     return m;
 }
 
+enum class Backend { Software, OpenGl };
+
+inline const char* BackendName(Backend backend) {
+    return backend == Backend::Software ? "Software" : "OpenGl";
+}
+
 class TestDevice {
   public:
+    // An OpenGL device draws offscreen through EGL; where none can be had, Available() is
+    // false and the device falls back to the software backend.
     explicit TestDevice(std::uint32_t width = 16, std::uint32_t height = 16,
-                        gfx::Format format = gfx::Format::X8R8G8B8) {
+                        gfx::Format format = gfx::Format::X8R8G8B8,
+                        Backend backend = Backend::Software) {
         gfx::PresentParameters p;
         p.backBufferWidth = width;
         p.backBufferHeight = height;
         p.backBufferFormat = format;
-        device_ = new gfx::Device(p, nullptr);
+        std::unique_ptr<gfx::Backend> drawing;
+        if (backend == Backend::OpenGl) {
+            surface_ = platform::CreateOffscreenGlSurface();
+            drawing = gfx::MakeGlBackend(gfx::BackBufferOf(p), *surface_, &unavailable_);
+            if (!drawing)
+                available_ = false;
+        }
+        device_ = new gfx::Device(p, nullptr, 4096, std::move(drawing));
         device_->BeginScene();
         device_->Clear(gfx::ClearTarget | gfx::ClearDepth, 0, 1.0f, 0);
         // Untextured, unlit, no culling: drawing shows exactly the vertex colours.
@@ -51,6 +72,8 @@ class TestDevice {
         device_->SetRenderState(gfx::RenderState::Lighting, 0);
     }
     ~TestDevice() { device_->Release(); }
+    bool Available() const { return available_; }
+    const std::string& Unavailable() const { return unavailable_; }
     TestDevice(const TestDevice&) = delete;
     TestDevice& operator=(const TestDevice&) = delete;
 
@@ -128,6 +151,9 @@ class TestDevice {
     }
 
   private:
+    std::unique_ptr<gfx::GlSurface> surface_;  // outlives the device
+    bool available_ = true;
+    std::string unavailable_;
     gfx::Device* device_;
 };
 

@@ -1,0 +1,49 @@
+// What the OpenGL backend's generated shaders depend on: the fixed-function states that
+// change the code rather than a value (vertex format, lighting and its colour sources, flat
+// or Gouraud, the texture stages' operations, the alpha test's comparison). Worked out once
+// per draw; one program is compiled per distinct key and kept.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/gfx/device_state.h"
+
+namespace vesk::gfx {
+
+struct GlStageKey {
+    std::uint8_t colourOp = 0, colourArg1 = 0, colourArg2 = 0;
+    std::uint8_t alphaOp = 0, alphaArg1 = 0, alphaArg2 = 0;
+    std::uint8_t textured = 0;  // a texture is bound and an argument reads it
+    friend bool operator==(const GlStageKey&, const GlStageKey&) = default;
+};
+
+struct GlProgramKey {
+    std::uint8_t meshFormat = 0;  // 0x1D2 (else pre-transformed 0x144)
+    std::uint8_t lighting = 0;
+    std::uint8_t lightCount = 0;
+    std::uint8_t specular = 0;
+    std::uint8_t localViewer = 0;
+    std::uint8_t normalise = 0;
+    std::uint8_t colourVertex = 0;
+    std::array<std::uint8_t, 4> sources{};  // diffuse, specular, ambient, emissive
+    std::uint8_t flat = 0;
+    std::uint8_t alphaTest = 0;  // 0: off, else the Compare value
+    std::uint8_t stageCount = 0;
+    std::array<GlStageKey, StageCount> stages{};
+    friend bool operator==(const GlProgramKey&, const GlProgramKey&) = default;
+};
+
+struct GlProgramKeyHash {
+    std::size_t operator()(const GlProgramKey& key) const;
+};
+
+// The key of a draw with `state`. A stage counts as textured only when `bound[stage]`.
+GlProgramKey MakeGlProgramKey(const DeviceState& state, const std::array<bool, StageCount>& bound);
+
+// GLSL 3.30 core sources for a key (kept within what OpenGL ES 3.0 also offers).
+std::string GlVertexSource(const GlProgramKey& key);
+std::string GlFragmentSource(const GlProgramKey& key);
+
+}  // namespace vesk::gfx

@@ -1,0 +1,498 @@
+// GL calls of the GL backend. The back buffer is a framebuffer object whose row 0 is the
+// screen's top row, so reads come out in the device's order and the vertex shaders map the
+// device's y-down screen directly; a present blits it upside down onto the window. Vertices
+// and indices stream through two buffers that are orphaned when full, so a draw never waits
+// for the GPU to finish with the previous frame's data.
+#include "platform/gfx/gl_renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace vesk::gfx {
+
+namespace {
+
+constexpr std::size_t StreamBytes = 8u << 20;
+
+GLenum CompareOf(Compare compare) {
+    switch (compare) {
+        case Compare::Never:
+            return GL_NEVER;
+        case Compare::Less:
+            return GL_LESS;
+        case Compare::Equal:
+            return GL_EQUAL;
+        case Compare::LessEqual:
+            return GL_LEQUAL;
+        case Compare::Greater:
+            return GL_GREATER;
+        case Compare::NotEqual:
+            return GL_NOTEQUAL;
+        case Compare::GreaterEqual:
+            return GL_GEQUAL;
+        default:
+            return GL_ALWAYS;
+    }
+}
+
+GLenum BlendOf(Blend blend) {
+    switch (blend) {
+        case Blend::Zero:
+            return GL_ZERO;
+        case Blend::SourceAlpha:
+            return GL_SRC_ALPHA;
+        case Blend::InverseSourceAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        default:
+            return GL_ONE;
+    }
+}
+
+GLuint Compile(GLenum type, const std::string& source, std::string* log) {
+    GLuint shader = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buffer[2048] = {};
+        glGetShaderInfoLog(shader, sizeof buffer, nullptr, buffer);
+        *log = buffer;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+// Writes `bytes` into a stream buffer bound to `target` and returns the offset they went to.
+std::size_t Stream(GLenum target, std::size_t& next, const void* data, std::size_t bytes) {
+    next = (next + 63) & ~std::size_t{63};
+    if (next + bytes > StreamBytes || bytes > StreamBytes) {
+        // Orphaning gives fresh memory; the GPU keeps reading the old until it is done.
+        glBufferData(target, static_cast<GLsizeiptr>(std::max(StreamBytes, bytes)), nullptr,
+                     GL_STREAM_DRAW);
+        next = 0;
+    }
+    std::size_t at = next;
+    glBufferSubData(target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
+    next += bytes;
+    return at;
+}
+
+const void* Offset(std::size_t bytes) {
+    return reinterpret_cast<const void*>(bytes);
+}
+
+}  // namespace
+
+struct GlRenderer::Program {
+    GLuint name = 0;
+    GLint viewport = -1, target = -1, alphaRef = -1;
+    GLint worldViewProjection = -1, worldView = -1, normalMatrix = -1;
+    GLint materialDiffuse = -1, materialSpecular = -1, materialAmbient = -1,
+          materialEmissive = -1, power = -1, globalAmbient = -1;
+    GLint lightType = -1, lightPosition = -1, lightDirection = -1, lightDiffuse = -1,
+          lightSpecular = -1, lightAmbient = -1, lightAttenuation = -1, lightSpot = -1;
+};
+
+GlRenderer::GlRenderer(const BackBufferSpec& spec, GlSurface& surface)
+    : spec_(spec), surface_(surface) {}
+
+GlRenderer::~GlRenderer() {
+    Release();
+}
+
+bool GlRenderer::Start(std::string* reason) {
+    if (!surface_.CreateContext(reason))
+        return false;
+    started_ = true;
+    if (epoxy_gl_version() < 33) {
+        *reason = "OpenGL " + std::to_string(epoxy_gl_version() / 10) + "." +
+                  std::to_string(epoxy_gl_version() % 10) + " is older than 3.3";
+        return false;
+    }
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    rendererName_ = renderer ? renderer : "unknown";
+
+    auto width = static_cast<GLsizei>(spec_.width);
+    auto height = static_cast<GLsizei>(spec_.height);
+    glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glGenRenderbuffers(1, &colourBuffer_);
+    glBindRenderbuffer(GL_RENDERBUFFER, colourBuffer_);
+    // A 16-bit mode keeps its banding: colours are quantised as they are written.
+    glRenderbufferStorage(GL_RENDERBUFFER, spec_.format == Format::R5G6B5 ? GL_RGB565 : GL_RGBA8,
+                          width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              colourBuffer_);
+    if (spec_.depthBuffer) {
+        glGenRenderbuffers(1, &depthBuffer_);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  depthBuffer_);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        *reason = "the back buffer cannot be rendered to";
+        return false;
+    }
+    glViewport(0, 0, width, height);
+    glEnable(GL_SCISSOR_TEST);
+    // Flat shading takes the triangle's first vertex, as the device does.
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    glFrontFace(GL_CCW);
+
+    glGenVertexArrays(1, &vertexArray_);
+    glBindVertexArray(vertexArray_);
+    glGenBuffers(1, &vertexBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, StreamBytes, nullptr, GL_STREAM_DRAW);
+    glGenBuffers(1, &indexBuffer_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, StreamBytes, nullptr, GL_STREAM_DRAW);
+    surface_.SetSwapInterval(spec_.waitForRetrace ? 1 : 0);
+    if (glGetError() != GL_NO_ERROR) {
+        *reason = "setting up the back buffer failed";
+        return false;
+    }
+    return true;
+}
+
+void GlRenderer::Release() {
+    if (!started_)
+        return;
+    for (auto& [key, program] : programs_)
+        glDeleteProgram(program->name);
+    programs_.clear();
+    for (auto& [id, name] : textures_)
+        glDeleteTextures(1, &name);
+    textures_.clear();
+    for (auto& [key, name] : samplers_)
+        glDeleteSamplers(1, &name);
+    samplers_.clear();
+    glDeleteBuffers(1, &vertexBuffer_);
+    glDeleteBuffers(1, &indexBuffer_);
+    glDeleteVertexArrays(1, &vertexArray_);
+    glDeleteRenderbuffers(1, &colourBuffer_);
+    glDeleteRenderbuffers(1, &depthBuffer_);
+    glDeleteFramebuffers(1, &framebuffer_);
+    surface_.DestroyContext();
+    started_ = false;
+}
+
+void GlRenderer::Upload(const GlTextureUpload& upload) {
+    GLuint& name = textures_[upload.id];
+    if (name == 0)
+        glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    for (std::size_t i = 0; i < upload.levels.size(); ++i) {
+        const auto& level = upload.levels[i];
+        // ARGB words are the bytes B, G, R, A: stored as RGBA and swapped back in the shader.
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), GL_RGBA8,
+                     static_cast<GLsizei>(level.width), static_cast<GLsizei>(level.height), 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, level.texels.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL,
+                    static_cast<GLint>(upload.levels.size()) - 1);
+}
+
+void GlRenderer::Forget(std::uint64_t texture) {
+    auto it = textures_.find(texture);
+    if (it == textures_.end())
+        return;
+    glDeleteTextures(1, &it->second);
+    textures_.erase(it);
+}
+
+void GlRenderer::Clear(const Viewport& v, std::uint32_t flags, std::uint32_t colour, float z,
+                       std::uint32_t stencil) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glScissor(static_cast<GLint>(v.x), static_cast<GLint>(v.y), static_cast<GLsizei>(v.width),
+              static_cast<GLsizei>(v.height));
+    GLbitfield mask = 0;
+    if (flags & ClearTarget) {
+        constexpr float k = 1.0f / 255.0f;
+        glClearColor(((colour >> 16) & 0xFF) * k, ((colour >> 8) & 0xFF) * k, (colour & 0xFF) * k,
+                     1.0f);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if ((flags & ClearDepth) && spec_.depthBuffer) {
+        glDepthMask(GL_TRUE);
+        glClearDepth(z);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if ((flags & ClearStencil) && spec_.stencilBuffer) {
+        glStencilMask(0xFF);
+        glClearStencil(static_cast<GLint>(stencil & 0xFF));
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    if (mask)
+        glClear(mask);
+}
+
+GlRenderer::Program* GlRenderer::ProgramFor(const GlProgramKey& key) {
+    if (lastProgram_ && key == lastKey_)
+        return lastProgram_;
+    auto& slot = programs_[key];
+    if (!slot) {
+        std::string log;
+        GLuint vertex = Compile(GL_VERTEX_SHADER, GlVertexSource(key), &log);
+        GLuint fragment = vertex ? Compile(GL_FRAGMENT_SHADER, GlFragmentSource(key), &log) : 0;
+        auto program = std::make_unique<Program>();
+        if (vertex && fragment) {
+            program->name = glCreateProgram();
+            glAttachShader(program->name, vertex);
+            glAttachShader(program->name, fragment);
+            glLinkProgram(program->name);
+            GLint linked = GL_FALSE;
+            glGetProgramiv(program->name, GL_LINK_STATUS, &linked);
+            if (!linked) {
+                char buffer[2048] = {};
+                glGetProgramInfoLog(program->name, sizeof buffer, nullptr, buffer);
+                log = buffer;
+                glDeleteProgram(program->name);
+                program->name = 0;
+            }
+        }
+        if (vertex)
+            glDeleteShader(vertex);
+        if (fragment)
+            glDeleteShader(fragment);
+        if (program->name == 0) {
+            // A generated program that does not build is our fault; say so once per key.
+            std::fprintf(stderr, "OpenGL program failed: %s\n", log.c_str());
+        } else {
+            GLuint p = program->name;
+            auto at = [p](const char* name) { return glGetUniformLocation(p, name); };
+            program->viewport = at("uViewport");
+            program->target = at("uTarget");
+            program->alphaRef = at("uAlphaRef");
+            program->worldViewProjection = at("uWorldViewProjection");
+            program->worldView = at("uWorldView");
+            program->normalMatrix = at("uNormalMatrix");
+            program->materialDiffuse = at("uMaterialDiffuse");
+            program->materialSpecular = at("uMaterialSpecular");
+            program->materialAmbient = at("uMaterialAmbient");
+            program->materialEmissive = at("uMaterialEmissive");
+            program->power = at("uPower");
+            program->globalAmbient = at("uGlobalAmbient");
+            program->lightType = at("uLightType");
+            program->lightPosition = at("uLightPosition");
+            program->lightDirection = at("uLightDirection");
+            program->lightDiffuse = at("uLightDiffuse");
+            program->lightSpecular = at("uLightSpecular");
+            program->lightAmbient = at("uLightAmbient");
+            program->lightAttenuation = at("uLightAttenuation");
+            program->lightSpot = at("uLightSpot");
+            glUseProgram(p);
+            for (int i = 0; i < key.stageCount; ++i) {
+                std::string name = "uTexture" + std::to_string(i);
+                glUniform1i(glGetUniformLocation(p, name.c_str()), i);
+            }
+        }
+        slot = std::move(program);
+    }
+    lastKey_ = key;
+    lastProgram_ = slot.get();
+    return lastProgram_;
+}
+
+unsigned GlRenderer::SamplerFor(const GlSamplerKey& key) {
+    for (auto& [k, name] : samplers_) {
+        if (k == key)
+            return name;
+    }
+    GLuint sampler = 0;
+    glGenSamplers(1, &sampler);
+    auto filter = [](std::uint8_t f) {
+        return static_cast<TextureFilter>(f) == TextureFilter::Linear ? GL_LINEAR : GL_NEAREST;
+    };
+    GLint min = filter(key.minFilter);
+    switch (static_cast<TextureFilter>(key.mipFilter)) {
+        case TextureFilter::Point:
+            min = min == GL_LINEAR ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+            break;
+        case TextureFilter::Linear:
+            min = min == GL_LINEAR ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+            break;
+        default:
+            break;
+    }
+    auto address = [](std::uint8_t a) {
+        return static_cast<TextureAddress>(a) == TextureAddress::Clamp ? GL_CLAMP_TO_EDGE
+                                                                        : GL_REPEAT;
+    };
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, min);
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter(key.magFilter));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, address(key.addressU));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, address(key.addressV));
+    samplers_.emplace_back(key, sampler);
+    return sampler;
+}
+
+void GlRenderer::SetUniforms(const Program& p, const GlDraw& draw) {
+    const Viewport& v = draw.viewport;
+    glUniform4f(p.viewport, static_cast<float>(v.x), static_cast<float>(v.y),
+                static_cast<float>(v.width), static_cast<float>(v.height));
+    glUniform4f(p.target, 2.0f / static_cast<float>(spec_.width),
+                2.0f / static_cast<float>(spec_.height), v.minZ, v.maxZ);
+    glUniform1i(p.alphaRef, static_cast<GLint>(draw.alphaRef));
+    if (!draw.key.meshFormat)
+        return;
+    const VertexSetup& s = draw.setup;
+    // Row-vector matrices read as column-major are their transposes: M·p in the shader.
+    glUniformMatrix4fv(p.worldViewProjection, 1, GL_FALSE, &s.worldViewProjection.m[0][0]);
+    if (!draw.key.lighting)
+        return;
+    glUniformMatrix4fv(p.worldView, 1, GL_FALSE, &s.worldView.m[0][0]);
+    glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, &s.normalMatrix[0][0]);
+    auto colour = [](GLint at, const ColourValue& c) { glUniform4f(at, c.r, c.g, c.b, c.a); };
+    colour(p.materialDiffuse, s.material.diffuse);
+    colour(p.materialSpecular, s.material.specular);
+    colour(p.materialAmbient, s.material.ambient);
+    colour(p.materialEmissive, s.material.emissive);
+    glUniform1f(p.power, s.material.power);
+    glUniform3f(p.globalAmbient, s.globalAmbient.r, s.globalAmbient.g, s.globalAmbient.b);
+    int n = s.lightCount;
+    if (n == 0)
+        return;
+    GLint types[LightCount];
+    float position[LightCount][3], direction[LightCount][3], diffuse[LightCount][3],
+        specular[LightCount][3], ambient[LightCount][3], attenuation[LightCount][4],
+        spot[LightCount][3];
+    for (int i = 0; i < n; ++i) {
+        const auto& cl = s.lights[i];
+        const Light& l = cl.light;
+        types[i] = static_cast<GLint>(l.type);
+        std::memcpy(position[i], cl.position, sizeof position[i]);
+        std::memcpy(direction[i], cl.direction, sizeof direction[i]);
+        float d[3] = {l.diffuse.r, l.diffuse.g, l.diffuse.b};
+        float sp[3] = {l.specular.r, l.specular.g, l.specular.b};
+        float a[3] = {l.ambient.r, l.ambient.g, l.ambient.b};
+        std::memcpy(diffuse[i], d, sizeof d);
+        std::memcpy(specular[i], sp, sizeof sp);
+        std::memcpy(ambient[i], a, sizeof a);
+        float at[4] = {l.attenuation0, l.attenuation1, l.attenuation2, l.range};
+        std::memcpy(attenuation[i], at, sizeof at);
+        float cone[3] = {std::cos(l.phi * 0.5f), std::cos(l.theta * 0.5f), l.falloff};
+        std::memcpy(spot[i], cone, sizeof cone);
+    }
+    glUniform1iv(p.lightType, n, types);
+    glUniform3fv(p.lightPosition, n, &position[0][0]);
+    glUniform3fv(p.lightDirection, n, &direction[0][0]);
+    glUniform3fv(p.lightDiffuse, n, &diffuse[0][0]);
+    glUniform3fv(p.lightSpecular, n, &specular[0][0]);
+    glUniform3fv(p.lightAmbient, n, &ambient[0][0]);
+    glUniform4fv(p.lightAttenuation, n, &attenuation[0][0]);
+    glUniform3fv(p.lightSpot, n, &spot[0][0]);
+}
+
+void GlRenderer::SetFixedState(const GlDraw& draw) {
+    const Viewport& v = draw.viewport;
+    glScissor(static_cast<GLint>(v.x), static_cast<GLint>(v.y), static_cast<GLsizei>(v.width),
+              static_cast<GLsizei>(v.height));
+    if (draw.depthTest) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(CompareOf(draw.depthFunc));
+        glDepthMask(draw.depthWrite ? GL_TRUE : GL_FALSE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    if (draw.blend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(BlendOf(draw.sourceBlend), BlendOf(draw.destBlend));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    // The target's rows run top-down, which mirrors GL's view of the winding: a triangle
+    // clockwise on the screen is counter-clockwise, so "front", to GL.
+    if (draw.cull == CullMode::None) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(draw.cull == CullMode::Clockwise ? GL_FRONT : GL_BACK);
+    }
+    glPolygonMode(GL_FRONT_AND_BACK, draw.wireframe ? GL_LINE : GL_FILL);
+}
+
+void GlRenderer::Draw(const GlDraw& draw) {
+    Program* program = ProgramFor(draw.key);
+    if (!program->name)
+        return;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glUseProgram(program->name);
+    SetFixedState(draw);
+    SetUniforms(*program, draw);
+    for (int i = 0; i < draw.key.stageCount; ++i) {
+        if (!draw.key.stages[i].textured)
+            continue;
+        auto it = textures_.find(draw.textures[i]);
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+        glBindTexture(GL_TEXTURE_2D, it == textures_.end() ? 0 : it->second);
+        glBindSampler(static_cast<GLuint>(i), SamplerFor(draw.samplers[i]));
+    }
+    glBindVertexArray(vertexArray_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    std::size_t base = Stream(GL_ARRAY_BUFFER, vertexOffset_, draw.vertices.data(),
+                              draw.vertices.size());
+    auto stride = static_cast<GLsizei>(draw.stride);
+    auto attribute = [&](GLuint index, GLint size, GLenum type, GLboolean normalised,
+                         std::size_t offset) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, size, type, normalised, stride, Offset(base + offset));
+    };
+    if (draw.key.meshFormat) {
+        attribute(0, 3, GL_FLOAT, GL_FALSE, 0);
+        attribute(1, 3, GL_FLOAT, GL_FALSE, 12);
+        attribute(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, 24);
+        attribute(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, 28);
+        attribute(4, 2, GL_FLOAT, GL_FALSE, 32);
+    } else {
+        attribute(0, 4, GL_FLOAT, GL_FALSE, 0);
+        glDisableVertexAttribArray(1);
+        attribute(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, 16);
+        glDisableVertexAttribArray(3);
+        attribute(4, 2, GL_FLOAT, GL_FALSE, 20);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    std::size_t indexAt = Stream(GL_ELEMENT_ARRAY_BUFFER, indexOffset_, draw.indices.data(),
+                                 draw.indices.size() * sizeof(std::uint32_t));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(draw.indices.size()), GL_UNSIGNED_INT,
+                   Offset(indexAt));
+}
+
+void GlRenderer::Show() {
+    int width = 0, height = 0;
+    surface_.DrawableSize(&width, &height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    auto w = static_cast<GLint>(spec_.width);
+    auto h = static_cast<GLint>(spec_.height);
+    bool same = width == w && height == h;
+    // Row 0 is the top: the window's origin is at the bottom.
+    glBlitFramebuffer(0, 0, w, h, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
+                      same ? GL_NEAREST : GL_LINEAR);
+    glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    surface_.SwapBuffers();
+}
+
+void GlRenderer::Read(std::uint32_t* pixels) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, static_cast<GLsizei>(spec_.width), static_cast<GLsizei>(spec_.height),
+                 GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+    std::size_t count = static_cast<std::size_t>(spec_.width) * spec_.height;
+    for (std::size_t i = 0; i < count; ++i)
+        pixels[i] |= 0xFF000000u;
+}
+
+}  // namespace vesk::gfx

@@ -1,0 +1,97 @@
+// The OpenGL side of the GL backend: owns the context's objects and turns recorded draws into
+// GL calls. Lives on the backend's command thread only; nothing here is shared.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/gfx/backend.h"
+#include "platform/gfx/gl_program_key.h"
+#include "platform/gfx/gl_surface.h"
+#include "platform/gfx/vertex_processing.h"
+
+namespace vesk::gfx {
+
+// A texture's levels as ARGB words, copied when its CPU copy changed.
+struct GlTextureUpload {
+    std::uint64_t id = 0;
+    struct Level {
+        std::uint32_t width = 0, height = 0;
+        std::vector<std::uint32_t> texels;
+    };
+    std::vector<Level> levels;
+};
+
+struct GlSamplerKey {
+    std::uint8_t minFilter = 0, magFilter = 0, mipFilter = 0, addressU = 0, addressV = 0;
+    friend bool operator==(const GlSamplerKey&, const GlSamplerKey&) = default;
+};
+
+// Everything one draw needs, copied out of the device state when it was made.
+struct GlDraw {
+    GlProgramKey key;
+    VertexSetup setup;  // transforms, material and camera-space lights
+    Viewport viewport{};
+    std::uint32_t alphaRef = 0;
+    bool depthTest = false, depthWrite = false;
+    Compare depthFunc = Compare::LessEqual;
+    bool blend = false;
+    Blend sourceBlend = Blend::One, destBlend = Blend::Zero;
+    CullMode cull = CullMode::None;
+    bool wireframe = false;
+    std::array<std::uint64_t, StageCount> textures{};  // 0: none
+    std::array<GlSamplerKey, StageCount> samplers{};
+    std::uint32_t stride = 0;
+    std::vector<std::uint8_t> vertices;
+    std::vector<std::uint32_t> indices;  // three per triangle, the flat vertex first
+};
+
+class GlRenderer {
+public:
+    GlRenderer(const BackBufferSpec& spec, GlSurface& surface);
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Creates the context and the back buffer; false with the reason.
+    bool Start(std::string* reason);
+    // The GL renderer string, for the user.
+    const std::string& RendererName() const { return rendererName_; }
+
+    void Upload(const GlTextureUpload& upload);
+    void Forget(std::uint64_t texture);
+    void Clear(const Viewport& viewport, std::uint32_t flags, std::uint32_t colour, float z,
+               std::uint32_t stencil);
+    void Draw(const GlDraw& draw);
+    // Shows the back buffer on the surface.
+    void Show();
+    // Packed X8R8G8B8, rows from the top.
+    void Read(std::uint32_t* pixels);
+
+private:
+    struct Program;
+    Program* ProgramFor(const GlProgramKey& key);
+    unsigned SamplerFor(const GlSamplerKey& key);
+    void SetUniforms(const Program& program, const GlDraw& draw);
+    void SetFixedState(const GlDraw& draw);
+    void Release();
+
+    BackBufferSpec spec_;
+    GlSurface& surface_;
+    bool started_ = false;
+    std::string rendererName_;
+    unsigned framebuffer_ = 0, colourBuffer_ = 0, depthBuffer_ = 0;
+    unsigned vertexArray_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
+    std::size_t vertexOffset_ = 0, indexOffset_ = 0;  // where the streams' next bytes go
+    std::unordered_map<GlProgramKey, std::unique_ptr<Program>, GlProgramKeyHash> programs_;
+    GlProgramKey lastKey_{};
+    Program* lastProgram_ = nullptr;
+    std::unordered_map<std::uint64_t, unsigned> textures_;
+    std::vector<std::pair<GlSamplerKey, unsigned>> samplers_;
+};
+
+}  // namespace vesk::gfx

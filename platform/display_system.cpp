@@ -4,6 +4,7 @@
 #include "platform/display_system.h"
 
 #include <algorithm>
+#include <cerrno>  // program_invocation_short_name
 #include <cstdio>
 #include <string>
 #include <tuple>
@@ -99,12 +100,13 @@ gfx::Result DisplaySystem::CreateDevice(std::uint32_t adapter, const DeviceWindo
         backend = gfx::MakeGlBackend(gfx::BackBufferOf(p), *window.glSurface, &reason);
         if (!backend) {
             std::fprintf(stderr, "%s: no OpenGL (%s); drawing with the software device\n",
-                         window.program, reason.c_str());
+                         program_invocation_short_name, reason.c_str());
         }
     }
     *device = new gfx::Device(p, window.presenter, profile_.maxTextureSize, std::move(backend));
     if (window.glSurface)
-        std::fprintf(stderr, "%s: drawing with %s\n", window.program, (*device)->BackendName().c_str());
+        std::fprintf(stderr, "%s: drawing with %s\n", program_invocation_short_name,
+                     (*device)->BackendName().c_str());
     return gfx::Result::Ok;
 }
 

@@ -38,14 +38,13 @@ struct DeviceProfile {
 // What a device is created on: where its frames go and the size of the window's client area
 // (the back-buffer size of a windowed device created with width and height 0).
 // With a GL surface that wants OpenGL the device draws with it, falling back to the software
-// device (with one line on stderr) when it cannot; a device on a GL surface names itself on
-// stderr, prefixed with `program`.
+// device (with one line on stderr) when it cannot; a device on a GL surface names itself in
+// one line on stderr.
 struct DeviceWindow {
     Presenter* presenter = nullptr;
     std::uint32_t clientWidth = 0;
     std::uint32_t clientHeight = 0;
     gfx::GlSurface* glSurface = nullptr;
-    const char* program = "vesk2002";
 };
 
 // CheckDeviceFormat usages.

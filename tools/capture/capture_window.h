@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -50,6 +51,9 @@ public:
     void CloseFrames() override;
     void SetCursorVisible(bool) override {}
     void MoveCursor(int, int) override {}
+    gfx::GlSurface* GlSurface() override { return glSurface_.get(); }
+    // Draw with OpenGL on this surface (offscreen), read back into the frames.
+    void UseGlSurface(std::unique_ptr<gfx::GlSurface> surface) { glSurface_ = std::move(surface); }
 
 private:
     void Present(const platform::FrameView& frame) override;
@@ -69,6 +73,7 @@ private:
     std::atomic<bool> closed_{false};
     std::chrono::steady_clock::time_point lastPresent_;
     std::vector<double>* drawSeconds_;
+    std::unique_ptr<gfx::GlSurface> glSurface_;
 
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -16,6 +16,7 @@
 #include "music/music_player.h"
 #include "music/replay_state.h"
 #include "platform/virtual_wave_output.h"
+#include "platform/egl_surface.h"
 #include "show/show_thread.h"
 #include "tools/capture/capture_window.h"
 #include "tools/capture/heard_music.h"
@@ -32,7 +33,7 @@ constexpr int LoadingFrames = 3;
 
 const char* const ShowHelp =
     "usage: vesk-capture show --size WxH (--at T1,T2,... | --from T0 --to T1 --fps N)\n"
-    "                         (--out DIR | --y4m FILE|-) [--wav FILE]\n"
+    "                         (--out DIR | --y4m FILE|-) [--wav FILE] [--device gl|software]\n"
     "\n"
     "Renders the show through its real start-up and show thread on a virtual clock, so every\n"
     "run gives the same pictures.\n"
@@ -51,6 +52,8 @@ const char* const ShowHelp =
     "  --wav FILE      also write the sound heard over the span (WAV, 16-bit stereo, 44100 Hz):\n"
     "                  it starts at the first written frame and lasts as long as the frames;\n"
     "                  it is written before the frames, so an encoder can read both at once\n"
+    "  --device D      software (default): the bit-exact reference device; gl: OpenGL in an\n"
+    "                  offscreen context (EGL, no display needed), read back\n"
     "\n"
     "A span ends with the frame cost on standard error: how long the show took to draw each\n"
     "written frame (median and worst), not counting the writing.\n";
@@ -66,6 +69,7 @@ struct ShowOptions {
     std::string outDir;
     std::string y4m;
     std::string wav;
+    bool openGl = false;  // the software device is the bit-exact reference
 };
 
 bool ParseSize(const char* text, int& width, int& height) {
@@ -199,6 +203,11 @@ int RunShowMode(int argc, char** argv) {
             options.y4m = value;
         } else if (option == "--wav") {
             options.wav = value;
+        } else if (option == "--device") {
+            if (std::strcmp(value, "gl") != 0 && std::strcmp(value, "software") != 0) {
+                return Fail("bad device '%s' (gl or software)", value);
+            }
+            options.openGl = std::strcmp(value, "gl") == 0;
         } else {
             return Fail("unknown option '%s' (see --help)", option.c_str());
         }
@@ -328,9 +337,11 @@ int RunShowMode(int argc, char** argv) {
     };
     std::vector<double> drawSeconds;
     environment.openWindow = [&](const platform::WindowOptions& windowOptions) {
-        return std::unique_ptr<platform::ShowWindow>(std::make_unique<CaptureWindow>(
-            windowOptions.width, windowOptions.height, clock, schedule, sink,
-            StartupPresents + LoadingFrames, &drawSeconds));
+        auto window = std::make_unique<CaptureWindow>(windowOptions.width, windowOptions.height,
+                                                      clock, schedule, sink,
+                                                      StartupPresents + LoadingFrames, &drawSeconds);
+        if (options.openGl) window->UseGlSurface(platform::CreateOffscreenGlSurface());
+        return std::unique_ptr<platform::ShowWindow>(std::move(window));
     };
     environment.showThread = show::RunShowThread;
     environment.clock = &clock;

@@ -24,10 +24,15 @@ constexpr int Width = 320;
 constexpr int Height = 240;
 constexpr int ChannelTolerance = 8;
 constexpr double DifferingShare = 0.005;  // of the pixels, beyond the tolerance
+constexpr int GlChannelTolerance = 16;
+constexpr double GlDifferingShare = 0.01;
+// Lines of a wireframe land up to a pixel aside and take their texels where they land.
+constexpr double GlLineDifferingShare = 0.05;
 
 struct GoldenFrame {
     ScheduledFrame frame;
-    const char* name;  // null: drawn but not compared
+    const char* name;    // null: drawn but not compared
+    bool lines = false;  // one-pixel lines, which GPUs may place a pixel aside
 };
 
 const std::vector<GoldenFrame>& Schedule() {
@@ -38,7 +43,7 @@ const std::vector<GoldenFrame>& Schedule() {
         // Inside row 0 of order 5, the first flash's trigger.
         {{30.8, false, {}}, nullptr},
         {{31.5, true, {}}, "flash_judo.png"},
-        {{40.0, true, platform::Key::F2}, "wireframe.png"},
+        {{40.0, true, platform::Key::F2}, "wireframe.png", true},
     };
     return schedule;
 }
@@ -52,18 +57,43 @@ int ChannelDifference(std::uint32_t a, std::uint32_t b) {
     return worst;
 }
 
-TEST(GoldenFrames, TheShowLooksAsCommitted) {
+// How far `frame` is from `expected` at pixel p: the channel difference there, or, where
+// `nearby`, the smallest over p's 3 × 3 neighbourhood in `frame`.
+int DifferenceAt(const std::vector<std::uint32_t>& expected, const CapturedFrame& frame,
+                 std::size_t p, bool nearby) {
+    const int width = frame.width;
+    const int x = static_cast<int>(p % width), y = static_cast<int>(p / width);
+    int best = ChannelDifference(expected[p], frame.pixels[p]);
+    for (int dy = -1; nearby && dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= width || ny >= frame.height) continue;
+            best = std::min(best, ChannelDifference(expected[p],
+                                                    frame.pixels[ny * width + nx]));
+        }
+    }
+    return best;
+}
+
+// Compares the show's frames, drawn by the software device or OpenGL, with the committed
+// ones: at most `share` of the pixels may differ by more than `tolerance` in a channel. With
+// OpenGL a line frame's pixel may match a neighbour instead.
+void ExpectGoldenFrames(bool openGl, int tolerance, double share) {
     std::vector<ScheduledFrame> schedule;
     std::vector<std::string> names;
+    std::vector<bool> lines;
     for (const auto& golden : Schedule()) {
         schedule.push_back(golden.frame);
-        if (golden.name) names.push_back(golden.name);
+        if (golden.name) {
+            names.push_back(golden.name);
+            lines.push_back(golden.lines);
+        }
     }
-    const std::vector<CapturedFrame> frames = CaptureShow(schedule, Width, Height);
+    const std::vector<CapturedFrame> frames = CaptureShow(schedule, Width, Height, openGl);
     ASSERT_EQ(frames.size(), names.size());
 
     const std::filesystem::path folder = "tests/golden";
-    const bool update = std::getenv("VESK_UPDATE_GOLDEN") != nullptr;
+    const bool update = !openGl && std::getenv("VESK_UPDATE_GOLDEN") != nullptr;
     for (std::size_t i = 0; i < names.size(); ++i) {
         SCOPED_TRACE(names[i]);
         const std::string path = (folder / names[i]).string();
@@ -83,17 +113,32 @@ TEST(GoldenFrames, TheShowLooksAsCommitted) {
         int worst = 0;
         std::size_t first = expected.size();
         for (std::size_t p = 0; p < expected.size(); ++p) {
-            const int difference = ChannelDifference(expected[p], frame.pixels[p]);
+            const int difference = DifferenceAt(expected, frame, p, openGl && lines[i]);
             worst = std::max(worst, difference);
-            if (difference > ChannelTolerance) {
+            if (difference > tolerance) {
                 if (differing++ == 0) first = p;
             }
         }
-        EXPECT_LE(differing, static_cast<std::size_t>(DifferingShare * expected.size()))
-            << differing << " pixels differ by more than " << ChannelTolerance
-            << " (worst " << worst << "), the first at (" << first % width << ", "
-            << first / width << ")";
+        const double allowed = openGl && lines[i] ? GlLineDifferingShare : share;
+        EXPECT_LE(differing, static_cast<std::size_t>(allowed * expected.size()))
+            << differing << " pixels differ by more than " << tolerance << " (worst " << worst
+            << "), the first at (" << first % width << ", " << first / width << ")";
     }
+}
+
+TEST(GoldenFrames, TheShowLooksAsCommitted) {
+    ExpectGoldenFrames(false, ChannelTolerance, DifferingShare);
+}
+
+// OpenGL matches the reference within what GPUs' filtering and rounding differ by: 99 % of
+// the pixels within 16 levels (llvmpipe: all of them, worst 8), and in the wireframe 95 %
+// within 16 of the reference or a neighbour (llvmpipe: 97.5 %). A wrong state mapping (a
+// blend factor, a stage operation, the pixel offset, flat shading, culling, solid for
+// wireframe) moves whole surfaces, far more than that.
+TEST(GoldenFrames, OpenGlDrawsTheSameShow) {
+    if (!OffscreenGlAvailable())
+        GTEST_SKIP() << "no offscreen OpenGL here";
+    ExpectGoldenFrames(true, GlChannelTolerance, GlDifferingShare);
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/process.h"
+#include "platform/egl_surface.h"
 #include "show/show_thread.h"
 #include "tools/capture/capture_window.h"
 #include "tools/capture/heard_music.h"
@@ -22,8 +24,18 @@ struct CapturedFrame {
     std::vector<std::uint32_t> pixels;
 };
 
+// Whether an offscreen OpenGL 3.3 context can be had here.
+inline bool OffscreenGlAvailable() {
+    auto surface = platform::CreateOffscreenGlSurface();
+    std::string reason;
+    bool available = surface->CreateContext(&reason);
+    surface->DestroyContext();
+    return available;
+}
+
+// With `openGl`, the show draws through OpenGL in an offscreen context.
 inline std::vector<CapturedFrame> CaptureShow(const std::vector<ScheduledFrame>& schedule,
-                                              int width, int height) {
+                                              int width, int height, bool openGl = false) {
     constexpr int FramesBeforeLoop = 5;  // two start-up presents, three loading frames
     // A fresh process's rand() sequence, so the cursor and flash flicker match every run.
     std::srand(1);
@@ -39,7 +51,9 @@ inline std::vector<CapturedFrame> CaptureShow(const std::vector<ScheduledFrame>&
         frames.push_back(std::move(kept));
         return true;
     };
+    app::ShowSignals signals;  // fresh, so one process can capture more than once
     app::ProcessEnvironment environment;
+    environment.signals = &signals;
     environment.runSetup = [&](platform::DisplaySystem*, app::ShowSettings& settings) {
         settings.width = width;
         settings.height = height;
@@ -47,15 +61,18 @@ inline std::vector<CapturedFrame> CaptureShow(const std::vector<ScheduledFrame>&
         return true;
     };
     environment.openWindow = [&](const platform::WindowOptions& options) {
-        return std::unique_ptr<platform::ShowWindow>(std::make_unique<CaptureWindow>(
-            options.width, options.height, clock, schedule, sink, FramesBeforeLoop));
+        auto window = std::make_unique<CaptureWindow>(options.width, options.height, clock,
+                                                      schedule, sink, FramesBeforeLoop);
+        if (openGl) window->UseGlSurface(platform::CreateOffscreenGlSurface());
+        return std::unique_ptr<platform::ShowWindow>(std::move(window));
     };
     environment.showThread = show::RunShowThread;
     environment.clock = &clock;
     // The music as vesk-capture plays it, so the flashes fall on the same frames every run.
     platform::VirtualWaveOutput soundCard;
     music::SetProcessMusicDevices(FollowingMusicDevices(soundCard, clock));
-    EXPECT_EQ(app::RunProcess(environment), 1);
+    const int code = app::RunProcess(environment);
+    EXPECT_EQ(code, 1);
     music::SetProcessMusicDevices({});
     platform::SetProcessClock(nullptr);
     return frames;

@@ -26,8 +26,8 @@ constexpr std::uint8_t D4 = 51;
 
 // Runs `ticks` ticks and records a value after each.
 template <typename F>
-std::vector<int> Record(ReplayFixture& f, int ticks, F value) {
-    std::vector<int> values;
+auto Record(ReplayFixture& f, int ticks, F value) {
+    std::vector<decltype(value())> values;
     for (int i = 0; i < ticks; ++i) {
         f.Tick();
         values.push_back(value());
@@ -39,20 +39,20 @@ TEST(Effects, NoteCutAndNoteDelay) {
     struct Case {
         const char* name;
         std::uint8_t parameter;
-        std::vector<int> volumes;  // voice volume after each tick of the row, -1 while idle
+        std::vector<float> volumes;  // voice volume after each tick of the row, -1 while idle
     };
     const Case cases[] = {
-        {"EC0 never cuts", 0xC0, {127, 127, 127, 127, 127}},
-        {"EC2 cuts on tick 2", 0xC2, {127, 127, 0, 0, 0}},
+        {"EC0 never cuts", 0xC0, {127.5f, 127.5f, 127.5f, 127.5f, 127.5f}},
+        {"EC2 cuts on tick 2", 0xC2, {127.5f, 127.5f, 0, 0, 0}},
         {"ED0 keeps the note from starting", 0xD0, {-1, -1, -1, -1, -1}},
-        {"ED2 starts it on tick 2", 0xD2, {-1, -1, 127, 127, 127}},
+        {"ED2 starts it on tick 2", 0xD2, {-1, -1, 127.5f, 127.5f, 127.5f}},
         {"ED7 waits beyond the row", 0xD7, {-1, -1, -1, -1, -1}},
     };
     for (const Case& c : cases) {
         ReplayFixture f(
             ModuleWith(1, 5, {PatternOf(4, 1, {{0, 0, {C4, 1, 0, 0xE, c.parameter}}})}));
-        const std::vector<int> volumes =
-            Record(f, 5, [&] { return f.voice(0).sample == nullptr ? -1 : f.voice(0).volume; });
+        const std::vector<float> volumes =
+            Record(f, 5, [&] { return f.voice(0).sample == nullptr ? -1.0f : f.voice(0).volume; });
         EXPECT_EQ(volumes, c.volumes) << c.name;
     }
 }
@@ -66,7 +66,7 @@ TEST(Effects, NoteDelayStartsTheNoteWithItsVolumeByteAndPitch) {
     EXPECT_EQ(f.voice(0).sample, &f.firstSample());
     EXPECT_EQ(f.channel(0).volume, 32);
     EXPECT_EQ(f.channel(0).period, 4608);
-    EXPECT_EQ(f.voice(0).volume, 63);
+    EXPECT_EQ(f.voice(0).volume, 63.75f);
 }
 
 TEST(Effects, SampleOffsetWithinAndBeyondAShortSample) {
@@ -129,14 +129,14 @@ TEST(Effects, InstrumentWithoutNoteResetsVolumeAndEnvelopesWithoutRetriggering) 
     f.Tick(2);
     EXPECT_EQ(f.channel(0).keyReleased, 1);
     EXPECT_EQ(f.channel(0).volumeEnvelope.output, 0);
-    EXPECT_EQ(voice.volume, 0);
+    EXPECT_EQ(voice.volume, 0.0f);
     f.Tick();
     EXPECT_EQ(f.channel(0).volume, 64);
     EXPECT_EQ(f.channel(0).keyReleased, 0);
     EXPECT_EQ(f.channel(0).volumeEnvelope.output, 64);
     EXPECT_EQ(f.channel(0).voice, &voice);
     EXPECT_EQ(voice.position, 77u);
-    EXPECT_EQ(voice.volume, 127);
+    EXPECT_EQ(voice.volume, 127.5f);
     // With tone portamento too.
     f.channel(0).volume = 10;
     f.Tick(2);
@@ -178,7 +178,7 @@ TEST(Effects, TonePortamentoByEffectGlidesWithoutRetriggering) {
     EXPECT_EQ(f.channel(0).voice, &voice);
     EXPECT_EQ(f.channel(0).tonePortamentoTarget, 4480);
     EXPECT_EQ(f.channel(0).note, C4 - 1);  // the portamento note does not become the note
-    EXPECT_EQ(voice.volume, 127);          // the instrument still reset the volume
+    EXPECT_EQ(voice.volume, 127.5f);       // the instrument still reset the volume
 }
 
 TEST(Effects, TonePortamentoByVolumeColumn) {
@@ -228,7 +228,7 @@ TEST(Effects, VibratoFollowsTheChosenWaveform) {
 TEST(Effects, TremorOnTwoOffOneSilencesEveryThirdTick) {
     ReplayFixture f(ModuleWith(1, 6, {PatternOf(4, 1, {{0, 0, {C4, 1, 0, 29, 0x10}}})}));
     EXPECT_EQ(Record(f, 6, [&] { return f.voice(0).volume; }),
-              (std::vector<int>{127, 127, 0, 127, 127, 0}));
+              (std::vector<float>{127.5f, 127.5f, 0, 127.5f, 127.5f, 0}));
 }
 
 TEST(Effects, MultiRetriggerVolumeChanges) {
@@ -349,9 +349,9 @@ TEST(Effects, GlobalVolumeReachesEveryVoiceAtTheNextRow) {
     ReplayFixture f(ModuleWith(
         2, 2, {PatternOf(4, 2, {{0, 0, {C4, 1, 0, 0, 0}}, {1, 1, {0, 0, 0, 16, 0x20}}})}));
     f.Tick(3);
-    EXPECT_EQ(f.voice(0).volume, 127);  // channel 0 ran before the G on channel 1
+    EXPECT_EQ(f.voice(0).volume, 127.5f);  // channel 0 ran before the G on channel 1
     f.Tick(2);
-    EXPECT_EQ(f.voice(0).volume, 63);
+    EXPECT_EQ(f.voice(0).volume, 63.75f);
 }
 
 TEST(Effects, EnvelopePositionOnlyWithAVolumeEnvelope) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -247,8 +248,8 @@ TEST(UpdateVoice, QuietNotesAndTheQuietSideOfAPannedNoteKeepTheFormulasLevel) {
         const double volume = (c.volumeByte - 0x10) / 64.0;
         const double left = full + 20.0 * std::log10(volume * (255 - c.panning) / 255.0 + 1e-15);
         const double right = full + 20.0 * std::log10(volume * c.panning / 255.0 + 1e-15);
-        const std::string what = "volume " + std::to_string(c.volumeByte - 0x10) + ", panning " +
-                                 std::to_string(c.panning);
+        char what[48];
+        std::snprintf(what, sizeof what, "volume %d, panning %d", c.volumeByte - 0x10, c.panning);
         if (c.panning != 255) {
             EXPECT_NEAR(levels.left, left, 0.1) << what;
         }

@@ -54,8 +54,8 @@ std::unique_ptr<Voices> MakeVoices(int count) {
         voice.stepFraction = static_cast<std::uint32_t>(fixed);
         voice.gainA = voice.rampTargetA = 20 + (i * 37) % 100;
         voice.gainB = voice.rampTargetB = 120 - (i * 37) % 100;
-        voice.currentGainA = voice.gainA * 256;
-        voice.currentGainB = voice.gainB * 256;
+        voice.currentGainA = voice.gainA;
+        voice.currentGainB = voice.gainB;
     }
     return set;
 }
@@ -81,7 +81,7 @@ void BM_MixVoicesRamping(benchmark::State& state) {
     for (auto _ : state) {
         flip ^= 1;
         for (Voice& voice : set->voices) {
-            voice.gainA = flip ? 127 : 10;
+            voice.gainA = flip ? 127.0f : 10.0f;
         }
         std::fill(block.begin(), block.end(), 0.0f);
         vesk::music::MixVoices(set->voices, Ramp, block.data(), BlockFrames);

@@ -163,24 +163,18 @@ void FillBlock(AudioOutput& output) {
     float* mix = output.mixArea.get() + static_cast<std::size_t>(block) * frames * 2;
     std::fill_n(mix, static_cast<std::size_t>(frames) * 2, 0.0f);
 
-    std::int32_t mixed = 0;
-    std::int32_t left = song.samplesLeftInTick;
-    while (mixed < frames) {
-        if (left <= 0) {
-            if (song.tickRoutine != nullptr) {
-                song.tickRoutine(song);
+    PlayFrames(
+        song, frames,
+        [](Song& ticked) {
+            if (ticked.tickRoutine != nullptr) {
+                ticked.tickRoutine(ticked);
             }
-            // A tick of no length would never let the block fill up.
-            left = std::max(song.samplesPerTick, 1);
-        }
-        std::int32_t count = std::min(left, frames - mixed);
-        MixVoices(output.replay->voices, output.rampFrames, mix + 2 * mixed, count);
-        mixed += count;
-        left -= count;
-    }
+        },
+        [&](std::int32_t at, std::int32_t count) {
+            MixVoices(output.replay->voices, output.rampFrames, mix + 2 * at, count);
+        });
     StoreRecord(output.blockPositions[static_cast<std::size_t>(block)],
                 static_cast<std::uint8_t>(song.orderIndex), static_cast<std::uint8_t>(song.row));
-    song.samplesLeftInTick = left;
     ConvertBlock(output.ring.data() + static_cast<std::size_t>(block) * frames * 2, mix, frames);
     output.fillPosition = block + 1 == output.blockCount ? 0 : block + 1;
 }

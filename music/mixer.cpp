@@ -147,11 +147,11 @@ void StartRampIfTargetsChanged(Voice& voice, std::int32_t rampFrames) {
     const float perFrame = (1.0f / 255.0f) * (1.0f / static_cast<float>(rampFrames));
     voice.rampTargetA = voice.gainA;
     voice.rampTargetB = voice.gainB;
-    std::int32_t deltaA = voice.gainA - (voice.currentGainA >> 8);
-    std::int32_t deltaB = voice.gainB - (voice.currentGainB >> 8);
-    voice.rampStepA = deltaA != 0 ? static_cast<float>(deltaA) * perFrame : 0.0f;
-    voice.rampStepB = deltaB != 0 ? static_cast<float>(deltaB) * perFrame : 0.0f;
-    if (deltaA != 0 || deltaB != 0) {
+    const float deltaA = voice.gainA - voice.currentGainA;
+    const float deltaB = voice.gainB - voice.currentGainB;
+    voice.rampStepA = deltaA * perFrame;
+    voice.rampStepB = deltaB * perFrame;
+    if (deltaA != 0.0f || deltaB != 0.0f) {
         voice.rampFramesLeft = rampFrames;
     }
 }
@@ -232,22 +232,22 @@ void MixVoice(Voice& voice, std::int32_t rampFrames, float* block, std::int32_t 
         float* out = block + 2 * static_cast<std::ptrdiff_t>(done);
         if (frames > 0) {
             if (ramping) {
-                float gainA = static_cast<float>(voice.currentGainA) / 256.0f / 255.0f;
-                float gainB = static_cast<float>(voice.currentGainB) / 256.0f / 255.0f;
+                float gainA = voice.currentGainA / 255.0f;
+                float gainB = voice.currentGainB / 255.0f;
                 position = backward ? MixRamp<true>(sample.data, position, step, gainA, gainB,
                                                     voice.rampStepA, voice.rampStepB, out, frames)
                                     : MixRamp<false>(sample.data, position, step, gainA, gainB,
                                                      voice.rampStepA, voice.rampStepB, out, frames);
-                voice.currentGainA = static_cast<std::int32_t>(std::lround(gainA * 255.0f * 256.0f));
-                voice.currentGainB = static_cast<std::int32_t>(std::lround(gainB * 255.0f * 256.0f));
-            } else if (voice.gainA == 0 && voice.gainB == 0) {
+                voice.currentGainA = gainA * 255.0f;
+                voice.currentGainB = gainB * 255.0f;
+            } else if (voice.gainA == 0.0f && voice.gainB == 0.0f) {
                 // A voice faded out by a new note keeps running silently until its sample ends;
                 // adding zeros would change nothing, so only its position moves.
                 const Fixed distance = step * static_cast<Fixed>(frames);
                 position = backward ? position - distance : position + distance;
             } else {
-                float gainA = static_cast<float>(voice.gainA) / 255.0f;
-                float gainB = static_cast<float>(voice.gainB) / 255.0f;
+                float gainA = voice.gainA / 255.0f;
+                float gainB = voice.gainB / 255.0f;
                 position = backward
                                ? MixSteady<true>(sample.data, position, step, gainA, gainB, out, frames)
                                : MixSteady<false>(sample.data, position, step, gainA, gainB, out, frames);
@@ -258,8 +258,8 @@ void MixVoice(Voice& voice, std::int32_t rampFrames, float* block, std::int32_t 
             if (voice.rampFramesLeft == 0) {
                 voice.rampStepA = 0.0f;
                 voice.rampStepB = 0.0f;
-                voice.currentGainA = voice.gainA * 256;
-                voice.currentGainB = voice.gainB * 256;
+                voice.currentGainA = voice.gainA;
+                voice.currentGainB = voice.gainB;
             }
         }
         done += frames;

@@ -142,6 +142,14 @@ void FadeOutStep(Channel& channel, const Instrument& instrument) {
     channel.updateBits |= UpdateVolume;
 }
 
+void ReleaseKey(Channel& channel, const Instrument& instrument) {
+    channel.keyReleased = 1;
+    if (!(instrument.volumeEnvelopeType & EnvelopeOn)) {
+        channel.volume = 0;
+        channel.updateBits |= UpdateVolume;
+    }
+}
+
 int WaveformValue(int waveform, int position) {
     switch (waveform) {
         case 0: {
@@ -242,9 +250,14 @@ void TonePortamentoStep(Channel& channel) {
     channel.updateBits |= UpdateFrequency;
 }
 
-void ResetChannelFromSample(Channel& channel, const Sample& sample) {
+void ResetVolumeFromSample(Channel& channel, const Sample& sample) {
     channel.volume = sample.volume;
     channel.panning = sample.panning;
+    channel.updateBits |= UpdateVolume | UpdatePanning;
+}
+
+void ResetChannelFromSample(Channel& channel, const Sample& sample) {
+    ResetVolumeFromSample(channel, sample);
     RestartEnvelope(channel.volumeEnvelope, 64);
     RestartEnvelope(channel.panningEnvelope, 32);
     channel.keyReleased = 0;
@@ -258,7 +271,6 @@ void ResetChannelFromSample(Channel& channel, const Sample& sample) {
         channel.tremoloPosition = 0;
     }
     channel.tremorCounter = 0;
-    channel.updateBits |= UpdateVolume | UpdatePanning;
 }
 
 }  // namespace vesk::music

@@ -24,6 +24,11 @@ void SetEnvelopePosition(Channel& channel, const Instrument& instrument, int tic
 // After key release: fade-out volume -= the instrument's fade-out, not below 0.
 void FadeOutStep(Channel& channel, const Instrument& instrument);
 
+// Key off (a key-off note or effect K): the volume envelope may leave its sustain and the
+// fade-out starts. An instrument without a volume envelope has nothing to release, so its volume
+// drops to 0 instead, once: a volume set afterwards (even in the same cell) sounds again.
+void ReleaseKey(Channel& channel, const Instrument& instrument);
+
 // The value of the vibrato/tremolo waveform at position -32..31: 0 sine, 1 ramp, 2 square.
 int WaveformValue(int waveform, int position);
 
@@ -43,5 +48,8 @@ void TonePortamentoStep(Channel& channel);
 // The instrument reset: the sample's volume and panning, envelopes, fade-out, auto-vibrato,
 // vibrato and tremolo positions (unless their waveform keeps them) and the tremor counter.
 void ResetChannelFromSample(Channel& channel, const Sample& sample);
+// The part of the instrument reset a key-off cell with an instrument number makes: the sample's
+// volume and panning only, so a released note stays released.
+void ResetVolumeFromSample(Channel& channel, const Sample& sample);
 
 }  // namespace vesk::music

@@ -1,10 +1,13 @@
 #include "music/music_player.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <mutex>
 
 #include "music/memory_stream.h"
+#include "music/replay.h"
+#include "music/song.h"
 #include "music/stream_operations.h"
 #include "music/xm_loader.h"
 
@@ -69,6 +72,14 @@ double MusicPlayer::ClockSeconds() {
     return static_cast<double>(lastCount_ - clockStart_) / static_cast<double>(counterFrequency_);
 }
 
+std::uint64_t MusicPlayer::ClockFrames() {
+    const std::uint64_t now = clock_->Counter();
+    const std::uint64_t ticks = now > clockStart_ ? now - clockStart_ : 0;
+    const auto rate = static_cast<std::uint64_t>(OutputRate);
+    // Whole seconds first, so a nanosecond counter does not overflow in days of running.
+    return ticks / counterFrequency_ * rate + ticks % counterFrequency_ * rate / counterFrequency_;
+}
+
 void MusicPlayer::Start() {
     clockStart_ = clock_->Counter();
     // A busy wait on the counter. A virtual clock does not move while it waits, so the wait
@@ -80,6 +91,12 @@ void MusicPlayer::Start() {
     clockStart_ = clock_->Counter();
     if (!Silent()) {
         StartOutput(*output_, song_);
+    } else if (song_ != nullptr) {
+        silentReplay_ = std::make_unique<ReplayState>();
+        ResetVoices(*silentReplay_, OutputRate);
+        ResetReplay(*song_, OutputRate);
+        ResetChannels(*silentReplay_, song_->channelCount);
+        silentFrames_ = 0;
     }
 }
 
@@ -87,10 +104,7 @@ music::MusicPosition MusicPlayer::MusicPosition() {
     music::MusicPosition position;
     if (!Silent()) {
         if (followedOutput_ != nullptr) {
-            const std::uint64_t now = clock_->Counter();
-            const std::uint64_t ticks = now > clockStart_ ? now - clockStart_ : 0;
-            PlayVirtualOutput(*output_, *followedOutput_,
-                              ticks * static_cast<std::uint64_t>(OutputRate) / counterFrequency_);
+            PlayVirtualOutput(*output_, *followedOutput_, ClockFrames());
         }
         BlockPosition heard;
         if (song_ != nullptr && HeardBlockPosition(*output_, heard)) {
@@ -99,10 +113,22 @@ music::MusicPosition MusicPlayer::MusicPosition() {
         }
         return position;
     }
-    // Eight rows per beat, 64 rows per order; 0.016666668 is 1/60 in single precision.
-    const double beats = ClockSeconds() * 0.016666668f * clockTempo_;
-    position.row = static_cast<int>(static_cast<std::int64_t>(beats * 8) % 64);
-    position.orderIndex = static_cast<int>(beats * 0.125);
+    if (silentReplay_ == nullptr) {
+        return position;
+    }
+    // A heard block reports where the replay stood at the block's end; the same here.
+    const auto blockFrames = static_cast<std::uint64_t>(BlockFramesForRate(OutputRate));
+    const std::uint64_t blockEnd = (ClockFrames() / blockFrames + 1) * blockFrames;
+    while (silentFrames_ < blockEnd) {
+        const auto frames =
+            static_cast<std::int32_t>(std::min<std::uint64_t>(blockEnd - silentFrames_, 1u << 20));
+        PlayFrames(
+            *song_, frames, [&](Song& song) { SongTick(song, *silentReplay_); },
+            [](std::int32_t, std::int32_t) {});
+        silentFrames_ += static_cast<std::uint64_t>(frames);
+    }
+    position.orderIndex = static_cast<std::uint8_t>(song_->orderIndex);
+    position.row = static_cast<std::uint8_t>(song_->row);
     return position;
 }
 

@@ -1,10 +1,12 @@
 // The music player as the show sees it: created from the module bytes, started once the loading
 // screen is done, asked every frame which order and row is being heard, destroyed at the end.
-// Without a sound card it runs in silent mode: nothing plays and the position follows a clock.
+// Without a sound card it runs in silent mode: nothing plays, and the replay runs unheard on the
+// clock's time so that the position follows the module as it would be heard.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "music/audio_output.h"
 #include "platform/clock.h"
@@ -20,10 +22,6 @@ struct MusicPosition {
     int row = 0;
     bool operator==(const MusicPosition&) const = default;
 };
-
-// The silent mode's tempo: 8 rows per beat makes the clock run at the embedded module's
-// 44100 / (5 × 848) rows per second (speed 5, BPM 130), so the show keeps the music's pace.
-inline constexpr float SilentClockTempo = 44100.0f * 60.0f / (5.0f * 848.0f * 8.0f);
 
 inline constexpr std::int32_t OutputRate = 44100;
 
@@ -58,8 +56,10 @@ public:
     // Restarts the clock, waits the start delay, restarts it again and starts the output.
     void Start();
 
-    // (0, 0) before start or without a song; in silent mode the clock's position. With
-    // AudioPump::FollowClock the virtual output is first played on to the clock's time.
+    // (0, 0) before start or without a song. In silent mode the replay is first played on,
+    // unheard, to the end of the block the clock is in: the position a sound card would report,
+    // with the module's own speed, breaks and loop. With AudioPump::FollowClock the virtual
+    // output is first played on to the clock's time.
     music::MusicPosition MusicPosition();
 
     bool Silent() const { return silent_ != 0; }
@@ -68,10 +68,15 @@ public:
 
 private:
     double ClockSeconds();
+    // Output frames since start by the clock.
+    std::uint64_t ClockFrames();
 
     Song* song_ = nullptr;
-    float clockTempo_ = SilentClockTempo;
     std::uint8_t silent_ = 0;
+    // Silent mode, from start: the channels and voices the unheard replay ticks, and the frames
+    // of music it has played.
+    std::unique_ptr<ReplayState> silentReplay_;
+    std::uint64_t silentFrames_ = 0;
     std::uint64_t counterFrequency_ = 1;
     std::uint64_t clockStart_ = 0;
     std::uint64_t lastCount_ = 0;

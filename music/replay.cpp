@@ -87,7 +87,9 @@ void ChannelFirstTick(Song& song, ReplayState& replay, int channelIndex) {
     Channel& channel = replay.channels[channelIndex];
     const Cell& cell = CellAt(song, channelIndex);
     const bool portamento = HasPortamento(cell);
-    const bool note = HasNote(cell);
+    // K00 is a key-off note: a note beside it does not start.
+    const bool keyOff = cell.note == KeyOffNote || (cell.effect == EffectKeyOff && cell.parameter == 0);
+    const bool note = HasNote(cell) && !keyOff;
     if (cell.instrument != 0 && !portamento) {
         channel.instrument = cell.instrument - 1;
     }
@@ -118,26 +120,21 @@ void ChannelFirstTick(Song& song, ReplayState& replay, int channelIndex) {
     channel.periodDelta = 0;
     channel.updateBits |= UpdateFrequency | UpdateVolume;
 
-    if (cell.instrument != 0) {
+    // A key-off comes before the cell's instrument and volume: without a volume envelope it
+    // zeroes the volume, and a volume in the same cell sets it again, so the note sounds on. An
+    // instrument number beside a key-off takes back only the sample's volume and panning.
+    if (keyOff) {
+        ReleaseKey(channel, instrument);
+        if (cell.instrument != 0) {
+            ResetVolumeFromSample(channel, sample);
+        }
+    } else if (cell.instrument != 0) {
         ResetChannelFromSample(channel, sample);
     }
     if (cell.volume != 0) {
         ApplyVolumeColumn(channel, cell.volume);
     }
-    if (cell.note == KeyOffNote || cell.effect == EffectKeyOff) {
-        channel.keyReleased = 1;
-    }
-    if (instrument.volumeEnvelopeType & EnvelopeOn) {
-        if (!channel.volumeEnvelope.finished) {
-            StepEnvelope(channel, instrument, EnvelopeKind::Volume);
-        }
-    } else if (channel.keyReleased) {
-        // Without a volume envelope a key-off silences the note at once.
-        channel.volumeEnvelope.output = 0;
-    }
-    if ((instrument.panningEnvelopeType & EnvelopeOn) && !channel.panningEnvelope.finished) {
-        StepEnvelope(channel, instrument, EnvelopeKind::Panning);
-    }
+    StepEnvelopes(channel, instrument);
     FadeOutStep(channel, instrument);
 
     ChannelTick tick{song, replay, channel, cell, instrument, sample};
@@ -157,6 +154,12 @@ void ChannelLaterTick(Song& song, ReplayState& replay, int channelIndex) {
     channel.volumeDelta = 0;
     channel.periodDelta = 0;
     channel.updateBits = 0;
+    // A delayed key-off (Kxx) goes off when the row's tick counter reaches xx, before the
+    // envelopes step, as a key-off on the first tick does; an xx the row never reaches releases
+    // nothing.
+    if (cell.effect == EffectKeyOff && song.tickCounter == cell.parameter) {
+        ReleaseKey(channel, instrument);
+    }
     StepEnvelopes(channel, instrument);
     FadeOutStep(channel, instrument);
     VolumeColumnTick(channel, cell.volume);

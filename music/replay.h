@@ -4,6 +4,7 @@
 // never ends: after its last order (or at the loop-end order) it continues at the restart order.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "music/replay_state.h"
@@ -26,5 +27,26 @@ void SongTick(Song& song);
 // Tick 0 of a row and the other ticks, for all channels in channel order.
 void ProcessRow(Song& song, ReplayState& replay);
 void ProcessTick(Song& song, ReplayState& replay);
+
+// The song's time base: plays `frames` output frames, calling tick(song) whenever the previous
+// tick's frames are used up and play(offset, count) for each stretch of frames between ticks.
+// The frames left in the current tick carry over in the song from one call to the next.
+template <typename Tick, typename Play>
+void PlayFrames(Song& song, std::int32_t frames, Tick&& tick, Play&& play) {
+    std::int32_t done = 0;
+    std::int32_t left = song.samplesLeftInTick;
+    while (done < frames) {
+        if (left <= 0) {
+            tick(song);
+            // A tick of no length would never let the frames run out.
+            left = std::max(song.samplesPerTick, 1);
+        }
+        const std::int32_t count = std::min(left, frames - done);
+        play(done, count);
+        done += count;
+        left -= count;
+    }
+    song.samplesLeftInTick = left;
+}
 
 }  // namespace vesk::music

@@ -19,12 +19,14 @@ inline constexpr std::int32_t DirectionBackward = 2;
 
 struct Voice {
     std::int32_t index = 0;          // 0..63, the voice's place in the table
-    std::int32_t volume = 0;         // 0..127 while channel volumes stay within 0..64
+    // Volume and gains are floats, not whole steps of 1/127: quiet notes, fades and the quiet
+    // side of a panned note keep their level instead of dropping to the step below.
+    float volume = 0.0f;             // 0..127.5 while channel volumes stay within 0..64
     std::int32_t panning = 0;        // 0..255 final panning, 0 fully left
     std::uint32_t startOffset = 0;   // samples; where the next started note begins
     const Sample* sample = nullptr;  // null while the voice is idle
-    std::int32_t gainA = 0;  // target gain of the left channel: (255 - panning) * volume / 255
-    std::int32_t gainB = 0;  // target gain of the right channel: volume * panning / 255
+    float gainA = 0.0f;  // target gain of the left channel: (255 - panning) * volume / 255
+    float gainB = 0.0f;  // target gain of the right channel: volume * panning / 255
 
     // Mixer state. Position and step are 32.32 fixed point in samples.
     std::uint32_t position = 0;          // whole samples
@@ -32,10 +34,10 @@ struct Voice {
     std::uint32_t stepFraction = 0;      // units of 2^-32 per output frame
     std::uint32_t step = 0;              // whole samples per output frame
     std::int32_t direction = 0;          // DirectionForward or DirectionBackward
-    std::int32_t rampTargetA = 0;        // the gains the running ramp heads for
-    std::int32_t rampTargetB = 0;
-    std::int32_t currentGainA = 0;  // gain * 256
-    std::int32_t currentGainB = 0;
+    float rampTargetA = 0.0f;            // the gains the running ramp heads for
+    float rampTargetB = 0.0f;
+    float currentGainA = 0.0f;  // the gains being played, on the scale of gainA and gainB
+    float currentGainB = 0.0f;
     float rampStepA = 0.0f;  // per output frame
     float rampStepB = 0.0f;
     std::int32_t rampFramesLeft = 0;

@@ -12,8 +12,8 @@ namespace vesk::music {
 namespace {
 
 void SetGains(Voice& voice) {
-    voice.gainA = (255 - voice.panning) * voice.volume / 255;
-    voice.gainB = voice.volume * voice.panning / 255;
+    voice.gainA = static_cast<float>(255 - voice.panning) * voice.volume / 255.0f;
+    voice.gainB = voice.volume * static_cast<float>(voice.panning) / 255.0f;
 }
 
 // A new note. If the channel's voice still sounds, that voice keeps playing at volume 0 and
@@ -25,9 +25,9 @@ void Trigger(ReplayState& replay, Channel& channel, const Sample& sample) {
         const std::int32_t twinIndex = twin.index;
         twin = *voice;
         twin.index = twinIndex;
-        voice->volume = 0;
-        voice->gainA = 0;
-        voice->gainB = 0;
+        voice->volume = 0.0f;
+        voice->gainA = 0.0f;
+        voice->gainB = 0.0f;
         channel.voice = &twin;
         voice = &twin;
     }
@@ -40,20 +40,21 @@ void Trigger(ReplayState& replay, Channel& channel, const Sample& sample) {
     voice->direction = DirectionForward;
     voice->startOffset = 0;
     // The new note ramps in from silence.
-    voice->currentGainA = 0;
-    voice->currentGainB = 0;
+    voice->currentGainA = 0.0f;
+    voice->currentGainB = 0.0f;
     voice->rampFramesLeft = 0;
 }
 
 }  // namespace
 
-std::int32_t VoiceVolume(const Channel& channel, std::int32_t globalVolume) {
-    // 255 / 2^35 (7.4214768e-9) scales full volume, 64 x 64 x 65536 x 64, to 127. The product
-    // and the constant are exact in double precision, so this is the exact quotient, truncated.
+float VoiceVolume(const Channel& channel, std::int32_t globalVolume) {
+    // 255 / 2^35 (7.4214768e-9) scales full volume, 64 x 64 x 65536 x 64, to 127.5. The product
+    // and the constant are exact in double precision, so this is the exact quotient, rounded
+    // once to float.
     constexpr double Scale = 255.0 / 34359738368.0;
     const double product = static_cast<double>(channel.volume + channel.volumeDelta) *
                            channel.volumeEnvelope.output * channel.fadeOutVolume * globalVolume;
-    return static_cast<std::int32_t>(product * Scale);
+    return static_cast<float>(product * Scale);
 }
 
 std::int32_t FinalPanning(const Channel& channel) {

@@ -20,8 +20,9 @@ inline constexpr std::int64_t LowestFrequency = 100;
 // volume, panning, frequency, restart. `sample` is the sample the current row resolved.
 void UpdateVoice(ReplayState& replay, Channel& channel, const Sample& sample, const Song& song);
 
-// The 0..127 voice volume: (volume + delta) x envelope x fade-out x global volume x 255 / 2^35.
-std::int32_t VoiceVolume(const Channel& channel, std::int32_t globalVolume);
+// The voice volume, 0..127.5 at full scale: (volume + delta) x envelope x fade-out x global
+// volume x 255 / 2^35, rounded to the nearest float rather than cut to a whole step.
+float VoiceVolume(const Channel& channel, std::int32_t globalVolume);
 
 // The channel's panning moved by its panning envelope, clamped to 0..255.
 std::int32_t FinalPanning(const Channel& channel);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -26,8 +27,8 @@ constexpr std::uint8_t D4 = 51;
 
 // Runs `ticks` ticks and records a value after each.
 template <typename F>
-std::vector<int> Record(ReplayFixture& f, int ticks, F value) {
-    std::vector<int> values;
+auto Record(ReplayFixture& f, int ticks, F value) {
+    std::vector<decltype(value())> values;
     for (int i = 0; i < ticks; ++i) {
         f.Tick();
         values.push_back(value());
@@ -39,20 +40,20 @@ TEST(Effects, NoteCutAndNoteDelay) {
     struct Case {
         const char* name;
         std::uint8_t parameter;
-        std::vector<int> volumes;  // voice volume after each tick of the row, -1 while idle
+        std::vector<float> volumes;  // voice volume after each tick of the row, -1 while idle
     };
     const Case cases[] = {
-        {"EC0 never cuts", 0xC0, {127, 127, 127, 127, 127}},
-        {"EC2 cuts on tick 2", 0xC2, {127, 127, 0, 0, 0}},
+        {"EC0 never cuts", 0xC0, {127.5f, 127.5f, 127.5f, 127.5f, 127.5f}},
+        {"EC2 cuts on tick 2", 0xC2, {127.5f, 127.5f, 0, 0, 0}},
         {"ED0 keeps the note from starting", 0xD0, {-1, -1, -1, -1, -1}},
-        {"ED2 starts it on tick 2", 0xD2, {-1, -1, 127, 127, 127}},
+        {"ED2 starts it on tick 2", 0xD2, {-1, -1, 127.5f, 127.5f, 127.5f}},
         {"ED7 waits beyond the row", 0xD7, {-1, -1, -1, -1, -1}},
     };
     for (const Case& c : cases) {
         ReplayFixture f(
             ModuleWith(1, 5, {PatternOf(4, 1, {{0, 0, {C4, 1, 0, 0xE, c.parameter}}})}));
-        const std::vector<int> volumes =
-            Record(f, 5, [&] { return f.voice(0).sample == nullptr ? -1 : f.voice(0).volume; });
+        const std::vector<float> volumes =
+            Record(f, 5, [&] { return f.voice(0).sample == nullptr ? -1.0f : f.voice(0).volume; });
         EXPECT_EQ(volumes, c.volumes) << c.name;
     }
 }
@@ -66,7 +67,7 @@ TEST(Effects, NoteDelayStartsTheNoteWithItsVolumeByteAndPitch) {
     EXPECT_EQ(f.voice(0).sample, &f.firstSample());
     EXPECT_EQ(f.channel(0).volume, 32);
     EXPECT_EQ(f.channel(0).period, 4608);
-    EXPECT_EQ(f.voice(0).volume, 63);
+    EXPECT_EQ(f.voice(0).volume, 63.75f);
 }
 
 TEST(Effects, SampleOffsetWithinAndBeyondAShortSample) {
@@ -128,15 +129,15 @@ TEST(Effects, InstrumentWithoutNoteResetsVolumeAndEnvelopesWithoutRetriggering) 
     voice.position = 77;
     f.Tick(2);
     EXPECT_EQ(f.channel(0).keyReleased, 1);
-    EXPECT_EQ(f.channel(0).volumeEnvelope.output, 0);
-    EXPECT_EQ(voice.volume, 0);
+    EXPECT_EQ(f.channel(0).volume, 0);  // no volume envelope: the key-off zeroes the volume
+    EXPECT_EQ(voice.volume, 0.0f);
     f.Tick();
     EXPECT_EQ(f.channel(0).volume, 64);
     EXPECT_EQ(f.channel(0).keyReleased, 0);
     EXPECT_EQ(f.channel(0).volumeEnvelope.output, 64);
     EXPECT_EQ(f.channel(0).voice, &voice);
     EXPECT_EQ(voice.position, 77u);
-    EXPECT_EQ(voice.volume, 127);
+    EXPECT_EQ(voice.volume, 127.5f);
     // With tone portamento too.
     f.channel(0).volume = 10;
     f.Tick(2);
@@ -178,7 +179,7 @@ TEST(Effects, TonePortamentoByEffectGlidesWithoutRetriggering) {
     EXPECT_EQ(f.channel(0).voice, &voice);
     EXPECT_EQ(f.channel(0).tonePortamentoTarget, 4480);
     EXPECT_EQ(f.channel(0).note, C4 - 1);  // the portamento note does not become the note
-    EXPECT_EQ(voice.volume, 127);          // the instrument still reset the volume
+    EXPECT_EQ(voice.volume, 127.5f);       // the instrument still reset the volume
 }
 
 TEST(Effects, TonePortamentoByVolumeColumn) {
@@ -228,7 +229,7 @@ TEST(Effects, VibratoFollowsTheChosenWaveform) {
 TEST(Effects, TremorOnTwoOffOneSilencesEveryThirdTick) {
     ReplayFixture f(ModuleWith(1, 6, {PatternOf(4, 1, {{0, 0, {C4, 1, 0, 29, 0x10}}})}));
     EXPECT_EQ(Record(f, 6, [&] { return f.voice(0).volume; }),
-              (std::vector<int>{127, 127, 0, 127, 127, 0}));
+              (std::vector<float>{127.5f, 127.5f, 0, 127.5f, 127.5f, 0}));
 }
 
 TEST(Effects, MultiRetriggerVolumeChanges) {
@@ -349,9 +350,9 @@ TEST(Effects, GlobalVolumeReachesEveryVoiceAtTheNextRow) {
     ReplayFixture f(ModuleWith(
         2, 2, {PatternOf(4, 2, {{0, 0, {C4, 1, 0, 0, 0}}, {1, 1, {0, 0, 0, 16, 0x20}}})}));
     f.Tick(3);
-    EXPECT_EQ(f.voice(0).volume, 127);  // channel 0 ran before the G on channel 1
+    EXPECT_EQ(f.voice(0).volume, 127.5f);  // channel 0 ran before the G on channel 1
     f.Tick(2);
-    EXPECT_EQ(f.voice(0).volume, 63);
+    EXPECT_EQ(f.voice(0).volume, 63.75f);
 }
 
 TEST(Effects, EnvelopePositionOnlyWithAVolumeEnvelope) {
@@ -379,6 +380,105 @@ TEST(Effects, KeyOffReleasesTheSustainAndStartsTheFadeOut) {
         Record(f, 10, [&] { return f.channel(0).volumeEnvelope.output; });
     EXPECT_EQ(envelope, (std::vector<int>{64, 56, 48, 48, 48, 48, 48, 36, 24, 12}));
     EXPECT_EQ(f.channel(0).fadeOutVolume, 65536 - 4 * 10000);
+}
+
+// The fixture's module with a second instrument: the same sample under a volume envelope that
+// holds 64 at its sustain point and, once the key is off, falls to 0 over two ticks.
+XmModule WithSustainedInstrument(XmModule module) {
+    test::XmInstrument sustained = module.instruments[0];
+    sustained.volumeEnvelope.points = {{0, 64}, {1, 64}, {3, 0}};
+    sustained.volumeEnvelope.sustainPoint = 1;
+    sustained.volumeEnvelope.type = EnvelopeOn | EnvelopeSustain;
+    module.instruments.push_back(sustained);
+    return module;
+}
+
+TEST(Effects, DelayedKeyOffGoesOffWhenTheRowsTickCounterReachesItsParameter) {
+    struct Case {
+        int speed;
+        int delayRows;  // EEy on channel 1: the row lasts speed x (1 + y) ticks
+        std::uint8_t parameter;
+        int releaseTick;  // -1: the key stays on
+    };
+    const Case cases[] = {{6, 0, 1, 1},   {6, 0, 3, 3},   {6, 0, 5, 5},    {6, 0, 6, -1},
+                          {6, 0, 9, -1},  {3, 0, 2, 2},   {3, 0, 3, -1},   {3, 1, 4, 4},
+                          {3, 1, 5, 5},   {3, 1, 6, -1},  {4, 0, 0x10, -1}};
+    for (const Case& c : cases) {
+        for (const std::uint8_t instrument : {1, 2}) {
+            const std::vector<PlacedCell> cells = {
+                {0, 0, {C4, instrument, 0, 20, c.parameter}},
+                {0, 1, {0, 0, 0, 0xE, static_cast<std::uint8_t>(0xE0 | c.delayRows)}}};
+            ReplayFixture f(WithSustainedInstrument(ModuleWith(2, c.speed, {PatternOf(4, 2, cells)})));
+            const int rowTicks = c.speed * (1 + c.delayRows);
+            int released = -1;
+            std::vector<float> volumes;
+            std::vector<int> envelope;
+            for (int tick = 0; tick < 2 * rowTicks; ++tick) {
+                f.Tick();
+                if (released < 0 && f.channel(0).keyReleased) {
+                    released = tick;
+                }
+                volumes.push_back(f.voice(0).volume);
+                envelope.push_back(f.channel(0).volumeEnvelope.output);
+            }
+            char what[64];
+            std::snprintf(what, sizeof what, "K%02X at speed %d, delay %d, instrument %d",
+                          c.parameter, c.speed, c.delayRows, instrument);
+            ASSERT_EQ(released, c.releaseTick) << what;
+            if (released < 0) {
+                EXPECT_EQ(volumes.back(), 127.5f) << what;
+            } else if (instrument == 1) {
+                // Nothing to release without an envelope: the volume drops at that tick.
+                EXPECT_EQ(volumes[released - 1], 127.5f) << what;
+                EXPECT_EQ(volumes[released], 0.0f) << what;
+            } else {
+                // The envelope leaves its sustain on the release tick itself.
+                EXPECT_EQ(envelope[released - 1], 64) << what;
+                EXPECT_EQ(envelope[released + 1], 32) << what;
+            }
+        }
+    }
+}
+
+TEST(Effects, KeyOffThenTheCellsVolumeOrInstrument) {
+    struct Case {
+        const char* name;
+        std::uint8_t instrument;  // of the note: 1 without a volume envelope, 2 with one
+        XmCell keyOff;            // the next row's cell
+        std::int32_t volume;      // channel volume after that row
+        float voiceVolume;
+    };
+    const Case cases[] = {
+        {"key-off and volume 32 sounds on at 32", 1, {97, 0, 0x30, 0, 0}, 32, 63.75f},
+        {"K00 and volume 32 likewise", 1, {0, 0, 0x30, 20, 0}, 32, 63.75f},
+        {"a key-off alone silences", 1, {97, 0, 0, 0, 0}, 0, 0.0f},
+        {"key-off and instrument: the sample's volume", 1, {97, 1, 0, 0, 0}, 64, 127.5f},
+        {"with an envelope the release ends the note", 2, {97, 0, 0x30, 0, 0}, 32, 0.0f},
+        {"an instrument does not undo the release", 2, {97, 2, 0, 0, 0}, 64, 0.0f},
+    };
+    for (const Case& c : cases) {
+        const std::vector<PlacedCell> cells = {{0, 0, {C4, c.instrument, 0, 0, 0}}, {1, 0, c.keyOff}};
+        ReplayFixture f(WithSustainedInstrument(ModuleWith(1, 3, {PatternOf(4, 1, cells)})));
+        f.Tick(6);
+        EXPECT_EQ(f.channel(0).keyReleased, 1) << c.name;
+        EXPECT_EQ(f.channel(0).volume, c.volume) << c.name;
+        EXPECT_EQ(f.voice(0).volume, c.voiceVolume) << c.name;
+        EXPECT_NE(f.voice(0).sample, nullptr) << c.name;
+    }
+}
+
+TEST(Effects, K00BesideANoteIsAKeyOffAndTheNoteDoesNotStart) {
+    const std::vector<PlacedCell> cells = {{0, 0, {C4, 2, 0, 0, 0}}, {1, 0, {D4, 2, 0, 20, 0}}};
+    ReplayFixture f(WithSustainedInstrument(ModuleWith(1, 3, {PatternOf(4, 1, cells)})));
+    f.Tick(3);
+    Voice& voice = f.voice(0);
+    voice.position = 77;
+    f.Tick(3);
+    EXPECT_EQ(f.channel(0).voice, &voice);
+    EXPECT_EQ(voice.position, 77u);  // not restarted
+    EXPECT_EQ(f.channel(0).note, C4 - 1);
+    EXPECT_EQ(f.channel(0).keyReleased, 1);
+    EXPECT_EQ(f.channel(0).volumeEnvelope.output, 0);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ struct TestSample {
 };
 
 // A voice already at its gains (no ramp running) at 32.32 step `step`.
-Voice SteadyVoice(const Sample& sample, double step, std::int32_t gainA, std::int32_t gainB) {
+Voice SteadyVoice(const Sample& sample, double step, float gainA, float gainB) {
     Voice voice;
     voice.sample = &sample;
     voice.direction = DirectionForward;
@@ -49,8 +49,8 @@ Voice SteadyVoice(const Sample& sample, double step, std::int32_t gainA, std::in
     voice.stepFraction = static_cast<std::uint32_t>(fixed);
     voice.gainA = voice.rampTargetA = gainA;
     voice.gainB = voice.rampTargetB = gainB;
-    voice.currentGainA = gainA * 256;
-    voice.currentGainB = gainB * 256;
+    voice.currentGainA = gainA;
+    voice.currentGainB = gainB;
     return voice;
 }
 
@@ -197,7 +197,7 @@ TEST(MixVoices, GainRampRisesLinearlyOverRampFramesThenHoldsExactly) {
         EXPECT_EQ(block[2 * i], full) << i;
         EXPECT_EQ(block[2 * i + 1], 0.0f) << i;
     }
-    EXPECT_EQ(voice.currentGainA, 127 * 256);
+    EXPECT_EQ(voice.currentGainA, 127.0f);
     EXPECT_EQ(voice.rampFramesLeft, 0);
 }
 
@@ -223,13 +223,13 @@ TEST(MixVoices, ChangedTargetStartsANewRampFromTheCurrentGain) {
     Voice voice = SteadyVoice(sample.sample, 1.0, 0, 0);
     voice.gainA = 127;
     Mix(voice, R / 2);
-    const std::int32_t halfway = voice.currentGainA;
-    EXPECT_NEAR(halfway, 127 * 256 / 2, 256);
+    const float halfway = voice.currentGainA;
+    EXPECT_NEAR(halfway, 127.0f / 2, 1.0f);
     voice.gainA = 0;
     std::vector<float> block = Mix(voice, R + 1);
-    EXPECT_NEAR(block[0], 10000.0f * halfway / 256.0f / 255.0f, 0.5f);
+    EXPECT_NEAR(block[0], 10000.0f * halfway / 255.0f, 0.5f);
     EXPECT_EQ(block[2 * R], 0.0f);
-    EXPECT_EQ(voice.currentGainA, 0);
+    EXPECT_EQ(voice.currentGainA, 0.0f);
 }
 
 TEST(MixVoices, PanningPutsAVoiceInOneChannelAndVoicesAddUp) {

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <span>
 #include <vector>
 
+#include "data/embedded.h"
 #include "platform/virtual_wave_output.h"
 #include "tests/support/xm_writer.h"
 
@@ -69,23 +72,63 @@ TEST(MusicPlayer, PositionIsZeroBeforeStartAndFollowsTheHeardBlockAfter) {
     }
 }
 
-TEST(MusicPlayer, SilentModeFollowsTheClockAtTheModulesPace) {
+TEST(MusicPlayer, SilentModePlaysTheReplayUnheardOnTheClock) {
     platform::FailingWaveOutput noSoundCard;
     Rig rig(AudioPump::Thread, &noSoundCard);
     MusicPlayer player(rig.module.data(), rig.module.size(), rig.devices);
     ASSERT_TRUE(player.Silent());
     rig.clock.Set(3.0);
+    EXPECT_EQ(player.MusicPosition(), (music::MusicPosition{0, 0}));
     player.Start();  // the position counts from here
-    // 44100 / 4240 = 10.4 rows per second.
+    // 44100 / 4240 = 10.4 rows per second; after its three orders the song goes on at order 2.
     const struct {
         double seconds;
         music::MusicPosition position;
-    } cases[] = {{0.0, {0, 0}}, {1.0, {0, 10}}, {6.16, {1, 0}}, {12.5, {2, 2}}, {61.6, {10, 0}}};
+    } cases[] = {{0.0, {0, 0}}, {1.0, {0, 10}}, {6.16, {1, 0}}, {12.5, {2, 2}}, {61.6, {2, 0}}};
     for (const auto& c : cases) {
         rig.clock.Set(3.0 + c.seconds);
         EXPECT_EQ(player.MusicPosition(), c.position) << c.seconds << " s";
     }
     EXPECT_FALSE(rig.output.ringPlaying);
+}
+
+// The show's module loops from order 15's bridge back to order 2, after a pattern break in
+// order 11. Without a sound card the show must see the same positions as with one, so that the
+// flashes at row 0 of orders 3, 5 and 7 fire on every pass.
+TEST(MusicPlayer, SilentModeReportsWhatASoundCardWouldOnEveryPassOfTheShowsModule) {
+    const std::span<const std::uint8_t> module = data::FindEmbedded("music.xm");
+    platform::FailingWaveOutput noSoundCard;
+    platform::VirtualWaveOutput soundCard;
+    platform::VirtualClock silentClock;
+    platform::VirtualClock heardClock;
+    AudioOutput silentOutput;
+    AudioOutput heardOutput;
+    MusicDevices silentDevices{&noSoundCard, &silentClock, &silentOutput, AudioPump::Thread, 0.0};
+    MusicDevices heardDevices{&soundCard, &heardClock, &heardOutput, AudioPump::FollowClock, 0.0};
+    MusicPlayer silent(module.data(), module.size(), silentDevices);
+    MusicPlayer heard(module.data(), module.size(), heardDevices);
+    ASSERT_TRUE(silent.Silent());
+    ASSERT_FALSE(heard.Silent());
+    silent.Start();
+    heard.Start();
+
+    std::map<int, std::vector<double>> flashes;  // order -> times its row 0 was first reported
+    music::MusicPosition last{-1, -1};
+    for (double t = 0.0; t < 190.0; t += 0.02) {  // about two and a half passes
+        silentClock.Set(t);
+        heardClock.Set(t);
+        const music::MusicPosition position = silent.MusicPosition();
+        ASSERT_EQ(position, heard.MusicPosition()) << t << " s";
+        ASSERT_LT(position.orderIndex, 16) << t << " s";
+        if (position.row == 0 && !(position == last)) {
+            flashes[position.orderIndex].push_back(t);
+        }
+        last = position;
+    }
+    for (const int order : {3, 5, 7}) {
+        ASSERT_GE(flashes[order].size(), 2u) << "order " << order;
+        EXPECT_GT(flashes[order][1] - flashes[order][0], 60.0) << "order " << order;
+    }
 }
 
 TEST(MusicPlayer, ModuleThatDoesNotLoadPlaysNothingAndStillClosesTheDevice) {

@@ -1,10 +1,16 @@
 #include "music/voice_update.h"
 
+#include "music/mixer.h"
 #include "music/modulators.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <memory>
+#include <vector>
+
+#include "tests/music/replay_fixture.h"
 
 namespace vesk::music {
 namespace {
@@ -36,16 +42,16 @@ struct Fixture {
     }
 };
 
-TEST(UpdateVoice, VolumeFormulaScalesFullVolumeTo127AndSplitsItByPanning) {
+TEST(UpdateVoice, VolumeFormulaScalesFullVolumeTo127AndAHalfAndSplitsItByPanning) {
     struct Case {
         int volume, delta, envelope, fadeOut, global;
-        std::int32_t voiceVolume;
+        float voiceVolume;  // the formula's exact value: no step is lost to truncation
     };
-    for (const Case c : {Case{64, 0, 64, 65536, 64, 127}, Case{32, 0, 64, 65536, 64, 63},
-                         Case{40, -8, 64, 65536, 64, 63}, Case{64, 0, 32, 65536, 64, 63},
-                         Case{64, 0, 64, 32768, 64, 63}, Case{64, 0, 64, 65536, 16, 31},
-                         Case{1, 0, 1, 65536, 1, 0}, Case{80, 0, 64, 65536, 64, 159},
-                         Case{0, 0, 64, 65536, 64, 0}}) {
+    for (const Case c : {Case{64, 0, 64, 65536, 64, 127.5f}, Case{32, 0, 64, 65536, 64, 63.75f},
+                         Case{40, -8, 64, 65536, 64, 63.75f}, Case{64, 0, 32, 65536, 64, 63.75f},
+                         Case{64, 0, 64, 32768, 64, 63.75f}, Case{64, 0, 64, 65536, 16, 31.875f},
+                         Case{1, 0, 64, 65536, 64, 127.5f / 64}, Case{1, 0, 1, 65536, 1, 0x1p-19f * 255},
+                         Case{80, 0, 64, 65536, 64, 159.375f}, Case{0, 0, 64, 65536, 64, 0.0f}}) {
         Fixture f;
         f.channel.volume = c.volume;
         f.channel.volumeDelta = c.delta;
@@ -55,9 +61,9 @@ TEST(UpdateVoice, VolumeFormulaScalesFullVolumeTo127AndSplitsItByPanning) {
         f.channel.voice->panning = 64;
         f.Update(UpdateVolume);
         const Voice& voice = *f.channel.voice;
-        EXPECT_EQ(voice.volume, c.voiceVolume) << c.volume << " " << c.global;
-        EXPECT_EQ(voice.gainA, (255 - 64) * c.voiceVolume / 255);
-        EXPECT_EQ(voice.gainB, c.voiceVolume * 64 / 255);
+        EXPECT_FLOAT_EQ(voice.volume, c.voiceVolume) << c.volume << " " << c.global;
+        EXPECT_FLOAT_EQ(voice.gainA, (255 - 64) * c.voiceVolume / 255);
+        EXPECT_FLOAT_EQ(voice.gainB, c.voiceVolume * 64 / 255);
     }
 }
 
@@ -75,8 +81,8 @@ TEST(UpdateVoice, PanningEnvelopeSwingsWithinTheReachOfTheNearerEdge) {
         f.Update(UpdatePanning);
         const Voice& voice = *f.channel.voice;
         EXPECT_EQ(voice.panning, c.final) << c.panning << " with " << c.envelope;
-        EXPECT_EQ(voice.gainA, (255 - c.final) * 100 / 255);
-        EXPECT_EQ(voice.gainB, 100 * c.final / 255);
+        EXPECT_FLOAT_EQ(voice.gainA, (255 - c.final) * 100.0f / 255);
+        EXPECT_FLOAT_EQ(voice.gainB, 100.0f * c.final / 255);
     }
 }
 
@@ -126,7 +132,7 @@ TEST(UpdateVoice, NotesAlternateBetweenTwinVoicesWhileTheOldOneStillSounds) {
     f.Update(UpdateTrigger | UpdateVolume);
     EXPECT_EQ(f.channel.voice, &first);
     EXPECT_EQ(first.sample, &f.sample);
-    EXPECT_EQ(first.volume, 127);
+    EXPECT_EQ(first.volume, 127.5f);
 
     // It sounds: the next note moves to the twin, the old voice fades out on its own sample.
     first.position = 500;
@@ -137,7 +143,7 @@ TEST(UpdateVoice, NotesAlternateBetweenTwinVoicesWhileTheOldOneStillSounds) {
     EXPECT_EQ(twin.sample, &f.sample);
     EXPECT_EQ(twin.position, 0u);
     EXPECT_EQ(twin.currentGainA, 0);
-    EXPECT_EQ(twin.volume, 127);
+    EXPECT_EQ(twin.volume, 127.5f);
     EXPECT_EQ(first.index, 0);
     EXPECT_EQ(first.sample, &f.sample);
     EXPECT_EQ(first.position, 500u);
@@ -149,7 +155,7 @@ TEST(UpdateVoice, NotesAlternateBetweenTwinVoicesWhileTheOldOneStillSounds) {
     // And back again.
     f.Update(UpdateTrigger | UpdateVolume);
     EXPECT_EQ(f.channel.voice, &first);
-    EXPECT_EQ(first.volume, 127);
+    EXPECT_EQ(first.volume, 127.5f);
     EXPECT_EQ(twin.volume, 0);
 
     // Once the mixer has idled the voice, the next note stays on it.
@@ -195,6 +201,60 @@ TEST(UpdateVoice, RestartRewindsTheVoiceAndKeepsItsSample) {
     EXPECT_EQ(voice.positionFraction, 0u);
     EXPECT_EQ(voice.startOffset, 0u);
     EXPECT_EQ(voice.direction, DirectionForward);
+}
+
+// The song's first row played through the replay and the mixer: RMS of the left and right
+// channel over the row's last `ticks` ticks (after the note's gain ramp), in dB.
+struct RowLevels {
+    double left, right;
+};
+RowLevels PlayRow(const test::XmCell& cell, int ticks = 4) {
+    constexpr int Speed = 6;
+    testing::ReplayFixture f(testing::ModuleWith(1, Speed, {testing::PatternOf(2, 1, {{0, 0, cell}})}));
+    std::vector<float> mix;
+    for (int tick = 0; tick < Speed; ++tick) {
+        f.Tick();
+        const std::size_t frames = static_cast<std::size_t>(f.song().samplesPerTick);
+        if (tick < Speed - ticks) {
+            std::vector<float> discard(2 * frames);
+            MixVoices(f.replay().voices, RampFramesForRate(44100), discard.data(), frames);
+            continue;
+        }
+        const std::size_t at = mix.size();
+        mix.resize(at + 2 * frames, 0.0f);
+        MixVoices(f.replay().voices, RampFramesForRate(44100), mix.data() + at, frames);
+    }
+    double sums[2] = {0.0, 0.0};
+    for (std::size_t i = 0; i < mix.size(); ++i) {
+        sums[i % 2] += static_cast<double>(mix[i]) * mix[i];
+    }
+    auto db = [&](double sum) { return 10.0 * std::log10(sum / (mix.size() / 2) + 1e-30); };
+    return {db(sums[0]), db(sums[1])};
+}
+
+TEST(UpdateVoice, QuietNotesAndTheQuietSideOfAPannedNoteKeepTheFormulasLevel) {
+    // Reference: full volume hard left, gain A = 127.5 (a factor of one half).
+    const double full = PlayRow({49, 1, 0x50, 8, 0}).left;
+    struct Case {
+        std::uint8_t volumeByte;  // 0x10 + volume
+        std::uint8_t panning;     // effect 8
+    };
+    // Truncated to whole steps, volume 1 was silent, 2 and 3 were 5.8 and 3.3 dB low and the
+    // quiet sides here were silent.
+    for (const Case c : {Case{0x11, 128}, Case{0x12, 128}, Case{0x13, 128}, Case{0x17, 128},
+                         Case{0x14, 8}, Case{0x18, 8}, Case{0x14, 247}, Case{0x12, 255},
+                         Case{0x50, 1}}) {
+        const RowLevels levels = PlayRow({49, 1, c.volumeByte, 8, c.panning});
+        const double volume = (c.volumeByte - 0x10) / 64.0;
+        const double left = full + 20.0 * std::log10(volume * (255 - c.panning) / 255.0 + 1e-15);
+        const double right = full + 20.0 * std::log10(volume * c.panning / 255.0 + 1e-15);
+        char what[48];
+        std::snprintf(what, sizeof what, "volume %d, panning %d", c.volumeByte - 0x10, c.panning);
+        if (c.panning != 255) {
+            EXPECT_NEAR(levels.left, left, 0.1) << what;
+        }
+        EXPECT_NEAR(levels.right, right, 0.1) << what;
+    }
 }
 
 }  // namespace

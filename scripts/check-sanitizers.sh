@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The whole show under the sanitizers: ThreadSanitizer (build-tsan), then AddressSanitizer with
 # UndefinedBehaviorSanitizer (build-asan). Each runs vesk-capture over the first 60 s of the
-# show (pictures and sound) and the real vesk2002 under Xvfb for 30 s, quit with Escape. The
-# first report stops the run with an error.
+# show (pictures and sound) on the software device and over 30 s on OpenGL, and the real
+# vesk2002 (OpenGL by default) under Xvfb for 30 s, quit with Escape. The first report stops
+# the run with an error.
 # Usage: scripts/check-sanitizers.sh [thread | address,undefined]...
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,6 +28,10 @@ for kind in "${kinds[@]}"; do
     HOME="$home" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
         "$dir/tools/capture/vesk-capture" show --from 0 --to 60 --fps 10 --size 320x240 \
         --y4m /dev/null --wav /dev/null
+    echo "== $kind: vesk-capture over 30 s on OpenGL"
+    HOME="$home" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
+        "$dir/tools/capture/vesk-capture" show --from 0 --to 30 --fps 10 --size 320x240 \
+        --device gl --y4m /dev/null
 
     # The leak check belongs to the capture run above, which runs all of our code: in the real
     # show SDL unloads the X11 and desktop-bus libraries it opened before the check runs, so

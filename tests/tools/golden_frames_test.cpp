@@ -26,19 +26,18 @@ constexpr int ChannelTolerance = 8;
 constexpr double DifferingShare = 0.005;  // of the pixels, beyond the tolerance
 
 struct GoldenFrame {
-    ScheduledFrame frame;
-    const char* name;  // null: drawn but not compared
+    Moment moment;
+    const char* name;
 };
 
 const std::vector<GoldenFrame>& Schedule() {
     static const std::vector<GoldenFrame> schedule = {
-        {{10.0, true, {}}, "title.png"},
-        {{25.55, true, {}}, "first_part_frame.png"},
-        {{29.0, true, {}}, "page_typing.png"},
-        // Inside row 0 of order 5, the first flash's trigger.
-        {{30.8, false, {}}, nullptr},
-        {{31.5, true, {}}, "flash_judo.png"},
-        {{40.0, true, platform::Key::F2}, "wireframe.png"},
+        {{10.0, {}}, "title.png"},
+        // The first frame after the title's 25.5 s: the floor still sees the device defaults.
+        {{FrameTime(FrameOnScreen(25.5) + 1), {}}, "first_part_frame.png"},
+        {{29.0, {}}, "page_typing.png"},
+        {{31.5, {}}, "flash_judo.png"},
+        {{40.0, platform::Key::F2}, "wireframe.png"},
     };
     return schedule;
 }
@@ -53,13 +52,13 @@ int ChannelDifference(std::uint32_t a, std::uint32_t b) {
 }
 
 TEST(GoldenFrames, TheShowLooksAsCommitted) {
-    std::vector<ScheduledFrame> schedule;
+    std::vector<Moment> moments;
     std::vector<std::string> names;
     for (const auto& golden : Schedule()) {
-        schedule.push_back(golden.frame);
-        if (golden.name) names.push_back(golden.name);
+        moments.push_back(golden.moment);
+        names.push_back(golden.name);
     }
-    const std::vector<CapturedFrame> frames = CaptureShow(schedule, Width, Height);
+    const std::vector<CapturedFrame> frames = CaptureShow(moments, Width, Height);
     ASSERT_EQ(frames.size(), names.size());
 
     const std::filesystem::path folder = "tests/golden";

@@ -1,18 +1,14 @@
-// The show as vesk-capture renders it, for tests: the real start-up and show thread on a virtual
-// clock, the frames of a schedule kept in memory as 0xRRGGBB pixels.
+// The show as vesk-capture renders it, for tests: the capture's own run and schedule, the frames
+// of the asked moments kept in memory as 0xRRGGBB pixels, in increasing time.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
-#include "app/process.h"
-#include "show/show_thread.h"
-#include "tools/capture/capture_window.h"
-#include "tools/capture/heard_music.h"
+#include "tools/capture/frame_schedule.h"
+#include "tools/capture/show_capture.h"
 
 namespace vesk::capture {
 
@@ -22,42 +18,27 @@ struct CapturedFrame {
     std::vector<std::uint32_t> pixels;
 };
 
-inline std::vector<CapturedFrame> CaptureShow(const std::vector<ScheduledFrame>& schedule,
-                                              int width, int height) {
-    constexpr int FramesBeforeLoop = 5;  // two start-up presents, three loading frames
-    // A fresh process's rand() sequence, so the cursor and flash flicker match every run.
-    std::srand(1);
-    platform::VirtualClock clock(0.0);
-    platform::SetProcessClock(&clock);
+inline CapturedFrame KeepFrame(const platform::FrameView& frame) {
+    CapturedFrame kept{frame.width, frame.height, {}};
+    kept.pixels.reserve(static_cast<std::size_t>(frame.width) * frame.height);
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) kept.pixels.push_back(frame.At(x, y) & 0xFFFFFF);
+    }
+    return kept;
+}
+
+inline std::vector<CapturedFrame> CaptureShow(std::vector<Moment> moments, int width, int height) {
     std::vector<CapturedFrame> frames;
-    auto sink = [&](const platform::FrameView& frame, std::size_t) {
-        CapturedFrame kept{frame.width, frame.height, {}};
-        kept.pixels.reserve(static_cast<std::size_t>(frame.width) * frame.height);
-        for (int y = 0; y < frame.height; ++y) {
-            for (int x = 0; x < frame.width; ++x) kept.pixels.push_back(frame.At(x, y) & 0xFFFFFF);
-        }
-        frames.push_back(std::move(kept));
+    ShowCaptureRun run;
+    run.width = width;
+    run.height = height;
+    auto schedule = std::make_shared<FrameSchedule>(FrameSchedule::Moments(std::move(moments)));
+    run.schedule = [schedule] { return schedule->Next(); };
+    run.sink = [&](const platform::FrameView& frame, const ScheduledFrame&) {
+        frames.push_back(KeepFrame(frame));
         return true;
     };
-    app::ProcessEnvironment environment;
-    environment.runSetup = [&](platform::DisplaySystem*, app::ShowSettings& settings) {
-        settings.width = width;
-        settings.height = height;
-        settings.waitForRetrace = false;
-        return true;
-    };
-    environment.openWindow = [&](const platform::WindowOptions& options) {
-        return std::unique_ptr<platform::ShowWindow>(std::make_unique<CaptureWindow>(
-            options.width, options.height, clock, schedule, sink, FramesBeforeLoop));
-    };
-    environment.showThread = show::RunShowThread;
-    environment.clock = &clock;
-    // The music as vesk-capture plays it, so the flashes fall on the same frames every run.
-    platform::VirtualWaveOutput soundCard;
-    music::SetProcessMusicDevices(FollowingMusicDevices(soundCard, clock));
-    EXPECT_EQ(app::RunProcess(environment), 1);
-    music::SetProcessMusicDevices({});
-    platform::SetProcessClock(nullptr);
+    EXPECT_TRUE(RunShowCapture(run));
     return frames;
 }
 

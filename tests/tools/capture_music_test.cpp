@@ -214,5 +214,19 @@ TEST(CaptureMusic, WritesIntoAPipeWithoutReplacingIt) {
     EXPECT_EQ(received, 44u + 44100u * 4);
 }
 
+TEST(CaptureMusic, WritesThroughALinkIntoTheLinkedFileAndKeepsTheLink) {
+    const fs::path dir = ScratchDir("capture-music-link");
+    const fs::path module = WriteModule(dir, 2, 0);
+    fs::create_directories(dir / "elsewhere");
+    std::ofstream(dir / "elsewhere/old.wav") << "an older take";
+    fs::create_symlink(dir / "elsewhere/old.wav", dir / "take.wav");
+    const CaptureResult result =
+        Capture({"--seconds", "1", "--wav", (dir / "take.wav").string(), "--module", module.string()}, dir);
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_TRUE(fs::is_symlink(dir / "take.wav"));
+    EXPECT_EQ(ReadBytes(dir / "elsewhere/old.wav").size(), 44u + 44100u * 4);
+    EXPECT_EQ(Listing(dir / "elsewhere"), std::vector<std::string>{"old.wav"});
+}
+
 }  // namespace
 }  // namespace vesk::test

@@ -31,6 +31,19 @@ ParseOutcome ParseOptions(const char* mode, int argc, char** argv,
     return ParseOutcome::Run;
 }
 
+std::optional<int> ExitBeforeRun(ParseOutcome outcome, const char* help) {
+    switch (outcome) {
+    case ParseOutcome::Help:
+        std::fputs(help, stdout);
+        return 0;
+    case ParseOutcome::Usage:
+        return UsageExitCode;
+    case ParseOutcome::Run:
+        break;
+    }
+    return std::nullopt;
+}
+
 int UsageError(const char* mode, const std::string& message) {
     std::fprintf(stderr, "vesk-capture %s: %s (see --help)\n", mode, message.c_str());
     return UsageExitCode;

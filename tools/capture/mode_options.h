@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -24,6 +25,10 @@ enum class ParseOutcome { Run, Help, Usage };
 // (or with an empty one) and a refused value are reported on standard error.
 ParseOutcome ParseOptions(const char* mode, int argc, char** argv,
                           std::span<const OptionSpec> options);
+
+// The exit code when the outcome ends the mode before it runs (its help printed on standard
+// output: 0; a usage error, already reported: 2); none when it runs.
+std::optional<int> ExitBeforeRun(ParseOutcome outcome, const char* help);
 
 // "vesk-capture MODE: message (see --help)" on standard error; the usage exit code.
 int UsageError(const char* mode, const std::string& message);

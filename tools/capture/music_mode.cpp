@@ -142,15 +142,7 @@ struct MusicOutputs {
 
 int RunMusicMode(int argc, char** argv) {
     MusicOptions options;
-    switch (ParseMusicOptions(argc, argv, options)) {
-    case ParseOutcome::Help:
-        std::fputs(MusicHelp, stdout);
-        return 0;
-    case ParseOutcome::Usage:
-        return UsageExitCode;
-    case ParseOutcome::Run:
-        break;
-    }
+    if (const auto code = ExitBeforeRun(ParseMusicOptions(argc, argv, options), MusicHelp)) return *code;
 
     std::vector<std::uint8_t> module;
     if (options.module.empty()) {

@@ -24,15 +24,7 @@ std::uint64_t SoundFrame(std::int64_t n, int fps) {
 
 int RunShowMode(int argc, char** argv) {
     ShowOptions options;
-    switch (ParseShowOptions(argc, argv, options)) {
-    case ParseOutcome::Help:
-        std::fputs(ShowHelp, stdout);
-        return 0;
-    case ParseOutcome::Usage:
-        return UsageExitCode;
-    case ParseOutcome::Run:
-        break;
-    }
+    if (const auto code = ExitBeforeRun(ParseShowOptions(argc, argv, options), ShowHelp)) return *code;
     FrameSchedule schedule = ShowSchedule(options);
 
     ShowOutputs outputs(options);

@@ -1,7 +1,9 @@
 #include "tools/capture/show_outputs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "data/embedded.h"
 #include "music/replay_state.h"

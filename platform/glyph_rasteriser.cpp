@@ -1,5 +1,5 @@
 // fontconfig picks the file the way the desktop would (so an unknown family gets the desktop's
-// substitute), FreeType rasterises. A cell is the character's advance wide and the face's
+// substitute), or the caller hands over the file's bytes; FreeType rasterises. A cell is the character's advance wide and the face's
 // Windows ascent + descent high, so every cell of a face has the same height.
 #include "platform/glyph_rasteriser.h"
 
@@ -10,12 +10,14 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <vector>
 
 namespace vesk::platform {
 
 struct GlyphRasteriser::Impl {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
+    std::vector<FT_Byte> file;  // a face opened from memory reads these bytes
     bool embolden = false;
     int ascent = 0;      // pixels from the cell's top to the baseline
     int cellHeight = 0;  // ascent + descent
@@ -106,22 +108,9 @@ int Scaled(long units, int pixelHeight, int unitsPerEm) {
     return static_cast<int>((units * pixelHeight + unitsPerEm / 2) / unitsPerEm);
 }
 
-}  // namespace
-
-std::unique_ptr<GlyphRasteriser> GlyphRasteriser::Create(const std::string& family, int pixelHeight,
-                                                         bool bold, bool italic) {
-    if (pixelHeight <= 0)
-        return nullptr;
-    MatchedFace matched;
-    if (!MatchFace(family, pixelHeight, bold, italic, matched))
-        return nullptr;
-
-    auto impl = std::make_unique<Impl>();
-    if (FT_Init_FreeType(&impl->library) != 0)
-        return nullptr;
-    if (FT_New_Face(impl->library, matched.file.c_str(), matched.index, &impl->face) != 0) {
-        return nullptr;
-    }
+// Sizes the loaded face, applies the synthesis fontconfig asked for and measures the cell.
+std::unique_ptr<GlyphRasteriser::Impl> FinishFace(std::unique_ptr<GlyphRasteriser::Impl> impl,
+                                                  const MatchedFace& matched, int pixelHeight) {
     FT_Face face = impl->face;
     // The size is a character height: the em square is pixelHeight pixels.
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight)) != 0)
@@ -147,6 +136,67 @@ std::unique_ptr<GlyphRasteriser> GlyphRasteriser::Create(const std::string& fami
         impl->cellHeight = impl->ascent - Pixels(face->size->metrics.descender);
     }
     if (impl->cellHeight <= 0)
+        return nullptr;
+    return impl;
+}
+
+// What fontconfig's synthetic rules decide for a face it did not match itself: embolden a face
+// of at most medium weight (500) when bold is asked, slant a roman face by 0.2 when italic is.
+MatchedFace SynthesisFor(FT_Face face, bool bold, bool italic) {
+    MatchedFace matched;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const int weight = os2 != nullptr ? os2->usWeightClass
+                                      : ((face->style_flags & FT_STYLE_FLAG_BOLD) ? 700 : 400);
+    matched.embolden = bold && weight <= 500;
+    if (italic && (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0) {
+        matched.hasMatrix = true;
+        matched.matrix = FcMatrix{1.0, 0.2, 0.0, 1.0};
+    }
+    if (face->family_name != nullptr)
+        matched.family = face->family_name;
+    return matched;
+}
+
+}  // namespace
+
+std::unique_ptr<GlyphRasteriser> GlyphRasteriser::Create(const std::string& family, int pixelHeight,
+                                                         bool bold, bool italic) {
+    if (pixelHeight <= 0)
+        return nullptr;
+    MatchedFace matched;
+    if (!MatchFace(family, pixelHeight, bold, italic, matched))
+        return nullptr;
+
+    auto impl = std::make_unique<Impl>();
+    if (FT_Init_FreeType(&impl->library) != 0)
+        return nullptr;
+    if (FT_New_Face(impl->library, matched.file.c_str(), matched.index, &impl->face) != 0) {
+        return nullptr;
+    }
+    impl = FinishFace(std::move(impl), matched, pixelHeight);
+    if (!impl)
+        return nullptr;
+    return std::unique_ptr<GlyphRasteriser>(new GlyphRasteriser(std::move(impl)));
+}
+
+std::unique_ptr<GlyphRasteriser> GlyphRasteriser::CreateFromMemory(
+    std::span<const std::uint8_t> fontFile, int pixelHeight, bool bold, bool italic) {
+    if (pixelHeight <= 0 || fontFile.empty())
+        return nullptr;
+    auto impl = std::make_unique<Impl>();
+    // FreeType reads the bytes for as long as the face lives.
+    impl->file.assign(fontFile.begin(), fontFile.end());
+    if (FT_Init_FreeType(&impl->library) != 0)
+        return nullptr;
+    if (FT_New_Memory_Face(impl->library, impl->file.data(),
+                           static_cast<FT_Long>(impl->file.size()), 0, &impl->face) != 0) {
+        return nullptr;
+    }
+    if (!FT_IS_SCALABLE(impl->face))
+        return nullptr;
+    const MatchedFace matched = SynthesisFor(impl->face, bold, italic);
+    impl = FinishFace(std::move(impl), matched, pixelHeight);
+    if (!impl)
         return nullptr;
     return std::unique_ptr<GlyphRasteriser>(new GlyphRasteriser(std::move(impl)));
 }

@@ -1,10 +1,12 @@
 // Our stand-in for the system text renderer the glyph atlas is drawn with: fontconfig finds a
-// face by family name, weight and slant (substituting another when the family is unknown), and
-// FreeType measures and draws single characters, anti-aliased, white on black.
+// face by family name, weight and slant (substituting another when the family is unknown), or
+// a font file held in memory gives it; FreeType measures and draws single characters,
+// anti-aliased, white on black.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,11 +38,19 @@ class GlyphRasteriser {
     // slant and fontconfig asks for it. Null when no face can be matched or loaded.
     static std::unique_ptr<GlyphRasteriser> Create(const std::string& family, int pixelHeight,
                                                    bool bold, bool italic);
+    // The first face of a font file held in memory (the bytes are copied), emboldened or
+    // slanted as fontconfig's synthetic rules would when the face lacks the weight or slant, so
+    // it draws exactly as the same file found by Create. Nothing on the machine is read or
+    // written. Null when the bytes are not a scalable font.
+    static std::unique_ptr<GlyphRasteriser> CreateFromMemory(std::span<const std::uint8_t> fontFile,
+                                                             int pixelHeight, bool bold,
+                                                             bool italic);
     ~GlyphRasteriser();
     GlyphRasteriser(const GlyphRasteriser&) = delete;
     GlyphRasteriser& operator=(const GlyphRasteriser&) = delete;
 
-    // The family fontconfig chose (the requested one, or its substitute).
+    // The family fontconfig chose (the requested one, or its substitute); from memory, the
+    // face's own family name.
     const std::string& MatchedFamily() const;
 
     // The cell of one character: its advance and the cell height every character shares.

@@ -33,7 +33,8 @@ for kind in "${kinds[@]}"; do
         "$dir/tools/capture/vesk-capture" show --from 0 --to 30 --fps 10 --size 320x240 \
         --device gl --y4m /dev/null
 
-    # The leak check belongs to the capture run above, which runs all of our code: in the real
+    # The leak check belongs to the capture run above, which runs all of our code but the font's
+    # installation and lookup by name (the capture reads the font from the executable): in the real
     # show SDL unloads the X11 and desktop-bus libraries it opened before the check runs, so
     # their leftovers cannot be traced to a library to suppress.
     echo "== $kind: vesk2002 under Xvfb for 30 s"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds the show (Release) and runs it. Quit it with Escape.
+# Builds the show and vesk-capture (Release) and runs the show. Quit it with Escape.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-packages.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build --target vesk2002 -j"$(nproc)"
+cmake --build build --target vesk2002 vesk-capture -j"$(nproc)"
 exec build/app/vesk2002

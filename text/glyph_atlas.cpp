@@ -119,9 +119,12 @@ gfx::Result BuildGlyphAtlas(ScreenFont& font, gfx::Device& device) {
     const int dotsPerInch =
         static_cast<int>(static_cast<float>(platform::ScreenDotsPerInch) * font.atlasScale);
     const int pixelHeight = MulDiv(static_cast<int>(font.pointSize), dotsPerInch, 72);
-    auto rasteriser = platform::GlyphRasteriser::Create(font.faceName, pixelHeight,
-                                                        (font.styleBits & StyleBold) != 0,
-                                                        (font.styleBits & StyleItalic) != 0);
+    const bool bold = (font.styleBits & StyleBold) != 0;
+    const bool italic = (font.styleBits & StyleItalic) != 0;
+    auto rasteriser =
+        font.faceFile.empty()
+            ? platform::GlyphRasteriser::Create(font.faceName, pixelHeight, bold, italic)
+            : platform::GlyphRasteriser::CreateFromMemory(font.faceFile, pixelHeight, bold, italic);
     if (!rasteriser)
         return gfx::Result::Fail;
 

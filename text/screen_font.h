@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "platform/gfx/device.h"
 
@@ -29,8 +30,13 @@ struct ScreenFont {
     // Installs the show's font file first (see InstallFont), then keeps the face, size and
     // style; the atlas, buffer and state blocks start absent.
     ScreenFont(const char* face, std::uint32_t points, std::uint32_t style);
+    // A font drawn from a font file in memory (which must outlive it): nothing is installed and
+    // the face is not looked up by name, so the glyphs do not depend on the machine's fonts.
+    ScreenFont(std::span<const std::uint8_t> file, const char* face, std::uint32_t points,
+               std::uint32_t style);
 
     char faceName[80] = {};
+    std::span<const std::uint8_t> faceFile;  // empty: the face is found by its name
     std::uint32_t pointSize = 0;
     std::uint32_t styleBits = 0;
     gfx::Texture* atlas = nullptr;  // one level, A4R4G4B4
@@ -52,5 +58,12 @@ inline const GlyphRect& Glyph(const ScreenFont& font, unsigned char c) {
 // The font the show draws all its text with: "As seen on TV", 16 points, bold. Made (and the
 // font file installed) on the first call, which the process makes before the setup window.
 ScreenFont& ShowFont();
+
+// Where ShowFont's glyphs come from: the show installs the embedded file into the user's fonts
+// folder and finds it by name; an offline capture reads the embedded bytes directly, so it
+// writes nothing into the user's home and its frames do not depend on what the fonts folder
+// holds. Takes effect only before the first ShowFont call; false when that has happened.
+enum class ShowFontSource { InstalledFile, EmbeddedBytes };
+bool UseShowFontSource(ShowFontSource source);
 
 }  // namespace vesk::text

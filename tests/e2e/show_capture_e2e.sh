@@ -6,7 +6,8 @@ build="$1"
 capture="$build/tools/capture/vesk-capture"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The start-up installs the show's font: into a home of this test's own.
+# The capture reads its font from the executable and writes nothing into a home; should that
+# change, it writes into a home of this test's own.
 export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cache"
 
 for run in first second; do
@@ -16,7 +17,8 @@ for name in at_1.000.png at_10.000.png at_24.000.png; do
     [[ -s "$work/first/$name" ]] || { echo "missing $name"; exit 1; }
     cmp "$work/first/$name" "$work/second/$name" || { echo "$name differs between runs"; exit 1; }
 done
-echo "three frames, identical on both runs"
+[[ ! -e "$work/home" ]] || { echo "the capture wrote into the home"; exit 1; }
+echo "three frames, identical on both runs, nothing written into the home"
 
 # A span with its sound: the same bytes on every run, and the sound is the music from the first
 # frame's ShowTime (the music starts at ShowTime 0), lasting as long as the 11 frames.

@@ -21,44 +21,16 @@
 #include "data/embedded.h"
 #include "tests/support/paths.h"
 #include "tests/support/xm_writer.h"
+#include "tests/tools/capture_process.h"
 
 namespace vesk::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int exitCode = -1;
-    std::string errors;
-};
-
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-Result Capture(const std::vector<std::string>& arguments, const fs::path& scratch) {
-    std::string command = Quote((BuildDir() / "tools/capture/vesk-capture").string()) + " music";
-    for (const auto& argument : arguments) {
-        command += " " + Quote(argument);
-    }
-    const fs::path errors = scratch / "stderr.txt";
-    command += " >/dev/null 2>" + Quote(errors.string());
-    Result result;
-    const int status = std::system(command.c_str());
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(errors);
-    result.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    fs::remove(errors);
-    return result;
-}
-
-std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// The music mode, its errors written beside the scratch folder.
+CaptureResult Capture(const std::vector<std::string>& arguments, const fs::path& scratch) {
+    return RunCapture("music", arguments, scratch);
 }
 
 std::uint32_t U32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
@@ -180,8 +152,7 @@ TEST(CaptureMusic, AGivenModulePlaysItsWholeOrderTableThenItsOwnRestartPosition)
 
 TEST(CaptureMusic, HelpDescribesTheOptions) {
     const fs::path dir = ScratchDir("capture-music-help");
-    const std::string command = Quote((BuildDir() / "tools/capture/vesk-capture").string()) +
-                                " music --help > " + Quote((dir / "help.txt").string());
+    const std::string command = CaptureProgram() + " music --help > " + Quote((dir / "help.txt").string());
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(dir / "help.txt");
     const std::string help{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -214,15 +185,10 @@ TEST(CaptureMusic, FailuresSayWhyAndLeaveNothingBehind) {
         {"positions unwritable", {"--seconds", "1", "--wav", wav, "--positions", (dir / "no/p.txt").string(), "--module", module.string()}},
     };
     for (const auto& c : cases) {
-        const Result result = Capture(c.arguments, dir);
+        const CaptureResult result = Capture(c.arguments, dir);
         EXPECT_NE(result.exitCode, 0) << c.what;
         EXPECT_NE(result.errors.find("vesk-capture music: "), std::string::npos) << c.what;
-        std::vector<std::string> left;
-        for (const auto& entry : fs::directory_iterator(dir)) {
-            left.push_back(entry.path().filename().string());
-        }
-        std::sort(left.begin(), left.end());
-        EXPECT_EQ(left, (std::vector<std::string>{"module.xm", "not.xm"})) << c.what;
+        EXPECT_EQ(Listing(dir), (std::vector<std::string>{"module.xm", "not.xm"})) << c.what;
     }
 }
 
@@ -236,7 +202,7 @@ TEST(CaptureMusic, WritesIntoAPipeWithoutReplacingIt) {
         std::ifstream in(pipe, std::ios::binary);
         received = std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()).size();
     });
-    const Result result = Capture({"--seconds", "1", "--wav", pipe.string(), "--module", module.string()}, dir);
+    const CaptureResult result = Capture({"--seconds", "1", "--wav", pipe.string(), "--module", module.string()}, dir);
     // Should the capture never have opened the pipe, this lets the reader see its end.
     const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
     if (writer >= 0) {
@@ -246,6 +212,20 @@ TEST(CaptureMusic, WritesIntoAPipeWithoutReplacingIt) {
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_EQ(received, 44u + 44100u * 4);
+}
+
+TEST(CaptureMusic, WritesThroughALinkIntoTheLinkedFileAndKeepsTheLink) {
+    const fs::path dir = ScratchDir("capture-music-link");
+    const fs::path module = WriteModule(dir, 2, 0);
+    fs::create_directories(dir / "elsewhere");
+    std::ofstream(dir / "elsewhere/old.wav") << "an older take";
+    fs::create_symlink(dir / "elsewhere/old.wav", dir / "take.wav");
+    const CaptureResult result =
+        Capture({"--seconds", "1", "--wav", (dir / "take.wav").string(), "--module", module.string()}, dir);
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_TRUE(fs::is_symlink(dir / "take.wav"));
+    EXPECT_EQ(ReadBytes(dir / "elsewhere/old.wav").size(), 44u + 44100u * 4);
+    EXPECT_EQ(Listing(dir / "elsewhere"), std::vector<std::string>{"old.wav"});
 }
 
 }  // namespace

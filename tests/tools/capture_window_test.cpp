@@ -6,13 +6,16 @@
 
 #include "app/process.h"
 #include "show/show_thread.h"
+#include "text/screen_font.h"
 #include "tests/support/user_folders.h"
 
 namespace vesk::capture {
 namespace {
 
-// The start-up installs the show's font: into a temporary home, not the user's.
+// The start-up may install the show's font: into a temporary home, not the user's. Its glyphs
+// come from the embedded bytes, as in every capture.
 const std::filesystem::path& TestHome = vesk::test::UseTemporaryUserFolders();
+const bool EmbeddedFont = text::UseShowFontSource(text::ShowFontSource::EmbeddedBytes);
 
 struct Written {
     std::size_t index;
@@ -22,8 +25,9 @@ struct Written {
 std::vector<Written> Capture(std::vector<ScheduledFrame> schedule, int* exitCode) {
     platform::VirtualClock clock(0.0);
     std::vector<Written> written;
-    auto sink = [&](const platform::FrameView& frame, std::size_t index) {
-        written.push_back({index, frame.At(frame.width / 2, frame.height / 2) & 0xFFFFFF});
+    auto sink = [&](const platform::FrameView& frame, const ScheduledFrame& scheduled) {
+        written.push_back({static_cast<std::size_t>(scheduled.number),
+                           frame.At(frame.width / 2, frame.height / 2) & 0xFFFFFF});
         return true;
     };
     app::ShowSignals signals;
@@ -35,7 +39,7 @@ std::vector<Written> Capture(std::vector<ScheduledFrame> schedule, int* exitCode
     };
     environment.openWindow = [&](const platform::WindowOptions& options) {
         return std::unique_ptr<platform::ShowWindow>(std::make_unique<CaptureWindow>(
-            options.width, options.height, clock, schedule, sink, 5));
+            options.width, options.height, clock, ListedFrames(schedule), sink, 5));
     };
     environment.showThread = [&](app::Display& display, const app::ShowSettings& settings,
                                  app::ShowSignals& shared) {
@@ -50,7 +54,7 @@ std::vector<Written> Capture(std::vector<ScheduledFrame> schedule, int* exitCode
 
 TEST(CaptureWindow, WritesTheScheduledFramesAtTheirTimes) {
     int code = 0;
-    auto written = Capture({{0.0, true, {}}, {10.0, false, {}}, {25.5, true, {}}, {30.0, true, {}}}, &code);
+    auto written = Capture({{0.0, true, {}, 0}, {10.0, false, {}, 0}, {25.5, true, {}, 2}, {30.0, true, {}, 3}}, &code);
     EXPECT_EQ(code, 1);
     ASSERT_EQ(written.size(), 3u);
     EXPECT_EQ(written[0].index, 0u);

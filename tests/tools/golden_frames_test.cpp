@@ -30,20 +30,19 @@ constexpr double GlDifferingShare = 0.01;
 constexpr double GlLineDifferingShare = 0.05;
 
 struct GoldenFrame {
-    ScheduledFrame frame;
-    const char* name;    // null: drawn but not compared
+    Moment moment;
+    const char* name;
     bool lines = false;  // one-pixel lines, which GPUs may place a pixel aside
 };
 
 const std::vector<GoldenFrame>& Schedule() {
     static const std::vector<GoldenFrame> schedule = {
-        {{10.0, true, {}}, "title.png"},
-        {{25.55, true, {}}, "first_part_frame.png"},
-        {{29.0, true, {}}, "page_typing.png"},
-        // Inside row 0 of order 5, the first flash's trigger.
-        {{30.8, false, {}}, nullptr},
-        {{31.5, true, {}}, "flash_judo.png"},
-        {{40.0, true, platform::Key::F2}, "wireframe.png", true},
+        {{10.0, {}}, "title.png"},
+        // The first frame after the title's 25.5 s: the floor still sees the device defaults.
+        {{FrameTime(FrameOnScreen(25.5) + 1), {}}, "first_part_frame.png"},
+        {{29.0, {}}, "page_typing.png"},
+        {{31.5, {}}, "flash_judo.png"},
+        {{40.0, platform::Key::F2}, "wireframe.png", true},
     };
     return schedule;
 }
@@ -68,8 +67,7 @@ int DifferenceAt(const std::vector<std::uint32_t>& expected, const CapturedFrame
         for (int dx = -1; dx <= 1; ++dx) {
             const int nx = x + dx, ny = y + dy;
             if (nx < 0 || ny < 0 || nx >= width || ny >= frame.height) continue;
-            best = std::min(best, ChannelDifference(expected[p],
-                                                    frame.pixels[ny * width + nx]));
+            best = std::min(best, ChannelDifference(expected[p], frame.pixels[ny * width + nx]));
         }
     }
     return best;
@@ -77,19 +75,17 @@ int DifferenceAt(const std::vector<std::uint32_t>& expected, const CapturedFrame
 
 // Compares the show's frames, drawn by the software device or OpenGL, with the committed
 // ones: at most `share` of the pixels may differ by more than `tolerance` in a channel. With
-// OpenGL a line frame's pixel may match a neighbour instead.
+// OpenGL a line frame's pixel may match a neighbour instead, and a larger share may differ.
 void ExpectGoldenFrames(bool openGl, int tolerance, double share) {
-    std::vector<ScheduledFrame> schedule;
+    std::vector<Moment> moments;
     std::vector<std::string> names;
     std::vector<bool> lines;
     for (const auto& golden : Schedule()) {
-        schedule.push_back(golden.frame);
-        if (golden.name) {
-            names.push_back(golden.name);
-            lines.push_back(golden.lines);
-        }
+        moments.push_back(golden.moment);
+        names.push_back(golden.name);
+        lines.push_back(golden.lines);
     }
-    const std::vector<CapturedFrame> frames = CaptureShow(schedule, Width, Height, openGl);
+    const std::vector<CapturedFrame> frames = CaptureShow(moments, Width, Height, openGl);
     ASSERT_EQ(frames.size(), names.size());
 
     const std::filesystem::path folder = "tests/golden";

@@ -1,20 +1,17 @@
-// The show as vesk-capture renders it, for tests: the real start-up and show thread on a virtual
-// clock, the frames of a schedule kept in memory as 0xRRGGBB pixels.
+// The show as vesk-capture renders it, for tests: the capture's own run and schedule, the frames
+// of the asked moments kept in memory as 0xRRGGBB pixels, in increasing time.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/process.h"
 #include "platform/egl_surface.h"
-#include "show/show_thread.h"
-#include "tools/capture/capture_window.h"
-#include "tools/capture/heard_music.h"
+#include "tools/capture/frame_schedule.h"
+#include "tools/capture/show_capture.h"
 
 namespace vesk::capture {
 
@@ -23,6 +20,15 @@ struct CapturedFrame {
     int height = 0;
     std::vector<std::uint32_t> pixels;
 };
+
+inline CapturedFrame KeepFrame(const platform::FrameView& frame) {
+    CapturedFrame kept{frame.width, frame.height, {}};
+    kept.pixels.reserve(static_cast<std::size_t>(frame.width) * frame.height);
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) kept.pixels.push_back(frame.At(x, y) & 0xFFFFFF);
+    }
+    return kept;
+}
 
 // Whether an offscreen OpenGL 3.3 context can be had here.
 inline bool OffscreenGlAvailable() {
@@ -34,47 +40,20 @@ inline bool OffscreenGlAvailable() {
 }
 
 // With `openGl`, the show draws through OpenGL in an offscreen context.
-inline std::vector<CapturedFrame> CaptureShow(const std::vector<ScheduledFrame>& schedule,
-                                              int width, int height, bool openGl = false) {
-    constexpr int FramesBeforeLoop = 5;  // two start-up presents, three loading frames
-    // A fresh process's rand() sequence, so the cursor and flash flicker match every run.
-    std::srand(1);
-    platform::VirtualClock clock(0.0);
-    platform::SetProcessClock(&clock);
+inline std::vector<CapturedFrame> CaptureShow(std::vector<Moment> moments, int width, int height,
+                                              bool openGl = false) {
     std::vector<CapturedFrame> frames;
-    auto sink = [&](const platform::FrameView& frame, std::size_t) {
-        CapturedFrame kept{frame.width, frame.height, {}};
-        kept.pixels.reserve(static_cast<std::size_t>(frame.width) * frame.height);
-        for (int y = 0; y < frame.height; ++y) {
-            for (int x = 0; x < frame.width; ++x) kept.pixels.push_back(frame.At(x, y) & 0xFFFFFF);
-        }
-        frames.push_back(std::move(kept));
+    ShowCaptureRun run;
+    run.width = width;
+    run.height = height;
+    run.openGl = openGl;
+    auto schedule = std::make_shared<FrameSchedule>(FrameSchedule::Moments(std::move(moments)));
+    run.schedule = [schedule] { return schedule->Next(); };
+    run.sink = [&](const platform::FrameView& frame, const ScheduledFrame&) {
+        frames.push_back(KeepFrame(frame));
         return true;
     };
-    app::ShowSignals signals;  // fresh, so one process can capture more than once
-    app::ProcessEnvironment environment;
-    environment.signals = &signals;
-    environment.runSetup = [&](platform::DisplaySystem*, app::ShowSettings& settings) {
-        settings.width = width;
-        settings.height = height;
-        settings.waitForRetrace = false;
-        return true;
-    };
-    environment.openWindow = [&](const platform::WindowOptions& options) {
-        auto window = std::make_unique<CaptureWindow>(options.width, options.height, clock,
-                                                      schedule, sink, FramesBeforeLoop);
-        if (openGl) window->UseGlSurface(platform::CreateOffscreenGlSurface());
-        return std::unique_ptr<platform::ShowWindow>(std::move(window));
-    };
-    environment.showThread = show::RunShowThread;
-    environment.clock = &clock;
-    // The music as vesk-capture plays it, so the flashes fall on the same frames every run.
-    platform::VirtualWaveOutput soundCard;
-    music::SetProcessMusicDevices(FollowingMusicDevices(soundCard, clock));
-    const int code = app::RunProcess(environment);
-    EXPECT_EQ(code, 1);
-    music::SetProcessMusicDevices({});
-    platform::SetProcessClock(nullptr);
+    EXPECT_TRUE(RunShowCapture(run));
     return frames;
 }
 

@@ -18,10 +18,10 @@ constexpr int Height = 480;
 
 // The frames at the given ShowTimes, through the real start-up and show thread.
 std::vector<std::vector<std::uint32_t>> CaptureTimes(const std::vector<double>& times) {
-    std::vector<ScheduledFrame> schedule;
-    for (double t : times) schedule.push_back({t, true, {}});
+    std::vector<Moment> moments;
+    for (double t : times) moments.push_back({t, {}});
     std::vector<std::vector<std::uint32_t>> frames;
-    for (auto& frame : CaptureShow(schedule, Width, Height)) {
+    for (auto& frame : CaptureShow(moments, Width, Height)) {
         frames.push_back(std::move(frame.pixels));
     }
     return frames;

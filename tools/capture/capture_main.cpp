@@ -1,5 +1,6 @@
 // vesk-capture: renders the show offline and deterministically. The first argument names the
 // mode; each mode documents its own options under `vesk-capture MODE --help`.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -34,6 +35,9 @@ void PrintOverview(std::FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader that leaves early (an encoder on a pipe) is a write error like any other: the
+    // mode says so, removes what it made and exits with 1, rather than dying silently.
+    std::signal(SIGPIPE, SIG_IGN);
     if (argc < 2 || std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0 ||
         std::strcmp(argv[1], "-h") == 0) {
         PrintOverview(argc < 2 ? stderr : stdout);

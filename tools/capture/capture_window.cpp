@@ -2,17 +2,24 @@
 
 namespace vesk::capture {
 
+FrameSource ListedFrames(std::vector<ScheduledFrame> frames) {
+    return [frames = std::move(frames), next = std::size_t{0}]() mutable {
+        return next < frames.size() ? std::optional<ScheduledFrame>(frames[next++]) : std::nullopt;
+    };
+}
+
 CaptureWindow::CaptureWindow(int width, int height, platform::VirtualClock& clock,
-                             std::vector<ScheduledFrame> schedule, FrameSink sink,
-                             int framesBeforeLoop, std::vector<double>* drawSeconds)
+                             FrameSource schedule, FrameSink sink, int framesBeforeLoop,
+                             DrawCostSink drawCost)
     : width_(width),
       height_(height),
       clock_(clock),
       schedule_(std::move(schedule)),
       sink_(std::move(sink)),
       framesToSkip_(framesBeforeLoop),
-      drawSeconds_(drawSeconds) {
-    if (schedule_.empty()) finished_ = true;
+      drawCost_(std::move(drawCost)) {
+    next_ = schedule_();
+    if (!next_) finished_ = true;
 }
 
 void CaptureWindow::Present(const platform::FrameView& frame) {
@@ -29,22 +36,22 @@ void CaptureWindow::Step(const platform::FrameView& frame, double drawSeconds) {
     }
     if (finished_ || closed_) return;
     // The frame loop's first frame is drawn at ShowTime 0; later ones at the scheduled times.
-    if (next_ < schedule_.size() && current_ == schedule_[next_].time) {
-        if (schedule_[next_].write) {
-            if (drawSeconds_) drawSeconds_->push_back(drawSeconds);
-            if (!sink_(frame, next_)) {
+    if (next_ && current_ == next_->time) {
+        if (next_->write) {
+            if (drawCost_) drawCost_(drawSeconds);
+            if (!sink_(frame, *next_)) {
                 failed_ = true;
                 finished_ = true;
                 PostQuit();
                 return;
             }
         }
-        ++next_;
+        next_ = schedule_();
     }
-    if (next_ < schedule_.size()) {
-        current_ = schedule_[next_].time;
+    if (next_) {
+        current_ = next_->time;
         clock_.Set(current_);
-        if (schedule_[next_].pressBefore) PressKey(*schedule_[next_].pressBefore);
+        if (next_->pressBefore) PressKey(*next_->pressBefore);
     } else {
         finished_ = true;
         PostQuit();

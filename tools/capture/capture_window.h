@@ -16,29 +16,29 @@
 
 #include "platform/clock.h"
 #include "platform/show_window.h"
+#include "tools/capture/frame_schedule.h"
 
 namespace vesk::capture {
 
-struct ScheduledFrame {
-    double time = 0.0;   // ShowTime of the frame
-    bool write = true;   // false: drawn only so the show's state runs up to the next frames
-    // A key pressed just before the frame is drawn; the frame waits until the main thread has
-    // handled it, so it shows the key's effect on every run. (The loop's first frame, at
-    // ShowTime 0, is drawn before any key can be pressed.)
-    std::optional<platform::Key> pressBefore;
-};
+// The frames to draw, one per call in increasing time; none when the schedule is done. Called
+// on the show thread after each frame it presents.
+using FrameSource = std::function<std::optional<ScheduledFrame>()>;
 
-// Receives frames to write, with their index in the schedule; false stops the capture.
-using FrameSink = std::function<bool(const platform::FrameView& frame, std::size_t index)>;
+// Receives the frames to write; false stops the capture.
+using FrameSink = std::function<bool(const platform::FrameView& frame, const ScheduledFrame& scheduled)>;
+
+// Receives the wall-clock seconds the show took to draw each written frame (from the previous
+// present to this one, so writing is not counted).
+using DrawCostSink = std::function<void(double seconds)>;
+
+// A source that hands out a fixed list of frames (in increasing time).
+FrameSource ListedFrames(std::vector<ScheduledFrame> frames);
 
 class CaptureWindow final : public platform::ShowWindow, private platform::Presenter {
 public:
     // Frames presented before the frame loop (start-up blanks and loading frames) are skipped.
-    // With `drawSeconds`, the wall-clock seconds the show took to draw each written frame are
-    // appended there (from the previous present to this one, so writing is not counted).
-    CaptureWindow(int width, int height, platform::VirtualClock& clock,
-                  std::vector<ScheduledFrame> schedule, FrameSink sink, int framesBeforeLoop,
-                  std::vector<double>* drawSeconds = nullptr);
+    CaptureWindow(int width, int height, platform::VirtualClock& clock, FrameSource schedule,
+                  FrameSink sink, int framesBeforeLoop, DrawCostSink drawCost = {});
 
     bool Failed() const { return failed_; }
     bool Finished() const { return finished_; }
@@ -63,16 +63,16 @@ private:
     int width_;
     int height_;
     platform::VirtualClock& clock_;
-    std::vector<ScheduledFrame> schedule_;
+    FrameSource schedule_;
     FrameSink sink_;
     int framesToSkip_;
-    std::size_t next_ = 0;
+    std::optional<ScheduledFrame> next_;
     double current_ = 0.0;
     bool finished_ = false;
     bool failed_ = false;
     std::atomic<bool> closed_{false};
     std::chrono::steady_clock::time_point lastPresent_;
-    std::vector<double>* drawSeconds_;
+    DrawCostSink drawCost_;
     std::unique_ptr<gfx::GlSurface> glSurface_;
 
     std::mutex mutex_;

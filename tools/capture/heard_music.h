@@ -13,6 +13,8 @@
 namespace vesk::capture {
 
 inline constexpr int HeardBytesPerFrame = 4;  // 16-bit signed stereo
+// The longest sound written: its WAV stays below the 4 GiB of the header's size fields.
+inline constexpr double MaxHeardSeconds = 20000.0;
 
 // The 44-byte header of a WAV holding `dataBytes` of that sound at the output rate.
 std::vector<std::uint8_t> WavHeader(std::uint32_t dataBytes);

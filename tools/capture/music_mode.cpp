@@ -15,6 +15,7 @@
 #include "music/music_player.h"
 #include "music/replay_state.h"
 #include "tools/capture/heard_music.h"
+#include "tools/capture/mode_options.h"
 #include "tools/capture/output_file.h"
 
 namespace vesk::capture {
@@ -35,9 +36,9 @@ const char* const MusicHelp =
     "                    order table and then continues at its own restart position\n"
     "\n"
     "The embedded module loops as the show plays it: orders 0 to 14, the first row of order\n"
-    "15, then on from order 2. Nothing is left behind when a run fails.\n";
+    "15, then on from order 2. A failed run exits with 1 and leaves nothing behind; a wrong\n"
+    "command line exits with 2.\n";
 
-constexpr double MaxSeconds = 20000.0;         // keeps the WAV below its 4 GiB size field
 constexpr std::uintmax_t MaxModuleBytes = 64u << 20;  // far above any real XM module
 
 struct MusicOptions {
@@ -47,19 +48,12 @@ struct MusicOptions {
     std::string module;
 };
 
-int Fail(const std::string& message, int code = 1) {
-    std::fprintf(stderr, "vesk-capture music: %s\n", message.c_str());
-    return code;
-}
-
-int BadArguments(const std::string& message) { return Fail(message + " (see --help)", 2); }
-
 bool ParseSeconds(const char* text, double& seconds) {
     char* end = nullptr;
     errno = 0;
     double value = std::strtod(text, &end);
     if (end == text || *end != '\0' || errno != 0 || !std::isfinite(value) || value <= 0.0 ||
-        value > MaxSeconds) {
+        value > MaxHeardSeconds) {
         return false;
     }
     seconds = value;
@@ -80,7 +74,7 @@ std::optional<std::vector<std::uint8_t>> ReadModule(const std::string& path, std
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-        error = "cannot read module '" + path + "'";
+        error = CannotMessage("cannot read module", path, errno);
         return std::nullopt;
     }
     return bytes;
@@ -97,61 +91,71 @@ int ModuleRestartOrder(const std::vector<std::uint8_t>& module) {
     return restart < songLength ? restart : 0;
 }
 
+// Reads and checks the command line; usage errors are reported on standard error.
+ParseOutcome ParseMusicOptions(int argc, char** argv, MusicOptions& options) {
+    bool haveSeconds = false;
+    const OptionSpec specs[] = {
+        {"--seconds",
+         [&](const char* value) -> std::string {
+             haveSeconds = ParseSeconds(value, options.seconds);
+             if (haveSeconds) return {};
+             return std::string("bad --seconds '") + value + "' (a number above 0, at most 20000)";
+         }},
+        {"--wav", [&](const char* value) { return (options.wav = value, std::string()); }},
+        {"--positions", [&](const char* value) { return (options.positions = value, std::string()); }},
+        {"--module", [&](const char* value) { return (options.module = value, std::string()); }},
+    };
+    const ParseOutcome outcome = ParseOptions("music", argc, argv, specs);
+    if (outcome != ParseOutcome::Run) return outcome;
+    std::string refused;
+    if (!haveSeconds) {
+        refused = "--seconds is required";
+    } else if (options.wav.empty()) {
+        refused = "--wav is required";
+    } else if (!options.positions.empty() && SamePath(options.wav, options.positions)) {
+        refused = "--wav and --positions name the same file";
+    } else if (!options.module.empty() &&
+               (SamePath(options.module, options.wav) ||
+                (!options.positions.empty() && SamePath(options.module, options.positions)))) {
+        refused = "an output names the module itself";
+    }
+    if (refused.empty()) return ParseOutcome::Run;
+    UsageError("music", refused);
+    return ParseOutcome::Usage;
+}
+
+// The WAV and the positions: both put in place at the end, or neither.
+struct MusicOutputs {
+    OutputFile wav;
+    std::optional<OutputFile> positions;
+    bool committed = false;
+
+    explicit MusicOutputs(const MusicOptions& options) : wav(options.wav) {
+        if (!options.positions.empty()) positions.emplace(options.positions);
+    }
+    ~MusicOutputs() {
+        if (!committed) wav.TakeBack();
+    }
+};
+
 }  // namespace
 
 int RunMusicMode(int argc, char** argv) {
     MusicOptions options;
-    bool haveSeconds = false;
-    for (int i = 0; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option == "--help" || option == "-h") {
-            std::fputs(MusicHelp, stdout);
-            return 0;
-        }
-        if (option != "--seconds" && option != "--wav" && option != "--positions" &&
-            option != "--module") {
-            return BadArguments("unknown option '" + option + "'");
-        }
-        if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-            return BadArguments(option + " needs a value");
-        }
-        const char* value = argv[++i];
-        if (option == "--seconds") {
-            if (!ParseSeconds(value, options.seconds)) {
-                return BadArguments(std::string("bad --seconds '") + value +
-                                    "' (a number above 0, at most 20000)");
-            }
-            haveSeconds = true;
-        } else if (option == "--wav") {
-            options.wav = value;
-        } else if (option == "--positions") {
-            options.positions = value;
-        } else {
-            options.module = value;
-        }
-    }
-    if (!haveSeconds) {
-        return BadArguments("--seconds is required");
-    }
-    if (options.wav.empty()) {
-        return BadArguments("--wav is required");
-    }
-    if (options.wav == options.positions) {
-        return BadArguments("--wav and --positions name the same file");
-    }
+    if (const auto code = ExitBeforeRun(ParseMusicOptions(argc, argv, options), MusicHelp)) return *code;
 
     std::vector<std::uint8_t> module;
     if (options.module.empty()) {
         auto embedded = data::FindEmbedded("music.xm");
         if (embedded.empty()) {
-            return Fail("this build carries no embedded module; give one with --module");
+            return RunFailure("music", "this build carries no embedded module; give one with --module");
         }
         module.assign(embedded.begin(), embedded.end());
     } else {
         std::string error;
         auto bytes = ReadModule(options.module, error);
         if (!bytes) {
-            return Fail(error);
+            return RunFailure("music", error);
         }
         module = std::move(*bytes);
     }
@@ -163,34 +167,33 @@ int RunMusicMode(int argc, char** argv) {
         music::ShowReplay.settings.loopEndOrder = music::NoLoopEndOrder;
     }
 
-    OutputFile wav(options.wav);
-    if (!wav.Open()) {
-        return Fail("cannot write '" + options.wav + "'");
-    }
-    std::optional<OutputFile> positions;
-    if (!options.positions.empty()) {
-        positions.emplace(options.positions);
-        if (!positions->Open()) {
-            return Fail("cannot write '" + options.positions + "'");
-        }
+    MusicOutputs outputs(options);
+    auto cannotWrite = [&](OutputFile& file, const std::string& path) {
+        return RunFailure("music", CannotMessage("cannot write", path, file.Error()));
+    };
+    if (!outputs.wav.Open()) return cannotWrite(outputs.wav, options.wav);
+    if (outputs.positions && !outputs.positions->Open()) {
+        return cannotWrite(*outputs.positions, options.positions);
     }
 
     const auto totalFrames = static_cast<std::uint64_t>(std::llround(options.seconds * music::OutputRate));
-    if (!wav.Write(WavHeader(static_cast<std::uint32_t>(totalFrames * HeardBytesPerFrame)).data(), 44)) {
-        return Fail("cannot write '" + options.wav + "'");
+    // The limit on --seconds keeps this within the header's 32-bit size fields.
+    if (!outputs.wav.Write(WavHeader(static_cast<std::uint32_t>(totalFrames * HeardBytesPerFrame)).data(), 44)) {
+        return cannotWrite(outputs.wav, options.wav);
     }
 
     std::uint64_t block = 0;
-    std::string writeError;
+    OutputFile* failed = nullptr;
     auto sink = [&](const std::vector<std::uint8_t>& heard, music::MusicPosition position) {
-        if (positions && std::fprintf(positions->Stream(), "%llu %d %d\n",
-                                      static_cast<unsigned long long>(block++),
-                                      position.orderIndex, position.row) < 0) {
-            writeError = options.positions;
+        if (outputs.positions && std::fprintf(outputs.positions->Stream(), "%llu %d %d\n",
+                                              static_cast<unsigned long long>(block++),
+                                              position.orderIndex, position.row) < 0) {
+            outputs.positions->NoteWriteError();
+            failed = &*outputs.positions;
             return false;
         }
-        if (!wav.Write(heard.data(), heard.size())) {
-            writeError = options.wav;
+        if (!outputs.wav.Write(heard.data(), heard.size())) {
+            failed = &outputs.wav;
             return false;
         }
         return true;
@@ -199,24 +202,22 @@ int RunMusicMode(int argc, char** argv) {
     case HeardResult::Played:
         break;
     case HeardResult::NotAModule:
-        return Fail(options.module.empty() ? std::string("the embedded module does not load")
-                                           : "'" + options.module + "' is not a module this player loads");
+        return RunFailure("music", options.module.empty()
+                                       ? std::string("the embedded module does not load")
+                                       : "'" + options.module + "' is not a module this player loads");
     case HeardResult::NoOutput:
-        return Fail("the virtual sound card did not open");
+        return RunFailure("music", "the virtual sound card did not open");
     case HeardResult::SinkFailed:
-        return Fail("cannot write '" + writeError + "'");
+        return cannotWrite(*failed, failed == &outputs.wav ? options.wav : options.positions);
     }
 
-    if (!wav.Commit()) {
-        return Fail("cannot write '" + options.wav + "'");
+    if (!outputs.wav.Commit()) {
+        return cannotWrite(outputs.wav, options.wav);
     }
-    if (positions && !positions->Commit()) {
-        if (wav.Replaced()) {
-            std::error_code ignored;
-            std::filesystem::remove(options.wav, ignored);
-        }
-        return Fail("cannot write '" + options.positions + "'");
+    if (outputs.positions && !outputs.positions->Commit()) {
+        return cannotWrite(*outputs.positions, options.positions);
     }
+    outputs.committed = true;
     return 0;
 }
 

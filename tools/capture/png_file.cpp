@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -11,6 +12,7 @@ bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, i
               int pitchPixels, bool withAlpha) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
+    int failure = 0;  // the first errno, kept for the caller to say why
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     const int channels = withAlpha ? 4 : 3;
@@ -37,10 +39,17 @@ bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, i
         png_write_end(png, nullptr);
     } else {
         ok = false;
+        failure = errno;
     }
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    if (std::fclose(file) != 0) ok = false;
-    if (!ok) std::remove(path.c_str());
+    if (std::fclose(file) != 0) {
+        if (ok) failure = errno;
+        ok = false;
+    }
+    if (!ok) {
+        std::remove(path.c_str());
+        errno = failure;
+    }
     return ok;
 }
 

@@ -8,7 +8,8 @@
 namespace vesk::capture {
 
 // Writes width × height pixels (rows from the top, `pitchPixels` apart). With `withAlpha` the
-// alpha byte is kept (RGBA), else dropped (RGB). False, with the file removed, on failure.
+// alpha byte is kept (RGBA), else dropped (RGB). False, with the file removed and errno saying
+// why, on failure.
 bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, int height,
               int pitchPixels, bool withAlpha);
 

@@ -1,0 +1,73 @@
+#include "tools/capture/show_capture.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/process.h"
+#include "music/music_player.h"
+#include "platform/egl_surface.h"
+#include "platform/virtual_wave_output.h"
+#include "show/show_thread.h"
+#include "text/screen_font.h"
+#include "tools/capture/heard_music.h"
+
+namespace vesk::capture {
+
+namespace {
+
+constexpr int StartupPresents = 2;  // the blank swap chain of the start-up
+constexpr int LoadingFrames = 3;
+
+}  // namespace
+
+bool RunShowCapture(const ShowCaptureRun& run) {
+    // The glyphs must not depend on the user's fonts folder, nor the capture write into it.
+    if (!text::UseShowFontSource(text::ShowFontSource::EmbeddedBytes)) return false;
+    // The cursor and flash flicker come from rand(): start its sequence where a new process has it.
+    std::srand(1);
+
+    platform::VirtualClock clock(0.0);
+    platform::SetProcessClock(&clock);
+    // The window is gone when the process path returns: its outcome is kept here.
+    bool scheduleDone = false;
+    bool sinkFailed = false;
+    FrameSource schedule = [&] {
+        auto next = run.schedule();
+        scheduleDone = !next;
+        return next;
+    };
+    FrameSink sink = [&](const platform::FrameView& frame, const ScheduledFrame& scheduled) {
+        sinkFailed = !run.sink(frame, scheduled);
+        return !sinkFailed;
+    };
+    app::ProcessEnvironment environment;
+    environment.runSetup = [&](platform::DisplaySystem*, app::ShowSettings& settings) {
+        settings.width = run.width;
+        settings.height = run.height;
+        settings.fullscreen = false;
+        settings.waitForRetrace = false;
+        settings.backgroundMode = false;
+        return true;
+    };
+    environment.openWindow = [&](const platform::WindowOptions& options) {
+        auto window = std::make_unique<CaptureWindow>(options.width, options.height, clock,
+                                                      schedule, sink,
+                                                      StartupPresents + LoadingFrames, run.drawCost);
+        if (run.openGl) window->UseGlSurface(platform::CreateOffscreenGlSurface());
+        return std::unique_ptr<platform::ShowWindow>(std::move(window));
+    };
+    environment.showThread = show::RunShowThread;
+    environment.clock = &clock;
+    app::ShowSignals signals;  // a run's own, so that one process can capture more than once
+    environment.signals = &signals;
+
+    // The parts read the music position: it follows the clock, so they see the same on every run.
+    platform::VirtualWaveOutput soundCard;
+    music::SetProcessMusicDevices(FollowingMusicDevices(soundCard, clock));
+    const int code = app::RunProcess(environment);
+    music::SetProcessMusicDevices({});
+    platform::SetProcessClock(nullptr);
+    return code == 1 && scheduleDone && !sinkFailed;
+}
+
+}  // namespace vesk::capture

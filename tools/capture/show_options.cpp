@@ -1,0 +1,212 @@
+#include "tools/capture/show_options.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "tools/capture/output_file.h"
+
+namespace vesk::capture {
+
+const char* const ShowHelp =
+    "usage: vesk-capture show --size WxH (--at T1,T2,... | --from T0 --to T1 --fps N)\n"
+    "                         (--out DIR | --y4m FILE|-) [--wav FILE] [--device gl|software]\n"
+    "\n"
+    "Renders the show through its real start-up and show thread on a virtual clock, so every\n"
+    "run gives the same pictures. The show is drawn as on a 60 Hz display: a frame every 1/60 s\n"
+    "of ShowTime from the start, so the flashes the music starts begin on the same frame in every\n"
+    "capture. A frame written for time T is the one on screen at T: the last drawn at or before it.\n"
+    "\n"
+    "  --at T1,T2,...  write the frames on screen at these ShowTimes (seconds), one PNG each,\n"
+    "                  DIR/at_<S>.png, S the frame's own ShowTime (a multiple of 1/60 s, to the\n"
+    "                  millisecond); two times on the same frame are refused. What a frame shows\n"
+    "                  does not depend on the other times asked for\n"
+    "  --from T0       first ShowTime of a span (default 0)\n"
+    "  --to T1         last ShowTime of a span\n"
+    "  --fps N         frames per second of a span, 1 to 60: its frame n is the one on screen at\n"
+    "                  n / N seconds (exactly the frame drawn then when N divides 60)\n"
+    "  --size WxH      the window's client size in pixels, 16 to 8192 each (default 640x480)\n"
+    "  --out DIR       write PNG files; a span's are DIR/frame_000000.png, ... counted from 0 at\n"
+    "                  T0. They appear together when the capture is complete\n"
+    "  --y4m FILE      write a YUV4MPEG2 video (\"-\": standard output), e.g.\n"
+    "                  vesk-capture show --from 0 --to 60 --fps 30 --size 640x480 --y4m - |\n"
+    "                      ffmpeg -i - -c:v libx264 -pix_fmt yuv420p show.mp4\n"
+    "                  (yuv420p needs an even width and height)\n"
+    "  --wav FILE      also write the sound heard over the span (WAV, 16-bit stereo, 44100 Hz):\n"
+    "                  it starts at the first written frame and lasts as long as the frames;\n"
+    "                  it is written before the frames, so an encoder can read both at once\n"
+    "  --device D      software (default): the bit-exact reference device; gl: OpenGL in an\n"
+    "                  offscreen context (EGL, no display needed), read back\n"
+    "\n"
+    "Limits, checked before anything starts: times up to 20000 s, and at most 10^12 pixels\n"
+    "written in all (width x height x frames). Drawing the show up to T takes 60 x T frames;\n"
+    "standard error tells the progress and the time left, and a span ends with the frame cost:\n"
+    "how long the show took to draw each written frame (median and worst), not counting writing.\n"
+    "\n"
+    "A regular file is written under a temporary name and put in place when complete; a pipe or\n"
+    "device is written in place and never removed. A failed run exits with 1 and removes what\n"
+    "it made; a wrong command line exits with 2.\n";
+
+namespace {
+
+bool ParseSize(const char* text, int& width, int& height) {
+    char* end = nullptr;
+    long w = std::strtol(text, &end, 10);
+    if (end == text || (*end != 'x' && *end != 'X')) return false;
+    const char* rest = end + 1;
+    long h = std::strtol(rest, &end, 10);
+    if (end == rest || *end != '\0') return false;
+    if (w < 16 || h < 16 || w > 8192 || h > 8192) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+bool ParseSeconds(const std::string& text, double& value) {
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && errno == 0 && std::isfinite(value) && value >= 0.0 &&
+           value <= MaxShowSeconds;
+}
+
+bool ParseTimes(const std::string& list, std::vector<double>& times) {
+    std::size_t begin = 0;
+    while (true) {
+        const std::size_t comma = list.find(',', begin);
+        double value = 0.0;
+        if (!ParseSeconds(list.substr(begin, comma == std::string::npos ? std::string::npos
+                                                                         : comma - begin),
+                          value)) {
+            return false;
+        }
+        times.push_back(value);
+        if (comma == std::string::npos) return true;
+        begin = comma + 1;
+    }
+}
+
+std::string BadTime(const char* value) {
+    return std::string("bad time '") + value + "' (seconds, 0 to 20000)";
+}
+
+// Why the moments cannot be written, or empty: two on one frame would be written twice under
+// one name or as two copies of one picture.
+std::string CheckMoments(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        if (FrameOnScreen(times[i]) == FrameOnScreen(times[i - 1])) {
+            char message[200];
+            std::snprintf(message, sizeof message,
+                          "--at %g and %g show the same frame, the one drawn at %.3f s (the show "
+                          "draws 60 frames a second); give one of them",
+                          times[i - 1], times[i], FrameTime(FrameOnScreen(times[i])));
+            return message;
+        }
+    }
+    return {};
+}
+
+// Why the options do not make a capture, or empty.
+std::string CheckCombination(ShowOptions& options) {
+    if (options.span == !options.at.empty()) {
+        return "give either --at or a span (--from, --to, --fps)";
+    }
+    if (options.span && (options.fps == 0 || options.to < options.from)) {
+        return "a span needs --fps and --to at or after --from";
+    }
+    if (options.outDir.empty() == options.y4m.empty()) {
+        return "give exactly one of --out DIR and --y4m FILE";
+    }
+    if (!options.y4m.empty() && !options.span) return "--y4m needs a span (--from, --to, --fps)";
+    if (!options.wav.empty() && !options.span) return "--wav needs a span (--from, --to, --fps)";
+    if (!options.wav.empty() && !options.y4m.empty() && SamePath(options.wav, options.y4m)) {
+        return options.wav == "-" ? "the video and the sound cannot both go to standard output"
+                                  : "--y4m and --wav name the same file";
+    }
+    if (!options.span) {
+        // The same time twice is one moment.
+        std::sort(options.at.begin(), options.at.end());
+        options.at.erase(std::unique(options.at.begin(), options.at.end()), options.at.end());
+        const std::string clash = CheckMoments(options.at);
+        if (!clash.empty()) return clash;
+    }
+    const double pixels = static_cast<double>(options.width) * options.height *
+                          static_cast<double>(ShowSchedule(options).FramesToWrite());
+    if (pixels > MaxWrittenPixels) {
+        char message[160];
+        std::snprintf(message, sizeof message,
+                      "%.3g pixels to write: more than the limit of 10^12 (width x height x frames)",
+                      pixels);
+        return message;
+    }
+    return {};
+}
+
+}  // namespace
+
+ParseOutcome ParseShowOptions(int argc, char** argv, ShowOptions& options) {
+    const OptionSpec specs[] = {
+        {"--size",
+         [&](const char* value) -> std::string {
+             if (ParseSize(value, options.width, options.height)) return {};
+             return std::string("bad size '") + value + "' (expected WxH, 16 to 8192 each)";
+         }},
+        {"--at",
+         [&](const char* value) -> std::string {
+             if (ParseTimes(value, options.at)) return {};
+             return std::string("bad time list '") + value + "' (seconds, 0 to 20000 each)";
+         }},
+        {"--from",
+         [&](const char* value) -> std::string {
+             options.span = true;
+             return ParseSeconds(value, options.from) ? std::string() : BadTime(value);
+         }},
+        {"--to",
+         [&](const char* value) -> std::string {
+             options.span = true;
+             return ParseSeconds(value, options.to) ? std::string() : BadTime(value);
+         }},
+        {"--fps",
+         [&](const char* value) -> std::string {
+             options.span = true;
+             char* end = nullptr;
+             const long fps = std::strtol(value, &end, 10);
+             if (end == value || *end != '\0' || fps < 1 || fps > ShowFramesPerSecond) {
+                 return std::string("bad frame rate '") + value +
+                        "' (1 to 60: the show is drawn 60 times a second)";
+             }
+             options.fps = static_cast<int>(fps);
+             return {};
+         }},
+        {"--out", [&](const char* value) { return (options.outDir = value, std::string()); }},
+        {"--y4m", [&](const char* value) { return (options.y4m = value, std::string()); }},
+        {"--wav", [&](const char* value) { return (options.wav = value, std::string()); }},
+        {"--device",
+         [&](const char* value) {
+             options.openGl = std::string(value) == "gl";
+             return options.openGl || std::string(value) == "software"
+                        ? std::string()
+                        : "bad device '" + std::string(value) + "' (gl or software)";
+         }},
+    };
+    const ParseOutcome outcome = ParseOptions("show", argc, argv, specs);
+    if (outcome != ParseOutcome::Run) return outcome;
+    const std::string refused = CheckCombination(options);
+    if (!refused.empty()) {
+        UsageError("show", refused);
+        return ParseOutcome::Usage;
+    }
+    return ParseOutcome::Run;
+}
+
+FrameSchedule ShowSchedule(const ShowOptions& options) {
+    if (options.span) return FrameSchedule::Span(options.from, options.to, options.fps);
+    std::vector<Moment> moments;
+    for (double time : options.at) moments.push_back({time, {}});
+    return FrameSchedule::Moments(std::move(moments));
+}
+
+}  // namespace vesk::capture

@@ -1,0 +1,43 @@
+// The command line of `vesk-capture show`: what to render (moments or a span), at what size,
+// and where to; every value, combination and limit is checked here, before anything is made.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/capture/frame_schedule.h"
+#include "tools/capture/heard_music.h"
+#include "tools/capture/mode_options.h"
+
+namespace vesk::capture {
+
+// The last ShowTime a capture may reach: it bounds the run-up (1.2 million frames) and keeps a
+// span's WAV below its 4 GiB size field, as in the music mode.
+constexpr double MaxShowSeconds = MaxHeardSeconds;
+// Pixels written in all (width × height × frames): about four hours of 1920 × 1080 at 30 frames/s.
+constexpr double MaxWrittenPixels = 1e12;
+
+struct ShowOptions {
+    int width = 640;
+    int height = 480;
+    std::vector<double> at;  // moments; sorted, each once, after parsing
+    bool span = false;
+    double from = 0.0;
+    double to = -1.0;
+    int fps = 0;
+    std::string outDir;
+    std::string y4m;
+    std::string wav;
+    bool openGl = false;  // the software device is the bit-exact reference
+};
+
+extern const char* const ShowHelp;
+
+// Reads the arguments after the mode's name. Usage errors are reported on standard error.
+ParseOutcome ParseShowOptions(int argc, char** argv, ShowOptions& options);
+
+// The frames the options ask for.
+FrameSchedule ShowSchedule(const ShowOptions& options);
+
+}  // namespace vesk::capture

@@ -1,0 +1,106 @@
+#include "tools/capture/show_outputs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "data/embedded.h"
+#include "music/replay_state.h"
+#include "tools/capture/heard_music.h"
+
+namespace vesk::capture {
+
+ShowOutputs::ShowOutputs(const ShowOptions& options) : options_(options) {
+    const std::int64_t last = ShowSchedule(options).FramesToWrite() - 1;
+    numberDigits_ = std::max(6, static_cast<int>(std::to_string(std::max<std::int64_t>(0, last)).size()));
+}
+
+ShowOutputs::~ShowOutputs() {
+    if (committed_) return;
+    if (folder_) folder_->Discard();
+    if (video_) video_->Discard();
+    // Committed early for an encoder to read, but not whole without its frames.
+    if (sound_) sound_->TakeBack();
+}
+
+bool ShowOutputs::Fail(const std::string& what, const std::string& path, int error) {
+    failure_ = CannotMessage(what, path, error);
+    return false;
+}
+
+bool ShowOutputs::Open() {
+    if (!options_.outDir.empty()) {
+        folder_.emplace(options_.outDir);
+        if (!folder_->Open()) return Fail("cannot make the frames in", options_.outDir, folder_->Error());
+    } else {
+        video_.emplace(options_.y4m);
+        if (!video_->Open()) return Fail("cannot write the video to", options_.y4m, video_->Error());
+        videoWriter_.emplace(video_->Stream(), options_.width, options_.height, options_.fps);
+    }
+    if (!options_.wav.empty()) {
+        sound_.emplace(options_.wav);
+        if (!sound_->Open()) return Fail("cannot write the sound to", options_.wav, sound_->Error());
+    }
+    return true;
+}
+
+bool ShowOutputs::WriteSound(std::uint64_t first, std::uint64_t end) {
+    if (!sound_) return true;
+    const auto module = data::FindEmbedded("music.xm");
+    const std::vector<std::uint8_t> bytes(module.begin(), module.end());
+    // The limit on ShowTime keeps this within the header's 32-bit size fields.
+    const auto dataBytes = static_cast<std::uint32_t>((end - first) * HeardBytesPerFrame);
+    if (!sound_->Write(WavHeader(dataBytes).data(), 44)) {
+        return Fail("cannot write the sound to", options_.wav, sound_->Error());
+    }
+    music::ShowReplay.settings = music::ReplaySettings{};
+    const HeardResult result = PlayHeardMusic(
+        bytes, first, end, [&](const std::vector<std::uint8_t>& heard, music::MusicPosition) {
+            return sound_->Write(heard.data(), heard.size());
+        });
+    if (result != HeardResult::Played || !sound_->Commit()) {
+        return Fail("cannot write the sound to", options_.wav, sound_->Error());
+    }
+    return true;
+}
+
+std::string ShowOutputs::FrameName(const ScheduledFrame& scheduled) const {
+    char name[64];
+    if (options_.span) {
+        std::snprintf(name, sizeof name, "frame_%0*lld.png", numberDigits_,
+                      static_cast<long long>(scheduled.number));
+    } else {
+        std::snprintf(name, sizeof name, "at_%.3f.png", scheduled.time);
+    }
+    return name;
+}
+
+bool ShowOutputs::WriteFrame(const platform::FrameView& frame, const ScheduledFrame& scheduled) {
+    if (videoWriter_) {
+        if (!videoWriter_->WriteFrame(frame)) {
+            video_->NoteWriteError();
+            return Fail("cannot write the video to", options_.y4m, video_->Error());
+        }
+        return true;
+    }
+    const std::string name = FrameName(scheduled);
+    if (!folder_->Write(name, frame)) return Fail("cannot write the frame", name, folder_->Error());
+    if (!options_.span) {
+        momentFiles_.push_back((std::filesystem::path(options_.outDir) / name).string());
+    }
+    return true;
+}
+
+bool ShowOutputs::Commit() {
+    if (video_ && !video_->Commit()) {
+        return Fail("cannot write the video to", options_.y4m, video_->Error());
+    }
+    if (folder_ && !folder_->Commit()) {
+        return Fail("cannot put the frames in", options_.outDir, folder_->Error());
+    }
+    committed_ = true;
+    return true;
+}
+
+}  // namespace vesk::capture

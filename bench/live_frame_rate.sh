@@ -41,7 +41,13 @@ sleep 0.2
 xdotool mousemove $((X + 12)) $((Y + 318)) click 1
 sleep 0.2
 xdotool mousemove $((X + 80)) $((Y + 355)) click 1
-sleep 40
+sleep 5
+# The show window, to check the choice took: its size, and no fullscreen state.
+xwininfo -root -tree | grep -F "$caption" | sed 's/^ */window: /' >&2 || true
+for id in $(xwininfo -root -tree | grep -F "$caption" | awk "{print \$1}"); do
+    xprop -id "$id" _NET_WM_STATE | sed "s/^/window: /" >&2 || true
+done
+sleep 35
 xdotool key Escape || true
 wait "$show" || true
 grep -v "^$" "$work/stderr" | head -3 >&2

@@ -5,9 +5,9 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev libfltk1.3-dev libfreetype-dev
           libfontconfig-dev libpng-dev libepoxy-dev libegl-dev
-          libgl1-mesa-dri libegl-mesa0)
+          libgl1-mesa-dri libegl-mesa0 libglx-mesa0)
 if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool fontconfig python3
+    packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool x11-utils fontconfig python3
                   python3-fonttools)
 else
     # The build always compiles the benchmarks and tests' support code.

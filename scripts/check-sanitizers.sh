@@ -27,7 +27,7 @@ for kind in "${kinds[@]}"; do
     echo "== $kind: vesk-capture over the first 60 s"
     HOME="$home" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
         "$dir/tools/capture/vesk-capture" show --from 0 --to 60 --fps 10 --size 320x240 \
-        --y4m /dev/null --wav /dev/null
+        --y4m /dev/null --wav "$home/sound.wav"
     echo "== $kind: vesk-capture over 30 s on OpenGL"
     HOME="$home" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
         "$dir/tools/capture/vesk-capture" show --from 0 --to 30 --fps 10 --size 320x240 \

@@ -60,18 +60,6 @@ void SetLighting(gfx::Device& device, bool on) {
     device.SetRenderState(gfx::RenderState::Lighting, Bool(on));
 }
 
-void SetAlphaTest(gfx::Device& device, bool on) {
-    device.SetRenderState(gfx::RenderState::AlphaTestEnable, Bool(on));
-}
-
-void SetViewMatrix(gfx::Device& device, const gfx::Matrix& matrix) {
-    device.SetTransform(gfx::TransformKind::View, matrix);
-}
-
-void SetProjectionMatrix(gfx::Device& device, const gfx::Matrix& matrix) {
-    device.SetTransform(gfx::TransformKind::Projection, matrix);
-}
-
 void KeepViewport(const ShowViewport& viewport) {
     keptWidth.store(viewport.width, std::memory_order_relaxed);
     keptHeight.store(viewport.height, std::memory_order_relaxed);

@@ -22,9 +22,6 @@ void SetAlphaBlend(gfx::Device& device, bool on);
 void SetAdditiveBlend(gfx::Device& device);
 void SetCullMode(gfx::Device& device, gfx::CullMode mode);
 void SetLighting(gfx::Device& device, bool on);
-void SetAlphaTest(gfx::Device& device, bool on);
-void SetViewMatrix(gfx::Device& device, const gfx::Matrix& matrix);
-void SetProjectionMatrix(gfx::Device& device, const gfx::Matrix& matrix);
 
 // The viewport as the show thread read it at its start (pixels; aspect = height / width).
 struct ShowViewport {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "assets/asset_tag.h"
+#include "assets/generator_workspace.h"
 #include "assets/image.h"
 #include "assets/picture_view.h"
 
@@ -24,6 +25,6 @@ struct OperationInputs {
 using Operation = void (*)(Image& scratch, const OperationInputs& in);
 
 // The operation of each opcode 0..30 (Nop included).
-extern const Operation Operations[31];
+extern const Operation Operations[OpcodeCount];
 
 }  // namespace vesk::assets

@@ -14,7 +14,7 @@ void Nop(Image&, const OperationInputs&) {}
 
 }  // namespace
 
-const Operation Operations[31] = {
+const Operation Operations[OpcodeCount] = {
     BlockNoise,        // 0
     Plasma,            // 1
     Cells,             // 2

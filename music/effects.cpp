@@ -20,19 +20,52 @@ constexpr std::uint8_t EffectMultiRetrigger = 27;     // R
 constexpr std::uint8_t EffectTremor = 29;             // T
 constexpr std::uint8_t EffectExtraFine = 33;          // X
 
+// The sub-effects of E, by the parameter's high nibble.
+constexpr int ExtendedFinePortamentoUp = 0x1;
+constexpr int ExtendedFinePortamentoDown = 0x2;
+constexpr int ExtendedVibratoWaveform = 0x4;
+constexpr int ExtendedFinetune = 0x5;
+constexpr int ExtendedPatternLoop = 0x6;
+constexpr int ExtendedTremoloWaveform = 0x7;
+constexpr int ExtendedPanning = 0x8;
+constexpr int ExtendedRetrigger = 0x9;
+constexpr int ExtendedFineVolumeUp = 0xA;
+constexpr int ExtendedFineVolumeDown = 0xB;
+constexpr int ExtendedNoteCut = 0xC;
+constexpr int ExtendedNoteDelay = 0xD;
+constexpr int ExtendedPatternDelay = 0xE;
+
+// What a volume byte does: 0x10..0x50 set volume 0..64; above, by its high nibble.
+constexpr int VolumeSetLowest = 0x10;
+constexpr int VolumeSetHighest = 0x50;
+constexpr int VolumeSlideDown = 0x6;
+constexpr int VolumeSlideUp = 0x7;
+constexpr int VolumeFineDown = 0x8;
+constexpr int VolumeFineUp = 0x9;
+constexpr int VolumeVibratoSpeed = 0xA;
+constexpr int VolumeVibratoDepth = 0xB;
+constexpr int VolumePanning = 0xC;
+constexpr int VolumePanningLeft = 0xD;
+constexpr int VolumePanningRight = 0xE;
+constexpr int VolumeTonePortamento = 0xF;
+
 void Remember(std::uint8_t& memory, std::uint8_t value) {
     if (value != 0) {
         memory = value;
     }
 }
 
-void VolumeSlide(Channel& channel) {
-    const int memory = channel.volumeSlideMemory;
+// The slides whose memory holds "up by x, else down by y": up wins, and the value stays
+// within 0..top.
+int SlideUpElseDown(int value, int memory, int top) {
     if ((memory >> 4) != 0) {
-        channel.volume = std::min(channel.volume + (memory >> 4), 64);
-    } else {
-        channel.volume = std::max(channel.volume - (memory & 15), 0);
+        return std::min(value + (memory >> 4), top);
     }
+    return std::max(value - (memory & 15), 0);
+}
+
+void VolumeSlide(Channel& channel) {
+    channel.volume = SlideUpElseDown(channel.volume, channel.volumeSlideMemory, 64);
     channel.updateBits |= UpdateVolume;
 }
 
@@ -107,22 +140,22 @@ void ExtendedFirstTick(ChannelTick& tick, const ChannelBeforeRow& before) {
     Channel& channel = tick.channel;
     const std::uint8_t y = tick.cell.parameter & 15;
     switch (tick.cell.parameter >> 4) {
-        case 0x1:
+        case ExtendedFinePortamentoUp:
             Remember(channel.finePortamentoUpMemory, y);
             channel.period -= 4 * channel.finePortamentoUpMemory;
             break;
-        case 0x2:
+        case ExtendedFinePortamentoDown:
             Remember(channel.finePortamentoDownMemory, y);
             channel.period += 4 * channel.finePortamentoDownMemory;
             break;
-        case 0x4:
+        case ExtendedVibratoWaveform:
             channel.waveformControl = (channel.waveformControl & 0xF0) | y;
             break;
-        case 0x5:
+        case ExtendedFinetune:
             // Only notes started later hear it.
             tick.sample.finetune = static_cast<std::int8_t>(y);
             break;
-        case 0x6:
+        case ExtendedPatternLoop:
             if (y == 0) {
                 channel.patternLoopRow = song.row;
                 break;
@@ -135,30 +168,30 @@ void ExtendedFirstTick(ChannelTick& tick, const ChannelBeforeRow& before) {
                 tick.replay.loopTargetRow = channel.patternLoopRow;
             }
             break;
-        case 0x7:
+        case ExtendedTremoloWaveform:
             channel.waveformControl =
                 static_cast<std::uint8_t>((channel.waveformControl & 0x0F) | (y << 4));
             break;
-        case 0x8:
+        case ExtendedPanning:
             channel.panning = 16 * y;
             channel.updateBits |= UpdatePanning;
             break;
-        case 0xA:
+        case ExtendedFineVolumeUp:
             Remember(channel.fineVolumeSlideMemory, y);
             SlideVolumeUp(channel, channel.fineVolumeSlideMemory);
             break;
-        case 0xB:
+        case ExtendedFineVolumeDown:
             Remember(channel.fineVolumeSlideMemory, y);
             SlideVolumeDown(channel, channel.fineVolumeSlideMemory);
             break;
-        case 0xD:
+        case ExtendedNoteDelay:
             // The note waits for its tick: the row leaves the channel as it found it.
             channel.volume = before.volume;
             channel.period = before.period;
             channel.panning = before.panning;
             channel.updateBits &= ~(UpdateFrequency | UpdateVolume | UpdatePanning | UpdateTrigger);
             break;
-        case 0xE:
+        case ExtendedPatternDelay:
             song.patternDelayTicks = song.speed * y;
             break;
         default:
@@ -171,18 +204,18 @@ void ExtendedLaterTick(ChannelTick& tick) {
     const int y = tick.cell.parameter & 15;
     const int tickCounter = tick.song.tickCounter;
     switch (tick.cell.parameter >> 4) {
-        case 0x9:
+        case ExtendedRetrigger:
             if (y != 0 && tickCounter % y == 0) {
                 channel.updateBits |= UpdateTrigger | UpdateFrequency | UpdateVolume;
             }
             break;
-        case 0xC:
+        case ExtendedNoteCut:
             if (tickCounter == y) {
                 channel.volume = 0;
                 channel.updateBits |= UpdateVolume;
             }
             break;
-        case 0xD:
+        case ExtendedNoteDelay:
             if (tickCounter == y) {
                 ResetChannelFromSample(channel, tick.sample);
                 channel.period = channel.notePeriod;
@@ -212,42 +245,37 @@ std::int32_t NotePeriod(const Song& song, int realNote, int finetune) {
 
 void ApplyVolumeColumn(Channel& channel, std::uint8_t volumeByte) {
     const int x = volumeByte & 15;
+    if (volumeByte >= VolumeSetLowest && volumeByte <= VolumeSetHighest) {
+        channel.volume = volumeByte - VolumeSetLowest;
+        channel.updateBits |= UpdateVolume;
+        return;
+    }
     switch (volumeByte >> 4) {
-        case 0x1:
-        case 0x2:
-        case 0x3:
-        case 0x4:
-        case 0x5:
-            if (volumeByte <= 0x50) {
-                channel.volume = volumeByte - 16;
-                channel.updateBits |= UpdateVolume;
-            }
-            break;
-        case 0x6:
-        case 0x8:
+        case VolumeSlideDown:
+        case VolumeFineDown:
             SlideVolumeDown(channel, x);
             break;
-        case 0x7:
-        case 0x9:
+        case VolumeSlideUp:
+        case VolumeFineUp:
             SlideVolumeUp(channel, x);
             break;
-        case 0xA:
+        case VolumeVibratoSpeed:
             channel.vibratoSpeed = static_cast<std::uint8_t>(x);
             break;
-        case 0xB:
+        case VolumeVibratoDepth:
             channel.vibratoDepth = static_cast<std::uint8_t>(x);
             break;
-        case 0xC:
+        case VolumePanning:
             channel.panning = 16 * x;
             channel.updateBits |= UpdatePanning;
             break;
-        case 0xD:
+        case VolumePanningLeft:
             SlidePanning(channel, -x);
             break;
-        case 0xE:
+        case VolumePanningRight:
             SlidePanning(channel, x);
             break;
-        case 0xF:
+        case VolumeTonePortamento:
             if (x != 0) {
                 channel.tonePortamentoSpeed = static_cast<std::uint8_t>(16 * x);
             }
@@ -264,23 +292,23 @@ void ApplyVolumeColumn(Channel& channel, std::uint8_t volumeByte) {
 void VolumeColumnTick(Channel& channel, std::uint8_t volumeByte) {
     const int x = volumeByte & 15;
     switch (volumeByte >> 4) {
-        case 0x6:
+        case VolumeSlideDown:
             SlideVolumeDown(channel, x);
             break;
-        case 0x7:
+        case VolumeSlideUp:
             SlideVolumeUp(channel, x);
             break;
-        case 0xB:
+        case VolumeVibratoDepth:
             channel.vibratoDepth = static_cast<std::uint8_t>(x);
             VibratoAndAdvance(channel);
             break;
-        case 0xD:
+        case VolumePanningLeft:
             SlidePanning(channel, -x);
             break;
-        case 0xE:
+        case VolumePanningRight:
             SlidePanning(channel, x);
             break;
-        case 0xF:
+        case VolumeTonePortamento:
             TonePortamentoStep(channel);
             break;
         default:
@@ -295,38 +323,38 @@ void EffectFirstTick(ChannelTick& tick, const ChannelBeforeRow& before) {
     const std::uint8_t x = parameter >> 4;
     const std::uint8_t y = parameter & 15;
     switch (tick.cell.effect) {
-        case 0x1:
+        case EffectPortamentoUp:
             Remember(channel.portamentoUpMemory, parameter);
             break;
-        case 0x2:
+        case EffectPortamentoDown:
             Remember(channel.portamentoDownMemory, parameter);
             break;
-        case 0x3:
+        case EffectTonePortamento:
             Remember(channel.tonePortamentoSpeed, parameter);
             StartTonePortamento(channel);
             break;
-        case 0x4:
+        case EffectVibrato:
             Remember(channel.vibratoSpeed, x);
             Remember(channel.vibratoDepth, y);
             VibratoStep(channel);
             break;
-        case 0x5:
+        case EffectTonePortamentoVolumeSlide:
             StartTonePortamento(channel);
             Remember(channel.volumeSlideMemory, parameter);
             break;
-        case 0x6:
+        case EffectVibratoVolumeSlide:
             Remember(channel.volumeSlideMemory, parameter);
             VibratoStep(channel);
             break;
-        case 0x7:
+        case EffectTremolo:
             Remember(channel.tremoloSpeed, x);
             Remember(channel.tremoloDepth, y);
             break;
-        case 0x8:
+        case EffectSetPanning:
             channel.panning = parameter;
             channel.updateBits |= UpdatePanning;
             break;
-        case 0x9: {
+        case EffectSampleOffset: {
             if (parameter != 0) {
                 channel.sampleOffsetMemory = parameter;
             }
@@ -341,20 +369,20 @@ void EffectFirstTick(ChannelTick& tick, const ChannelBeforeRow& before) {
             }
             break;
         }
-        case 0xA:
+        case EffectVolumeSlide:
             Remember(channel.volumeSlideMemory, parameter);
             break;
-        case 0xB:
+        case EffectPositionJump:
             song.nextOrder = parameter < song.songLength ? parameter : 0;
             song.nextRow = 0;
             tick.replay.jumpSeen = true;
             break;
-        case 0xC:
+        case EffectSetVolume:
             // Not limited to 64.
             channel.volume = parameter;
             channel.updateBits |= UpdateVolume;
             break;
-        case 0xD: {
+        case EffectPatternBreak: {
             const int row = 10 * x + y;
             song.nextRow = row > 63 ? 0 : row;
             if (!tick.replay.jumpSeen) {
@@ -368,7 +396,7 @@ void EffectFirstTick(ChannelTick& tick, const ChannelBeforeRow& before) {
         case EffectExtended:
             ExtendedFirstTick(tick, before);
             break;
-        case 0xF:
+        case EffectSpeedOrTempo:
             if (parameter < 32) {
                 song.speed = parameter;
             } else {
@@ -427,65 +455,53 @@ void EffectLaterTick(ChannelTick& tick) {
     Channel& channel = tick.channel;
     const std::uint8_t parameter = tick.cell.parameter;
     switch (tick.cell.effect) {
-        case 0x0:
+        case EffectArpeggio:
             if (parameter != 0) {
                 ArpeggioTick(tick);
             }
             break;
-        case 0x1:
+        case EffectPortamentoUp:
             channel.period = std::max(channel.period - 4 * channel.portamentoUpMemory, 56);
             channel.periodDelta = 0;
             channel.updateBits |= UpdateFrequency;
             break;
-        case 0x2:
+        case EffectPortamentoDown:
             channel.period += 4 * channel.portamentoDownMemory;
             channel.periodDelta = 0;
             channel.updateBits |= UpdateFrequency;
             break;
-        case 0x3:
+        case EffectTonePortamento:
             channel.periodDelta = 0;
             TonePortamentoStep(channel);
             break;
-        case 0x4:
+        case EffectVibrato:
             VibratoAndAdvance(channel);
             break;
-        case 0x5:
+        case EffectTonePortamentoVolumeSlide:
             channel.periodDelta = 0;
             TonePortamentoStep(channel);
             VolumeSlide(channel);
             break;
-        case 0x6:
+        case EffectVibratoVolumeSlide:
             VibratoAndAdvance(channel);
             VolumeSlide(channel);
             break;
-        case 0x7:
+        case EffectTremolo:
             TremoloStep(channel);
             break;
-        case 0xA:
+        case EffectVolumeSlide:
             VolumeSlide(channel);
             break;
         case EffectExtended:
             ExtendedLaterTick(tick);
             break;
-        case EffectGlobalVolumeSlide: {
-            const int memory = song.globalVolumeSlideMemory;
-            if ((memory >> 4) != 0) {
-                song.globalVolume = std::min(song.globalVolume + (memory >> 4), 64);
-            } else {
-                song.globalVolume = std::max(song.globalVolume - (memory & 15), 0);
-            }
+        case EffectGlobalVolumeSlide:
+            song.globalVolume = SlideUpElseDown(song.globalVolume, song.globalVolumeSlideMemory, 64);
             break;
-        }
-        case EffectPanningSlide: {
-            const int memory = channel.panningSlideMemory;
-            if ((memory >> 4) != 0) {
-                channel.panning = std::min(channel.panning + (memory >> 4), 255);
-            } else {
-                channel.panning = std::max(channel.panning - (memory & 15), 0);
-            }
+        case EffectPanningSlide:
+            channel.panning = SlideUpElseDown(channel.panning, channel.panningSlideMemory, 255);
             channel.updateBits |= UpdatePanning;
             break;
-        }
         case EffectMultiRetrigger:
             if (channel.retriggerInterval != 0 &&
                 song.tickCounter % channel.retriggerInterval == 0) {

@@ -11,11 +11,23 @@
 namespace vesk::music {
 
 // Effect numbers: 0..15 are 0..F, the letters G..Z count on from 16.
-inline constexpr std::uint8_t EffectTonePortamento = 3;
-inline constexpr std::uint8_t EffectTonePortamentoVolumeSlide = 5;
-inline constexpr std::uint8_t EffectTremolo = 7;
-inline constexpr std::uint8_t EffectExtended = 14;  // E, the sub-effect in the high nibble
-inline constexpr std::uint8_t EffectKeyOff = 20;    // K
+inline constexpr std::uint8_t EffectArpeggio = 0x0;
+inline constexpr std::uint8_t EffectPortamentoUp = 0x1;
+inline constexpr std::uint8_t EffectPortamentoDown = 0x2;
+inline constexpr std::uint8_t EffectTonePortamento = 0x3;
+inline constexpr std::uint8_t EffectVibrato = 0x4;
+inline constexpr std::uint8_t EffectTonePortamentoVolumeSlide = 0x5;
+inline constexpr std::uint8_t EffectVibratoVolumeSlide = 0x6;
+inline constexpr std::uint8_t EffectTremolo = 0x7;
+inline constexpr std::uint8_t EffectSetPanning = 0x8;
+inline constexpr std::uint8_t EffectSampleOffset = 0x9;
+inline constexpr std::uint8_t EffectVolumeSlide = 0xA;
+inline constexpr std::uint8_t EffectPositionJump = 0xB;
+inline constexpr std::uint8_t EffectSetVolume = 0xC;
+inline constexpr std::uint8_t EffectPatternBreak = 0xD;
+inline constexpr std::uint8_t EffectExtended = 0xE;  // the sub-effect in the high nibble
+inline constexpr std::uint8_t EffectSpeedOrTempo = 0xF;
+inline constexpr std::uint8_t EffectKeyOff = 20;  // K
 
 // One channel on one tick of a row: everything an effect may read or change.
 struct ChannelTick {

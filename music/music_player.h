@@ -64,7 +64,6 @@ public:
 
     bool Silent() const { return silent_ != 0; }
     const Song* LoadedSong() const { return song_; }
-    AudioOutput& Output() { return *output_; }
 
 private:
     double ClockSeconds();

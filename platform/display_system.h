@@ -79,7 +79,6 @@ class DisplaySystem {
                              std::uint32_t behaviour, gfx::PresentParameters* parameters,
                              gfx::Device** device);
 
-    const DeviceProfile& Profile() const { return profile_; }
     int CreateDeviceCalls() const { return createDeviceCalls_; }
 
   private:

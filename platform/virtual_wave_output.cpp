@@ -24,7 +24,6 @@ void VirtualWaveOutput::Reset() {
     ring_ = nullptr;
     ringBytes_ = 0;
     played_.store(0, std::memory_order_release);
-    ++resets_;
 }
 
 void VirtualWaveOutput::Close() {

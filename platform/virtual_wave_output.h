@@ -28,12 +28,10 @@ public:
     bool IsOpen() const { return open_; }
     bool IsPlaying() const { return ring_ != nullptr; }
     int SampleRate() const { return sampleRate_; }
-    int ResetCount() const { return resets_; }
 
 private:
     bool open_ = false;
     int sampleRate_ = 0;
-    int resets_ = 0;
     const std::uint8_t* ring_ = nullptr;
     std::size_t ringBytes_ = 0;
     std::atomic<std::uint64_t> played_{0};

@@ -35,7 +35,6 @@ enum class Format : std::uint32_t {
 };
 
 int BitsPerPixel(Format format);  // 32, 16, or 0 for formats that are not colour formats
-const char* FormatName(Format format);
 
 // Vertex formats: exactly two exist.
 constexpr std::uint32_t VertexFormatMesh = 0x1D2;    // position, normal, diffuse, specular, uv: 40 bytes

@@ -40,7 +40,6 @@ void CaptureWindow::Step(const platform::FrameView& frame, double drawSeconds) {
         if (next_->write) {
             if (drawCost_) drawCost_(drawSeconds);
             if (!sink_(frame, *next_)) {
-                failed_ = true;
                 finished_ = true;
                 PostQuit();
                 return;

@@ -40,8 +40,6 @@ public:
     CaptureWindow(int width, int height, platform::VirtualClock& clock, FrameSource schedule,
                   FrameSink sink, int framesBeforeLoop, DrawCostSink drawCost = {});
 
-    bool Failed() const { return failed_; }
-    bool Finished() const { return finished_; }
 
     int ClientWidth() const override { return width_; }
     int ClientHeight() const override { return height_; }
@@ -69,7 +67,6 @@ private:
     std::optional<ScheduledFrame> next_;
     double current_ = 0.0;
     bool finished_ = false;
-    bool failed_ = false;
     std::atomic<bool> closed_{false};
     std::chrono::steady_clock::time_point lastPresent_;
     DrawCostSink drawCost_;

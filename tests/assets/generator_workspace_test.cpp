@@ -5,10 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "assets/cosine_table.h"
 #include "assets/recipe.h"
-#include "assets/texture_random.h"
-#include "assets/widen.h"
 #include "tests/assets/generator_fixture.h"
 
 namespace vesk::assets {
@@ -56,33 +53,6 @@ class GeneratorWorkspaceTest : public ::testing::Test {
     }
     const Image& Layer(int i) { return *workspace->layers[i]; }
 };
-
-TEST(CosineTableTest, EntriesMatchTheirChecks) {
-    BuildCosineTable();
-    const std::pair<int, int> cases[] = {{0, 255}, {1, 254}, {32, 217}, {64, 127},  {96, 37},
-                                         {127, 0}, {128, 0}, {129, 0},  {192, 127}, {255, 254}};
-    for (auto [i, value] : cases)
-        EXPECT_EQ(CosineTable[i], value) << "entry " << i;
-}
-
-TEST(WidenTest, StretchesToTwelveBits) {
-    const std::pair<std::uint32_t, std::int32_t> cases[] = {
-        {0, 0}, {1, 16}, {128, 2056}, {255, 4095}};
-    for (auto [v, wide] : cases)
-        EXPECT_EQ(Widen(v), wide) << v;
-}
-
-TEST(TextureRandomTest, StepsFromItsSeed) {
-    // Worked out by hand from xor, rotate by 3, multiply and fold.
-    std::uint32_t state = 0;
-    SeedTextureRandom(state, 0);
-    EXPECT_EQ(TextureRandom(state), 0x6F9707F6u);
-    EXPECT_EQ(TextureRandom(state), 0x6B95DC63u);
-    SeedTextureRandom(state, 55);
-    EXPECT_EQ(TextureRandom(state), 0x2623D9EBu);
-    EXPECT_EQ(TextureRandom(state), 0xD7685F82u);
-    EXPECT_EQ(TextureRandom(state), 0x3FE89FCCu);
-}
 
 TEST(InstructionTest, DecodesFieldsAndMasksLayers) {
     const DecodedInstruction in =

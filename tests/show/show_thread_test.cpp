@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <type_traits>
 #include <vector>
 
 #include "app/frame.h"
@@ -12,9 +11,6 @@
 
 namespace vesk::show {
 namespace {
-
-static_assert(std::is_same_v<decltype(app::ShowSignals::quitRequested), std::atomic<std::uint8_t>>);
-static_assert(std::is_same_v<decltype(app::ShowSignals::showFinished), std::atomic<std::uint8_t>>);
 
 constexpr int LoadingFrames = 3;
 

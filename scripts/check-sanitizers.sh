@@ -28,7 +28,10 @@ for kind in "${kinds[@]}"; do
     HOME="$home" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
         "$dir/tools/capture/vesk-capture" show --from 0 --to 60 --fps 10 --size 320x240 \
         --y4m /dev/null --wav "$home/sound.wav"
+    # Mesa's llvmpipe keeps a few small blocks allocated from its generated code, which the
+    # leak check can neither name nor suppress: leaks are checked in the run above.
     echo "== $kind: vesk-capture over 30 s on OpenGL"
+    ASAN_OPTIONS="$ASAN_OPTIONS detect_leaks=0" \
     HOME="$home" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
         "$dir/tools/capture/vesk-capture" show --from 0 --to 30 --fps 10 --size 320x240 \
         --device gl --y4m /dev/null

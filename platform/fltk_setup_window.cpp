@@ -7,14 +7,18 @@
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/setup_window.h"
+#include "platform/stop_requests.h"
+#include "platform/x11_errors.h"
 
 namespace vesk::platform {
 
@@ -23,6 +27,7 @@ namespace {
 constexpr int WindowWidth = 260;
 constexpr int WindowHeight = 410;
 constexpr int LabelSize = 12;
+constexpr double StopPollSeconds = 0.1;
 
 // Menu and browser texts treat '/', '&', '_' and '@' specially; show the names as they are.
 std::string Plain(const std::string& text) {
@@ -103,12 +108,15 @@ public:
         Refresh();
     }
 
+    void SetIcon(const Fl_RGB_Image& image) { window_.icon(&image); }
+
     SetupOutcome Run() {
         window_.show();
         KeepOnTop();
         ok_.take_focus();
         while (outcome_ == Waiting) {
-            if (Fl::wait() < 0 || !window_.shown()) {
+            // Wakes up on its own so that a stop signal cancels like the cancel button.
+            if (Fl::wait(StopPollSeconds) < 0 || !window_.shown() || StopRequested()) {
                 if (outcome_ == Waiting) outcome_ = Cancelled;
             }
         }
@@ -206,11 +214,27 @@ private:
 }  // namespace
 
 SetupOutcome RunSetupWindow(SetupChoices& choices, const std::string& caption,
-                            const std::string& credits) {
+                            const std::string& credits, const WindowIcon& icon) {
     // Centring needs the screen size, so the display opens before the window exists.
-    fl_open_display();
-    if (!fl_display) return SetupOutcome::NoWindow;
+    // Opened here rather than by FLTK, which would end the process when it cannot.
+    if (!fl_display) {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display) {
+            const char* name = XDisplayName(nullptr);
+            std::fprintf(stderr, "vesk2002: cannot open the X display '%s' (DISPLAY)\n",
+                         name ? name : "");
+            return SetupOutcome::NoWindow;
+        }
+        fl_open_display(display);
+    }
+    CatchX11Errors();  // FLTK has just put in its own, which exit()
+    if (StopRequested()) return SetupOutcome::Cancelled;
     SetupDialog dialog(choices, caption, credits);
+    std::unique_ptr<Fl_RGB_Image> image;
+    if (icon.Usable()) {
+        image = std::make_unique<Fl_RGB_Image>(icon.rgba.data(), icon.size, icon.size, 4);
+        dialog.SetIcon(*image);  // the window copies it
+    }
     return dialog.Run();
 }
 

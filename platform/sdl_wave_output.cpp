@@ -37,7 +37,10 @@ bool SdlWaveOutput::Open(int sampleRate) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    device_ = device;
+    {
+        std::lock_guard lock(closeMutex_);
+        device_ = device;
+    }
     bufferBytes_ = obtained.size;
     ring_ = nullptr;
     ringBytes_ = 0;
@@ -79,6 +82,9 @@ void SdlWaveOutput::Reset() {
 }
 
 void SdlWaveOutput::Close() {
+    // The player closes it, and so does the process exit's destructor: whichever comes
+    // second, or runs at the same time, finds it closed.
+    std::lock_guard lock(closeMutex_);
     if (device_ == 0) {
         return;
     }

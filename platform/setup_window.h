@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/window_icon.h"
+
 namespace vesk::platform {
 
 class SetupChoices {
@@ -37,6 +39,6 @@ enum class SetupOutcome { Accepted, Cancelled, NoWindow };
 // Shows the window and runs its loop until OK (Accept true) or cancel (the cancel button,
 // Escape or the window manager's close).
 SetupOutcome RunSetupWindow(SetupChoices& choices, const std::string& caption,
-                            const std::string& credits);
+                            const std::string& credits, const WindowIcon& icon = {});
 
 }  // namespace vesk::platform

@@ -13,6 +13,7 @@
 
 #include "platform/gfx/gl_surface.h"
 #include "platform/presenter.h"
+#include "platform/window_icon.h"
 
 namespace vesk::platform {
 
@@ -39,6 +40,7 @@ struct WindowOptions {
     bool sixteenBit = false;    // fullscreen mode's colour depth
     bool waitForRetrace = false;  // fullscreen only: show frames on the vertical retrace
     bool openGl = true;           // draw with OpenGL where it works (else the software device)
+    WindowIcon icon;
 };
 
 class ShowWindow {

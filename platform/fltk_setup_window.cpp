@@ -221,7 +221,7 @@ SetupOutcome RunSetupWindow(SetupChoices& choices, const std::string& caption,
         Display* display = XOpenDisplay(nullptr);
         if (!display) {
             const char* name = XDisplayName(nullptr);
-            std::fprintf(stderr, "vesk2002: cannot open the X display '%s' (DISPLAY)\n",
+            std::fprintf(stderr, "vesk2002: cannot open the display '%s' (DISPLAY)\n",
                          name ? name : "");
             return SetupOutcome::NoWindow;
         }

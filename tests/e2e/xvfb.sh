@@ -11,12 +11,16 @@ start_xvfb() {
     export DISPLAY=":${display_number}"
     Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
-    for _ in $(seq 1 50); do
+    # A loaded machine may take a while; a show started before the server answers would
+    # find no display.
+    for _ in $(seq 1 300); do
         if xdpyinfo >/dev/null 2>&1 || xdotool getmouselocation >/dev/null 2>&1; then
-            break
+            return 0
         fi
         sleep 0.1
     done
+    echo "Xvfb did not start on $DISPLAY"
+    return 1
 }
 
 # The show installs its font: into a home of this test's own, never the user's.

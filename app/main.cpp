@@ -100,7 +100,9 @@ int main(int argc, char** argv) {
     environment.openWindow = [openGl](vesk::platform::WindowOptions options) {
         options.openGl = openGl;
         options.icon = ProgramIcon();
-        return vesk::platform::OpenSdlShowWindow(options);
+        auto window = vesk::platform::OpenSdlShowWindow(options);
+        vesk::platform::EndSetupWindow();
+        return window;
     };
     environment.showThread = vesk::show::RunShowThread;
     const int code = vesk::app::RunProcess(environment);

@@ -120,9 +120,17 @@ public:
                 if (outcome_ == Waiting) outcome_ = Cancelled;
             }
         }
+        if (outcome_ == Accepted) return SetupOutcome::Accepted;  // stays up: see EndSetupWindow
+        Close();
+        return SetupOutcome::Cancelled;
+    }
+
+    // The keys that reached the window since OK are handled (Escape asks for the stop), then
+    // the window goes.
+    void Close() {
+        Fl::check();
         window_.hide();
         Fl::flush();
-        return outcome_ == Accepted ? SetupOutcome::Accepted : SetupOutcome::Cancelled;
     }
 
 private:
@@ -163,36 +171,53 @@ private:
         retrace_.value(choices_.WaitForRetrace());
     }
 
+    // After OK the choices are made (and the model they live in may be gone): the widgets no
+    // longer act, only Escape or a close still counts, as a stop of the show.
     static SetupDialog& Of(void* data) { return *static_cast<SetupDialog*>(data); }
+    static bool Acting(void* data) { return Of(data).outcome_ == Waiting; }
 
     static void OnAdapter(Fl_Widget*, void* data) {
+        if (!Acting(data)) return;
         SetupDialog& dialog = Of(data);
         dialog.choices_.SelectAdapter(dialog.adapters_.value());
         dialog.Refresh();
     }
     static void OnMode(Fl_Widget*, void* data) {
+        if (!Acting(data)) return;
         SetupDialog& dialog = Of(data);
         dialog.choices_.SelectEntry(dialog.modes_.value() - 1);
     }
     static void OnBackground(Fl_Widget*, void* data) {
+        if (!Acting(data)) return;
         SetupDialog& dialog = Of(data);
         dialog.choices_.SetBackgroundMode(dialog.background_.value() != 0);
     }
     static void OnFullscreen(Fl_Widget*, void* data) {
+        if (!Acting(data)) return;
         SetupDialog& dialog = Of(data);
         dialog.choices_.SetFullscreen(dialog.fullscreen_.value() != 0);
         dialog.RefreshOptions();
     }
     static void OnRetrace(Fl_Widget*, void* data) {
+        if (!Acting(data)) return;
         SetupDialog& dialog = Of(data);
         dialog.choices_.SetWaitForRetrace(dialog.retrace_.value() != 0);
     }
     static void OnOk(Fl_Widget*, void* data) {
+        if (!Acting(data)) return;
         SetupDialog& dialog = Of(data);
         if (dialog.choices_.Accept()) dialog.outcome_ = Accepted;
     }
-    static void OnCancel(Fl_Widget*, void* data) { Of(data).outcome_ = Cancelled; }
-    static void OnClose(Fl_Widget*, void* data) { Of(data).outcome_ = Cancelled; }
+    static void OnCancel(Fl_Widget*, void* data) {
+        if (Acting(data)) Of(data).outcome_ = Cancelled;
+    }
+    static void OnClose(Fl_Widget*, void* data) {
+        if (Acting(data)) {
+            Of(data).outcome_ = Cancelled;
+        } else if (Of(data).outcome_ == Accepted) {
+            RequestStop();  // Escape during the hand-over to the show
+        }
+    }
 
     SetupChoices& choices_;
     std::string caption_;
@@ -210,6 +235,10 @@ private:
     Fl_Box creditsLabel_;
     Outcome outcome_ = Waiting;
 };
+
+// An accepted setup window, kept up until the show window exists so that no key pressed
+// in between is lost.
+std::unique_ptr<SetupDialog> HandingOver;
 
 }  // namespace
 
@@ -229,13 +258,20 @@ SetupOutcome RunSetupWindow(SetupChoices& choices, const std::string& caption,
     }
     CatchX11Errors();  // FLTK has just put in its own, which exit()
     if (StopRequested()) return SetupOutcome::Cancelled;
-    SetupDialog dialog(choices, caption, credits);
-    std::unique_ptr<Fl_RGB_Image> image;
+    auto dialog = std::make_unique<SetupDialog>(choices, caption, credits);
     if (icon.Usable()) {
-        image = std::make_unique<Fl_RGB_Image>(icon.rgba.data(), icon.size, icon.size, 4);
-        dialog.SetIcon(*image);  // the window copies it
+        const Fl_RGB_Image image(icon.rgba.data(), icon.size, icon.size, 4);
+        dialog->SetIcon(image);  // the window copies it
     }
-    return dialog.Run();
+    const SetupOutcome outcome = dialog->Run();
+    if (outcome == SetupOutcome::Accepted) HandingOver = std::move(dialog);
+    return outcome;
+}
+
+void EndSetupWindow() {
+    if (!HandingOver) return;
+    HandingOver->Close();
+    HandingOver.reset();
 }
 
 }  // namespace vesk::platform

@@ -50,6 +50,20 @@ sent=$(now_ms)
 kill -s TERM "$show"
 expect_orderly_stop "SIGTERM while loading" "$sent"
 
+# Escape right behind the Return that accepts the setup window: the show starts and stops.
+for mode in fullscreen windowed; do
+    start_show
+    [[ $mode == windowed ]] && choose_windowed
+    sleep 0.5
+    xdotool windowfocus --sync "$setup" 2>/dev/null || true
+    sent=$(now_ms)
+    xdotool key --clearmodifiers --delay 20 Return Escape
+    limit_ms=20000 expect_orderly_stop "Escape 20 ms after Return ($mode)" "$sent"
+    if ! grep -q "drawing with" "$show_log"; then
+        echo "the show never started: Return was not taken"; cat "$show_log"; exit 1
+    fi
+done
+
 if [[ "${VESK_STOP_PARTS:-0}" == 1 ]]; then
     start_show
     enter_show

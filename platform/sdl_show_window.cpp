@@ -272,6 +272,11 @@ public:
     gfx::GlSurface* GlSurface() override { return glSurface_.get(); }
     void CloseFrames() override { mailbox_->Close(); }
 
+    void ShowMessage(MessageKind kind, const std::string& caption,
+                     const std::string& text) override {
+        ShowMessageBox(kind, caption, text, window_);
+    }
+
     void SetCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
     void MoveCursor(int x, int y) override { SDL_WarpMouseInWindow(window_, x, y); }
 

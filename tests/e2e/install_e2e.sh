@@ -53,7 +53,7 @@ for page in share/man/man6/vesk2002.6 share/man/man1/vesk-capture.1; do
     fi
 done
 
-"$prefix/bin/vesk2002" --version | grep -qx "vesk2002 [0-9.]*"
-"$prefix/bin/vesk-capture" --version | grep -qx "vesk-capture [0-9.]*"
-"$prefix/bin/vesk2002" --help | grep -q "^usage: vesk2002"
+grep -qx "vesk2002 [0-9.]*" <<<"$("$prefix/bin/vesk2002" --version)"
+grep -qx "vesk-capture [0-9.]*" <<<"$("$prefix/bin/vesk-capture" --version)"
+grep -q "^usage: vesk2002" <<<"$("$prefix/bin/vesk2002" --help)"
 echo "install layout ok"

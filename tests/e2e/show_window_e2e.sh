@@ -12,8 +12,10 @@ trap 'kill $xvfb_pid 2>/dev/null || true; rm -rf "$test_home" "$show_log" "$shot
 
 has_icon() {
     local id="$1" what="$2"
-    if ! xprop -id "$id" _NET_WM_ICON | grep -q "Icon (64 x 64)"; then
-        echo "$what has no 64 x 64 icon"; xprop -id "$id" _NET_WM_ICON | head -c 200; exit 1
+    local icon
+    icon=$(xprop -id "$id" _NET_WM_ICON 2>&1 || true)
+    if ! grep -q "Icon (64 x 64)" <<<"$icon"; then
+        echo "$what has no 64 x 64 icon:"; head -c 200 <<<"$icon"; exit 1
     fi
 }
 

@@ -12,6 +12,8 @@ void Show(const Display& display, platform::MessageKind kind, const char* captio
           const char* text) {
     if (display.showMessage) {
         display.showMessage(kind, caption, text);
+    } else if (display.window) {
+        display.window->ShowMessage(kind, caption, text);  // the box belongs to the show window
     } else {
         platform::ShowMessageBox(kind, caption, text);
     }

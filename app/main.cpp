@@ -2,29 +2,48 @@
 // show thread. The one option picks the graphics device; the setup window makes every other
 // choice.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/process.h"
 #include "app/setup_model.h"
+#include "data/embedded.h"
 #include "platform/display_system.h"
 #include "platform/setup_window.h"
+#include "platform/stop_requests.h"
+#include "platform/x11_errors.h"
 #include "show/show_thread.h"
 
 namespace {
 
 constexpr const char* Credits = "code, music, pixels: the Vesk crew";
 
+// The icon both windows carry (made by tools/icon from the show's logo).
+vesk::platform::WindowIcon ProgramIcon() {
+    return {vesk::data::FindEmbedded("icons/vesk2002-64.rgba"), 64};
+}
+
 bool RunSetup(vesk::platform::DisplaySystem* displays, vesk::app::ShowSettings& settings) {
     if (!displays) return false;
     vesk::app::SetupModel model(*displays, settings);
-    return vesk::platform::RunSetupWindow(model, "Vesk2002, where toruses are sexy", Credits) ==
+    return vesk::platform::RunSetupWindow(model, "Vesk2002, where toruses are sexy", Credits,
+                                          ProgramIcon()) ==
            vesk::platform::SetupOutcome::Accepted;
 }
 
 constexpr const char* Usage =
     "usage: vesk2002 [--device gl|software]\n"
+    "The show opens a setup window to choose the display, the mode and the options,\n"
+    "then plays; Escape or closing the window ends it (F1/F2: solid/wireframe).\n"
     "  --device gl        draw with OpenGL (the default; the software device when it fails)\n"
-    "  --device software  draw with the software device\n";
+    "  --device software  draw with the software device\n"
+    "  --help             this text\n"
+    "  --version          the version\n";
+
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
 
 // Reads the command line into whether to draw with OpenGL; false (with a message) when it
 // makes no sense, true with `exit` set for --help.
@@ -32,6 +51,11 @@ bool ParseArguments(int argc, char** argv, bool& openGl, bool& exit) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(Usage, stdout);
+            exit = true;
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("vesk2002 %s\n", VESK_VERSION);
             exit = true;
             return true;
         }
@@ -61,12 +85,24 @@ int main(int argc, char** argv) {
     bool exit = false;
     if (!ParseArguments(argc, argv, openGl, exit)) return 2;
     if (exit) return 0;
+    if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
+        std::fputs("vesk2002: no display: neither DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland) "
+                   "is set; run it on a desktop\n",
+                   stderr);
+        return 1;
+    }
+    // Before any thread or toolkit starts: stop signals and X errors lead to the orderly stop.
+    vesk::platform::CatchStopSignals();
+    vesk::platform::CatchX11Errors();
     vesk::app::ProcessEnvironment environment;
     environment.openDisplaySystem = [] { return vesk::platform::CreateSdlDisplaySystem(); };
     environment.runSetup = RunSetup;
     environment.openWindow = [openGl](vesk::platform::WindowOptions options) {
         options.openGl = openGl;
-        return vesk::platform::OpenSdlShowWindow(options);
+        options.icon = ProgramIcon();
+        auto window = vesk::platform::OpenSdlShowWindow(options);
+        vesk::platform::EndSetupWindow();
+        return window;
     };
     environment.showThread = vesk::show::RunShowThread;
     const int code = vesk::app::RunProcess(environment);

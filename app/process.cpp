@@ -36,11 +36,13 @@ int Shutdown(Display& display, ShowSignals& signals, platform::Clock& clock,
     while (signals.showFinished.load(std::memory_order_acquire) == 0) {
         clock.SleepMilliseconds(1);
     }
+    // The show thread still destroys its music player (and closes the sound device); it is
+    // joined before the display goes, so nothing runs while the window and the display
+    // connection are closed, nor when the process exits.
+    showThread.join();
     assets::ReleaseTextureTable(assets::ShowTextures);
     text::ReleaseGlyphAtlas(text::ShowFont());
     ReleaseDisplay(display);
-    // The show thread still destroys its music player; nothing may run when the process exits.
-    showThread.join();
     return 1;
 }
 

@@ -7,14 +7,18 @@
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/setup_window.h"
+#include "platform/stop_requests.h"
+#include "platform/x11_errors.h"
 
 namespace vesk::platform {
 
@@ -23,6 +27,7 @@ namespace {
 constexpr int WindowWidth = 260;
 constexpr int WindowHeight = 410;
 constexpr int LabelSize = 12;
+constexpr double StopPollSeconds = 0.1;
 
 // Menu and browser texts treat '/', '&', '_' and '@' specially; show the names as they are.
 std::string Plain(const std::string& text) {
@@ -103,18 +108,29 @@ public:
         Refresh();
     }
 
+    void SetIcon(const Fl_RGB_Image& image) { window_.icon(&image); }
+
     SetupOutcome Run() {
         window_.show();
         KeepOnTop();
         ok_.take_focus();
         while (outcome_ == Waiting) {
-            if (Fl::wait() < 0 || !window_.shown()) {
+            // Wakes up on its own so that a stop signal cancels like the cancel button.
+            if (Fl::wait(StopPollSeconds) < 0 || !window_.shown() || StopRequested()) {
                 if (outcome_ == Waiting) outcome_ = Cancelled;
             }
         }
+        if (outcome_ == Accepted) return SetupOutcome::Accepted;  // stays up: see EndSetupWindow
+        Close();
+        return SetupOutcome::Cancelled;
+    }
+
+    // The keys that reached the window since OK are handled (Escape asks for the stop), then
+    // the window goes.
+    void Close() {
+        Fl::check();
         window_.hide();
         Fl::flush();
-        return outcome_ == Accepted ? SetupOutcome::Accepted : SetupOutcome::Cancelled;
     }
 
 private:
@@ -155,36 +171,53 @@ private:
         retrace_.value(choices_.WaitForRetrace());
     }
 
+    // After OK the choices are made (and the model they live in may be gone): the widgets no
+    // longer act, only Escape or a close still counts, as a stop of the show.
     static SetupDialog& Of(void* data) { return *static_cast<SetupDialog*>(data); }
+    static bool Acting(void* data) { return Of(data).outcome_ == Waiting; }
 
     static void OnAdapter(Fl_Widget*, void* data) {
+        if (!Acting(data)) return;
         SetupDialog& dialog = Of(data);
         dialog.choices_.SelectAdapter(dialog.adapters_.value());
         dialog.Refresh();
     }
     static void OnMode(Fl_Widget*, void* data) {
+        if (!Acting(data)) return;
         SetupDialog& dialog = Of(data);
         dialog.choices_.SelectEntry(dialog.modes_.value() - 1);
     }
     static void OnBackground(Fl_Widget*, void* data) {
+        if (!Acting(data)) return;
         SetupDialog& dialog = Of(data);
         dialog.choices_.SetBackgroundMode(dialog.background_.value() != 0);
     }
     static void OnFullscreen(Fl_Widget*, void* data) {
+        if (!Acting(data)) return;
         SetupDialog& dialog = Of(data);
         dialog.choices_.SetFullscreen(dialog.fullscreen_.value() != 0);
         dialog.RefreshOptions();
     }
     static void OnRetrace(Fl_Widget*, void* data) {
+        if (!Acting(data)) return;
         SetupDialog& dialog = Of(data);
         dialog.choices_.SetWaitForRetrace(dialog.retrace_.value() != 0);
     }
     static void OnOk(Fl_Widget*, void* data) {
+        if (!Acting(data)) return;
         SetupDialog& dialog = Of(data);
         if (dialog.choices_.Accept()) dialog.outcome_ = Accepted;
     }
-    static void OnCancel(Fl_Widget*, void* data) { Of(data).outcome_ = Cancelled; }
-    static void OnClose(Fl_Widget*, void* data) { Of(data).outcome_ = Cancelled; }
+    static void OnCancel(Fl_Widget*, void* data) {
+        if (Acting(data)) Of(data).outcome_ = Cancelled;
+    }
+    static void OnClose(Fl_Widget*, void* data) {
+        if (Acting(data)) {
+            Of(data).outcome_ = Cancelled;
+        } else if (Of(data).outcome_ == Accepted) {
+            RequestStop();  // Escape during the hand-over to the show
+        }
+    }
 
     SetupChoices& choices_;
     std::string caption_;
@@ -203,15 +236,42 @@ private:
     Outcome outcome_ = Waiting;
 };
 
+// An accepted setup window, kept up until the show window exists so that no key pressed
+// in between is lost.
+std::unique_ptr<SetupDialog> HandingOver;
+
 }  // namespace
 
 SetupOutcome RunSetupWindow(SetupChoices& choices, const std::string& caption,
-                            const std::string& credits) {
+                            const std::string& credits, const WindowIcon& icon) {
     // Centring needs the screen size, so the display opens before the window exists.
-    fl_open_display();
-    if (!fl_display) return SetupOutcome::NoWindow;
-    SetupDialog dialog(choices, caption, credits);
-    return dialog.Run();
+    // Opened here rather than by FLTK, which would end the process when it cannot.
+    if (!fl_display) {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display) {
+            const char* name = XDisplayName(nullptr);
+            std::fprintf(stderr, "vesk2002: cannot open the display '%s' (DISPLAY)\n",
+                         name ? name : "");
+            return SetupOutcome::NoWindow;
+        }
+        fl_open_display(display);
+    }
+    CatchX11Errors();  // FLTK has just put in its own, which exit()
+    if (StopRequested()) return SetupOutcome::Cancelled;
+    auto dialog = std::make_unique<SetupDialog>(choices, caption, credits);
+    if (icon.Usable()) {
+        const Fl_RGB_Image image(icon.rgba.data(), icon.size, icon.size, 4);
+        dialog->SetIcon(image);  // the window copies it
+    }
+    const SetupOutcome outcome = dialog->Run();
+    if (outcome == SetupOutcome::Accepted) HandingOver = std::move(dialog);
+    return outcome;
+}
+
+void EndSetupWindow() {
+    if (!HandingOver) return;
+    HandingOver->Close();
+    HandingOver.reset();
 }
 
 }  // namespace vesk::platform

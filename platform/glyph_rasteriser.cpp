@@ -179,6 +179,14 @@ std::unique_ptr<GlyphRasteriser> GlyphRasteriser::Create(const std::string& fami
     return std::unique_ptr<GlyphRasteriser>(new GlyphRasteriser(std::move(impl)));
 }
 
+std::string GlyphRasteriser::MatchedFile(const std::string& family, int pixelHeight, bool bold,
+                                         bool italic) {
+    MatchedFace matched;
+    if (pixelHeight <= 0 || !MatchFace(family, pixelHeight, bold, italic, matched))
+        return {};
+    return matched.file;
+}
+
 std::unique_ptr<GlyphRasteriser> GlyphRasteriser::CreateFromMemory(
     std::span<const std::uint8_t> fontFile, int pixelHeight, bool bold, bool italic) {
     if (pixelHeight <= 0 || fontFile.empty())

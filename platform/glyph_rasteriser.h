@@ -45,6 +45,9 @@ class GlyphRasteriser {
     static std::unique_ptr<GlyphRasteriser> CreateFromMemory(std::span<const std::uint8_t> fontFile,
                                                              int pixelHeight, bool bold,
                                                              bool italic);
+    // The file Create would open for the family (empty when fontconfig matches nothing).
+    static std::string MatchedFile(const std::string& family, int pixelHeight, bool bold,
+                                   bool italic);
     ~GlyphRasteriser();
     GlyphRasteriser(const GlyphRasteriser&) = delete;
     GlyphRasteriser& operator=(const GlyphRasteriser&) = delete;

@@ -7,7 +7,9 @@ namespace vesk::platform {
 
 enum class MessageKind { Warning, Error };
 
-// Shows the box and returns when it is closed; without a display it writes to stderr instead.
-void ShowMessageBox(MessageKind kind, const std::string& caption, const std::string& text);
+// Shows the box (over the given SDL window when there is one) and returns when it is closed;
+// without a display it writes to stderr instead.
+void ShowMessageBox(MessageKind kind, const std::string& caption, const std::string& text,
+                    void* parentSdlWindow = nullptr);
 
 }  // namespace vesk::platform

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/display_system.h"
 
@@ -95,8 +96,23 @@ class SdlDisplaySystem final : public DisplaySystem {
 }  // namespace
 
 std::unique_ptr<DisplaySystem> CreateSdlDisplaySystem(DeviceProfile profile) {
+    // Only the desktop the environment names: SDL would otherwise go on to other drivers
+    // (Wayland without a compositor, an offscreen one) when the X display does not answer.
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool hasX11 = x11 != nullptr && *x11 != '\0';
+    const bool hasWayland = wayland != nullptr && *wayland != '\0';
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr && hasX11 != hasWayland) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, hasX11 ? "x11" : "wayland");
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "vesk2002: no video: %s\n", SDL_GetError());
+        if (hasX11 != hasWayland) {
+            std::fprintf(stderr, "vesk2002: cannot open the display '%s' (%s): %s\n",
+                         hasX11 ? x11 : wayland, hasX11 ? "DISPLAY" : "WAYLAND_DISPLAY",
+                         SDL_GetError());
+        } else {
+            std::fprintf(stderr, "vesk2002: no video: %s\n", SDL_GetError());
+        }
         return nullptr;
     }
     if (SDL_GetNumVideoDisplays() < 1) {

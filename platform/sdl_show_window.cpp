@@ -6,6 +6,7 @@
 // With OpenGL the device draws into the window itself: the window is its GL surface, whose
 // context lives on the device's own drawing thread and swaps there.
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstdio>
 #include <string>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "platform/show_window.h"
+#include "platform/stop_requests.h"
+#include "platform/x11_errors.h"
 
 namespace vesk::platform {
 
@@ -129,7 +132,11 @@ public:
         glSurface_.reset();
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
+        Display* x11 = X11Display();
         if (window_) SDL_DestroyWindow(window_);
+        // Errors still queued (a window destroyed by another client) reach our handler now,
+        // not the one SDL puts back before closing the connection.
+        if (x11) XSync(x11, False);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -138,11 +145,23 @@ public:
             std::fprintf(stderr, "vesk2002: no video: %s\n", SDL_GetError());
             return false;
         }
+        CatchX11Errors();
         fullscreen_ = options.fullscreen;
         Uint32 flags = SDL_WINDOW_SHOWN;
-        if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN;
         int x = SDL_WINDOWPOS_UNDEFINED_DISPLAY(options.displayIndex);
         int y = SDL_WINDOWPOS_UNDEFINED_DISPLAY(options.displayIndex);
+        if (options.fullscreen) {
+            flags |= SDL_WINDOW_FULLSCREEN;
+        } else {
+            // A normal window at the top-left of the chosen display, which the viewer may
+            // move, resize and maximise; the frame is scaled into it.
+            flags |= SDL_WINDOW_RESIZABLE;
+            SDL_Rect bounds{};
+            if (SDL_GetDisplayBounds(options.displayIndex, &bounds) == 0) {
+                x = bounds.x;
+                y = bounds.y;
+            }
+        }
         bool openGl = false;
         if (options.openGl) {
             // The device draws into its own framebuffer object: the window needs no depth.
@@ -166,6 +185,7 @@ public:
             std::fprintf(stderr, "vesk2002: cannot open the window: %s\n", SDL_GetError());
             return false;
         }
+        SetIcon(options.icon);
         if (options.fullscreen) {
             SDL_DisplayMode wanted{};
             wanted.w = options.width;
@@ -191,6 +211,8 @@ public:
         wakeEvent_ = SDL_RegisterEvents(2);
         quitEvent_ = wakeEvent_ + 1;
         mailbox_ = std::make_unique<FrameMailbox>(wakeEvent_, vsync);
+        // Tells us when another client destroys the window.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         return true;
     }
 
@@ -200,7 +222,15 @@ public:
     WindowEvent NextEvent() override {
         SDL_Event event;
         while (true) {
-            if (!SDL_WaitEvent(&event)) continue;
+            // The wait wakes up on its own: a stop signal, or a window another client has
+            // destroyed (whose wake-ups go nowhere), is noticed within this time.
+            if (!SDL_WaitEventTimeout(&event, StopPollMilliseconds)) {
+                if (StopRequested() && !stopPassedOn_) {
+                    stopPassedOn_ = true;
+                    return {WindowEvent::Kind::CloseRequest, Key::Other};
+                }
+                continue;
+            }
             if (event.type == wakeEvent_) {
                 ShowPendingFrame();
                 return {};
@@ -213,7 +243,16 @@ public:
                     if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                         return {WindowEvent::Kind::CloseRequest, Key::Other};
                     }
-                    if (event.window.event == SDL_WINDOWEVENT_EXPOSED) Redraw();
+                    if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                        Redraw();
+                    }
+                    return {};
+                case SDL_SYSWMEVENT:
+                    if (WindowDestroyed(*event.syswm.msg)) {
+                        std::fputs("vesk2002: the show window was destroyed; stopping\n", stderr);
+                        return {WindowEvent::Kind::CloseRequest, Key::Other};
+                    }
                     return {};
                 case SDL_KEYDOWN:
                     return {WindowEvent::Kind::KeyDown, KeyOf(event.key.keysym.sym)};
@@ -233,10 +272,48 @@ public:
     gfx::GlSurface* GlSurface() override { return glSurface_.get(); }
     void CloseFrames() override { mailbox_->Close(); }
 
+    void ShowMessage(MessageKind kind, const std::string& caption,
+                     const std::string& text) override {
+        ShowMessageBox(kind, caption, text, window_);
+    }
+
     void SetCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
     void MoveCursor(int x, int y) override { SDL_WarpMouseInWindow(window_, x, y); }
 
 private:
+    static constexpr Uint32 StopPollMilliseconds = 100;
+
+    // The X connection under the window; null on another video driver.
+    Display* X11Display() const {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!window_ || !SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) {
+            return nullptr;
+        }
+        return info.info.x11.display;
+    }
+
+    bool WindowDestroyed(const SDL_SysWMmsg& message) const {
+        if (message.subsystem != SDL_SYSWM_X11) return false;
+        const XEvent& x = message.msg.x11.event;
+        if (x.type != DestroyNotify) return false;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        return SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11 &&
+               x.xdestroywindow.window == info.info.x11.window;
+    }
+
+    void SetIcon(const WindowIcon& icon) {
+        if (!icon.Usable()) return;
+        // The bytes are red, green, blue, alpha in memory whatever the machine's byte order.
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint8_t*>(icon.rgba.data()), icon.size, icon.size, 32, icon.size * 4,
+            SDL_PIXELFORMAT_RGBA32);
+        if (!surface) return;
+        SDL_SetWindowIcon(window_, surface);
+        SDL_FreeSurface(surface);
+    }
+
     static Key KeyOf(SDL_Keycode code) {
         switch (code) {
             case SDLK_ESCAPE: return Key::Escape;
@@ -270,6 +347,8 @@ private:
                                          SDL_TEXTUREACCESS_STREAMING, width, height);
             textureWidth_ = width;
             textureHeight_ = height;
+            // Scaled into whatever size the window has, keeping its aspect (black bars).
+            SDL_RenderSetLogicalSize(renderer_, width, height);
         }
         if (texture_) {
             SDL_UpdateTexture(texture_, nullptr, frame_.data(), width * 4);
@@ -295,6 +374,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool fullscreen_ = false;
+    bool stopPassedOn_ = false;
     Uint32 wakeEvent_ = 0;
     Uint32 quitEvent_ = 0;
     std::unique_ptr<FrameMailbox> mailbox_;

@@ -1,8 +1,10 @@
 #include "platform/sdl_wave_output.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace vesk::platform {
@@ -16,11 +18,36 @@ void Trampoline(void* self, Uint8* stream, int length) {
     static_cast<SdlWaveOutput*>(self)->FillDevice(stream, length);
 }
 
+extern "C" void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints every step of a failed device search on stderr (eight lines without a sound
+// card) and lets a program take those messages instead. SDL loads the library itself, so we
+// set the handler on the same loaded copy, which stays loaded for the process.
+void QuietAlsa() {
+    static const bool done = [] {
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!alsa) return false;
+        auto setHandler =
+            reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+        if (setHandler) setHandler(IgnoreAlsaMessage);
+        return true;
+    }();
+    (void)done;
+}
+
+void SayNoSound() {
+    std::fprintf(stderr, "vesk2002: no sound device (%s); the show runs silently\n",
+                 SDL_GetError());
+}
+
 }  // namespace
 
 bool SdlWaveOutput::Open(int sampleRate) {
     Close();
+    QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        SayNoSound();
         return false;
     }
     SDL_AudioSpec wanted{};
@@ -34,10 +61,14 @@ bool SdlWaveOutput::Open(int sampleRate) {
     // No allowed changes: SDL converts to whatever the device really wants.
     SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device == 0) {
+        SayNoSound();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    device_ = device;
+    {
+        std::lock_guard lock(closeMutex_);
+        device_ = device;
+    }
     bufferBytes_ = obtained.size;
     ring_ = nullptr;
     ringBytes_ = 0;
@@ -79,6 +110,9 @@ void SdlWaveOutput::Reset() {
 }
 
 void SdlWaveOutput::Close() {
+    // The player closes it, and so does the process exit's destructor: whichever comes
+    // second, or runs at the same time, finds it closed.
+    std::lock_guard lock(closeMutex_);
     if (device_ == 0) {
         return;
     }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "platform/wave_output.h"
 
@@ -31,6 +32,7 @@ public:
     void FillDevice(std::uint8_t* stream, int length);
 
 private:
+    std::mutex closeMutex_;
     std::uint32_t device_ = 0;  // SDL audio device id, 0 when closed
     std::uint64_t bufferBytes_ = 0;
     // Touched by the callback; changed only with the device locked.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/window_icon.h"
+
 namespace vesk::platform {
 
 class SetupChoices {
@@ -35,8 +37,12 @@ public:
 enum class SetupOutcome { Accepted, Cancelled, NoWindow };
 
 // Shows the window and runs its loop until OK (Accept true) or cancel (the cancel button,
-// Escape or the window manager's close).
+// Escape or the window manager's close). After OK the window stays up until EndSetupWindow.
 SetupOutcome RunSetupWindow(SetupChoices& choices, const std::string& caption,
-                            const std::string& credits);
+                            const std::string& credits, const WindowIcon& icon = {});
+
+// Closes the accepted setup window once the show window exists (which then has the keys): an
+// Escape or close that reached the setup window after OK asks for the stop (StopRequested).
+void EndSetupWindow();
 
 }  // namespace vesk::platform

@@ -12,7 +12,9 @@
 #include <string>
 
 #include "platform/gfx/gl_surface.h"
+#include "platform/message_box.h"
 #include "platform/presenter.h"
+#include "platform/window_icon.h"
 
 namespace vesk::platform {
 
@@ -39,6 +41,7 @@ struct WindowOptions {
     bool sixteenBit = false;    // fullscreen mode's colour depth
     bool waitForRetrace = false;  // fullscreen only: show frames on the vertical retrace
     bool openGl = true;           // draw with OpenGL where it works (else the software device)
+    WindowIcon icon;
 };
 
 class ShowWindow {
@@ -64,6 +67,12 @@ public:
 
     // The OpenGL surface of the window (null: the window shows only presented frames).
     virtual gfx::GlSurface* GlSurface() { return nullptr; }
+
+    // A modal message box over this window.
+    virtual void ShowMessage(MessageKind kind, const std::string& caption,
+                             const std::string& text) {
+        ShowMessageBox(kind, caption, text);
+    }
 };
 
 // Opens the SDL show window; null (with the reason on stderr) when it cannot be opened.

@@ -7,8 +7,8 @@ packages=(build-essential cmake pkg-config libsdl2-dev libfltk1.3-dev libfreetyp
           libfontconfig-dev libpng-dev libepoxy-dev libegl-dev
           libgl1-mesa-dri libegl-mesa0 libglx-mesa0)
 if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool x11-utils fontconfig python3
-                  python3-fonttools)
+    packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool x11-utils ffmpeg fontconfig
+               python3 python3-fonttools desktop-file-utils man-db)
 else
     # The build always compiles the benchmarks and tests' support code.
     packages+=(googletest libgtest-dev libbenchmark-dev)

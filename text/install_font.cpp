@@ -7,22 +7,47 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "data/embedded.h"
 #include "platform/font_folder.h"
+#include "platform/glyph_rasteriser.h"
 
 namespace vesk::text {
 
 namespace {
 
-bool CanOpenForReading(const std::filesystem::path& path) {
+// What the file at the font's name holds against our own bytes.
+enum class Existing { None, Ours, DamagedCopy, Foreign };
+
+Existing Compare(const std::filesystem::path& path, std::span<const std::uint8_t> ours) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return Existing::None;
+    // Read one byte past our length, so that a longer file is told apart.
+    std::vector<std::uint8_t> bytes(ours.size() + 1);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
     ::close(fd);
-    return true;
+    bytes.resize(done);
+    const bool prefix = done <= ours.size() && std::equal(bytes.begin(), bytes.end(), ours.begin());
+    if (prefix && done == ours.size())
+        return Existing::Ours;
+    // A cut-off copy of our own bytes can only be a write of ours that was interrupted; any
+    // other content may be someone's font and is left alone.
+    return prefix ? Existing::DamagedCopy : Existing::Foreign;
 }
 
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
@@ -72,8 +97,14 @@ FontInstallation InstallFont(std::span<const std::uint8_t> fontFile,
     FontInstallation result;
     const std::filesystem::path target =
         folder.empty() ? std::filesystem::path{} : folder / FontFileName;
-    if (!target.empty() && CanOpenForReading(target)) {
+    const Existing existing = target.empty() ? Existing::None : Compare(target, fontFile);
+    if (existing == Existing::Ours || existing == Existing::Foreign) {
         result.found = true;
+        result.foreign = existing == Existing::Foreign;
+        // Registered on every run: a fontconfig set-up that does not scan the folder would
+        // otherwise know the face only on the run that wrote it.
+        if (!result.foreign)
+            result.registered = platform::RegisterFontFile(target);
         return result;
     }
     if (!target.empty() && !fontFile.empty())
@@ -84,6 +115,15 @@ FontInstallation InstallFont(std::span<const std::uint8_t> fontFile,
     // The text renderer is given a moment to take the new font in.
     clock.SleepMilliseconds(1000);
     return result;
+}
+
+bool FaceFileHolds(const char* family, int pixelHeight, bool bold, bool italic,
+                   std::span<const std::uint8_t> bytes, std::filesystem::path* found) {
+    const std::filesystem::path file =
+        platform::GlyphRasteriser::MatchedFile(family, pixelHeight, bold, italic);
+    if (found)
+        *found = file;
+    return !file.empty() && Compare(file, bytes) == Existing::Ours;
 }
 
 FontInstallation InstallFont() {

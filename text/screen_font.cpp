@@ -1,10 +1,13 @@
 #include "text/screen_font.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "data/embedded.h"
+#include "platform/glyph_rasteriser.h"
 #include "text/install_font.h"
 
 namespace vesk::text {
@@ -22,13 +25,28 @@ void Keep(ScreenFont& font, const char* face, std::uint32_t points, std::uint32_
     font.styleBits = style;
 }
 
+constexpr std::uint32_t ShowPoints = 16;
+
 ScreenFont MakeShowFont() {
     ShowFontMade = true;
+    const std::span<const std::uint8_t> embedded =
+        data::FindEmbedded(std::string("font/") + FontFileName);
     if (ChosenSource == ShowFontSource::EmbeddedBytes) {
-        return ScreenFont(data::FindEmbedded(std::string("font/") + FontFileName), ShowFaceName,
-                          16, StyleBold);
+        return ScreenFont(embedded, ShowFaceName, ShowPoints, StyleBold);
     }
-    return ScreenFont(ShowFaceName, 16, StyleBold);
+    ScreenFont font(ShowFaceName, ShowPoints, StyleBold);
+    // Whatever the fonts folder and fontconfig's set-up hold, the text is drawn in our face:
+    // when the face found under its name is not our file, from the bytes we carry.
+    const int pixelHeight = static_cast<int>(ShowPoints) * platform::ScreenDotsPerInch / 72;
+    std::filesystem::path found;
+    if (!FaceFileHolds(ShowFaceName, pixelHeight, true, false, embedded, &found)) {
+        font.faceFile = embedded;
+        std::fprintf(stderr,
+                     "vesk2002: the font \"%s\" found is %s, not the show's own; drawing text "
+                     "from the built-in copy\n",
+                     ShowFaceName, found.empty() ? "none" : found.c_str());
+    }
+    return font;
 }
 
 }  // namespace

@@ -477,8 +477,32 @@ void GlRenderer::Show() {
     auto w = static_cast<GLint>(spec_.width);
     auto h = static_cast<GLint>(spec_.height);
     bool same = width == w && height == h;
+    // A window of another shape shows the whole frame, its aspect kept, between black bars.
+    GLint left = 0, bottom = 0, right = width, top = height;
+    if (!same && w > 0 && h > 0) {
+        const long long wide = static_cast<long long>(width) * h;
+        const long long tall = static_cast<long long>(height) * w;
+        if (wide > tall) {
+            const auto fit = static_cast<GLint>(static_cast<long long>(height) * w / h);
+            left = (width - fit) / 2;
+            right = left + fit;
+        } else if (tall > wide) {
+            const auto fit = static_cast<GLint>(static_cast<long long>(width) * h / w);
+            bottom = (height - fit) / 2;
+            top = bottom + fit;
+        }
+        GLfloat clearColour[4];
+        GLboolean colourMask[4];
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+        glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+        glClearColor(0, 0, 0, 1);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+        glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+    }
     // Row 0 is the top: the window's origin is at the bottom.
-    glBlitFramebuffer(0, 0, w, h, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
+    glBlitFramebuffer(0, 0, w, h, left, top, right, bottom, GL_COLOR_BUFFER_BIT,
                       same ? GL_NEAREST : GL_LINEAR);
     glEnable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);

@@ -126,6 +126,24 @@ TEST(Process, TheStopWaitsForTheShowThreadToReleaseWhatItOwns) {
     EXPECT_TRUE(released.load());
 }
 
+// What the show thread still does after showFinished (the music player closing the sound
+// device) happens while the device and the window exist: they go only after it is joined.
+TEST(Process, TheDisplayOutlivesTheShowThread) {
+    ScriptedProcess process;
+    std::atomic<bool> displayThereAtTheEnd{false};
+    process.environment.showThread = [&](Display& display, const ShowSettings& settings,
+                                         ShowSignals& signals) {
+        show::RunShowThread(display, settings, signals);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        displayThereAtTheEnd = display.device != nullptr && display.window != nullptr;
+    };
+    process.prepareWindow = [](ScriptedShowWindow& window) {
+        window.Push({Kind::KeyDown, Key::Escape});
+    };
+    EXPECT_EQ(RunProcess(process.environment), 1);
+    EXPECT_TRUE(displayThereAtTheEnd.load());
+}
+
 TEST(Process, StartUpBuildsTheCosineTableAndParsesTheEmbeddedArchive) {
     assets::CosineTable.fill(0);
     assets::ShowArchive.records.clear();

@@ -1,24 +1,33 @@
 # Shared by the end-to-end tests: a private Xvfb display for this test, removed on exit.
 # Provides find_window NAME SECONDS (prints the window id) and wait_for_exit PID SECONDS.
 
-for display_number in $(seq 90 140); do
-    if [[ ! -e /tmp/.X${display_number}-lock ]]; then
-        break
-    fi
-done
-export DISPLAY=":${display_number}"
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
+# Starts a fresh Xvfb on a free display number ($xvfb_pid) and waits until it answers.
+start_xvfb() {
+    for display_number in $(seq 90 140); do
+        if [[ ! -e /tmp/.X${display_number}-lock ]]; then
+            break
+        fi
+    done
+    export DISPLAY=":${display_number}"
+    Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    # A loaded machine may take a while; a show started before the server answers would
+    # find no display.
+    for _ in $(seq 1 300); do
+        if xdpyinfo >/dev/null 2>&1 || xdotool getmouselocation >/dev/null 2>&1; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "Xvfb did not start on $DISPLAY"
+    return 1
+}
+
 # The show installs its font: into a home of this test's own, never the user's.
 test_home=$(mktemp -d)
 export HOME="$test_home" XDG_DATA_HOME="$test_home/data" XDG_CACHE_HOME="$test_home/cache"
 trap 'kill $xvfb_pid 2>/dev/null || true; rm -rf "$test_home"' EXIT
-for _ in $(seq 1 50); do
-    if xdpyinfo >/dev/null 2>&1 || xdotool getmouselocation >/dev/null 2>&1; then
-        break
-    fi
-    sleep 0.1
-done
+start_xvfb
 
 find_window() {
     local name="$1" seconds="$2" id
@@ -55,4 +64,70 @@ press_key() {
     id=$(find_window "$name" 10) || return 1
     xdotool windowfocus --sync "$id" 2>/dev/null || true
     xdotool key --clearmodifiers "$key"
+}
+
+# Milliseconds since the epoch.
+now_ms() {
+    echo $(($(date +%s%N) / 1000000))
+}
+
+# Starts vesk2002 with the given arguments (stderr to $show_log), sets $show and waits for the
+# setup window ($setup). VESK_SHOW_ENV may hold extra environment assignments.
+start_show() {
+    show_log=${show_log:-$(mktemp)}
+    # shellcheck disable=SC2086
+    env SDL_AUDIODRIVER=dummy ${VESK_SHOW_ENV:-} "$build/app/vesk2002" "$@" >"$show_log" 2>&1 &
+    show=$!
+    if ! setup=$(find_window "Vesk2002, where toruses are sexy" 30); then
+        echo "the setup window did not appear"; cat "$show_log"; kill -9 "$show" 2>/dev/null
+        return 1
+    fi
+}
+
+root_window() {
+    printf '%d' "$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')"
+}
+
+# Unticks "fullscreen" in the setup window (the box at 5, 310).
+choose_windowed() {
+    xdotool mousemove --window "$setup" 12 318 click 1
+}
+
+# Accepts the setup window with Return and waits until the show window has the focus
+# ($window).
+enter_show() {
+    sleep 0.5
+    press_key "Vesk2002, where toruses are sexy" Return || return 1
+    window=""
+    for _ in $(seq 1 300); do
+        local named focus
+        named=$(xdotool search --onlyvisible --name "^Vesk2002, where toruses are sexy\$" 2>/dev/null || true)
+        if ! grep -qx "$setup" <<<"$named"; then
+            # A named window is the show's (windowed); a fullscreen one may carry no name
+            # that a search finds, but it takes the focus.
+            window=$(head -n 1 <<<"$named")
+            focus=$(xdotool getwindowfocus 2>/dev/null || true)
+            if [[ -z "$window" && -n "$focus" && "$focus" != "$setup" && "$focus" != "1" &&
+                "$focus" != "$(root_window)" ]]; then
+                window="$focus"
+            fi
+            [[ -n "$window" ]] && return 0
+        fi
+        sleep 0.1
+    done
+    echo "the show did not take over from the setup window"; cat "$show_log"
+    xwininfo -root -tree 2>&1 | head -20
+    kill -9 "$show" 2>/dev/null
+    return 1
+}
+
+# Waits until the show's log has a line matching the pattern (the show has reached a phase).
+wait_for_log() {
+    local pattern="$1" seconds="$2"
+    for _ in $(seq 1 $((seconds * 10))); do
+        grep -q "$pattern" "$show_log" && return 0
+        sleep 0.1
+    done
+    echo "the show never logged '$pattern'"; cat "$show_log"
+    return 1
 }

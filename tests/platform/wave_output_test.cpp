@@ -96,6 +96,22 @@ TEST(SdlWaveOutput, PlaysTheRingInALoopAndCountsWhatItTook) {
     }
 }
 
+// The player closes the output and so does the process exit's destructor, possibly at once.
+TEST(SdlWaveOutput, ClosingTwiceAndFromTwoThreadsAtOnceIsSafe) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::vector<std::uint8_t> ring = Pattern(4 * 3000);
+    for (int round = 0; round < 20; ++round) {
+        SdlWaveOutput output;
+        ASSERT_TRUE(output.Open(44100));
+        ASSERT_TRUE(output.PlayLooped(ring.data(), ring.size()));
+        std::thread other([&] { output.Close(); });
+        output.Close();
+        other.join();
+        output.Close();
+        EXPECT_FALSE(output.PlayLooped(ring.data(), ring.size()));  // closed for good
+    }
+}
+
 TEST(SdlWaveOutput, OpenFailsWithoutAnAudioDriver) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     SdlWaveOutput output;

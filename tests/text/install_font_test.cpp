@@ -73,7 +73,7 @@ TEST(UserFontFolder, FollowsTheDataHomeAndIgnoresRelativePaths) {
     setenv("HOME", savedHome.c_str(), 1);
 }
 
-TEST(InstallFont, FirstRunWritesAndRegistersSecondRunDoesNeither) {
+TEST(InstallFont, FirstRunWritesAndPausesSecondRunOnlyRegisters) {
     ASSERT_FALSE(EmbeddedFont().empty());
     const std::filesystem::path folder = TestHome / "data" / "fonts";
     std::filesystem::remove_all(folder);
@@ -97,14 +97,67 @@ TEST(InstallFont, FirstRunWritesAndRegistersSecondRunDoesNeither) {
     ASSERT_NE(rasteriser, nullptr);
     EXPECT_EQ(rasteriser->MatchedFamily(), "As seen on TV");
 
+    // The face found under the name is our file, and other bytes are told apart from it.
+    std::filesystem::path found;
+    EXPECT_TRUE(FaceFileHolds("As seen on TV", 21, true, false, EmbeddedFont(), &found));
+    EXPECT_EQ(found, file);
+    std::vector<std::uint8_t> other = expected;
+    other[other.size() / 2] ^= 0xFF;
+    EXPECT_FALSE(FaceFileHolds("As seen on TV", 21, true, false, other));
+
     const auto writtenAt = std::filesystem::last_write_time(file);
     const FontInstallation second = InstallFont();
     platform::SetProcessClock(nullptr);
     EXPECT_TRUE(second.found);
+    EXPECT_FALSE(second.foreign);
     EXPECT_FALSE(second.written);
-    EXPECT_FALSE(second.registered);
-    EXPECT_EQ(clock.slept, 1000u);  // no second pause
+    // Registered again (a fontconfig that does not scan the folder knows it only so), but
+    // with no second pause.
+    EXPECT_TRUE(second.registered);
+    EXPECT_EQ(clock.slept, 1000u);
     EXPECT_EQ(std::filesystem::last_write_time(file), writtenAt);
+}
+
+// What is already under the font's name decides: a cut-off copy of our bytes (an interrupted
+// write of ours) is replaced through the temporary file; anything else is someone's and stays.
+TEST(InstallFont, RewritesOnlyACutOffCopyOfItsOwnFile) {
+    const std::vector<std::uint8_t> ours(EmbeddedFont().begin(), EmbeddedFont().end());
+    std::vector<std::uint8_t> changed = ours;
+    changed[100] ^= 0x01;
+    std::vector<std::uint8_t> longer = ours;
+    longer.push_back(0);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> existing;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"first 4 KiB of ours", {ours.begin(), ours.begin() + 4096}, true},
+        {"empty", {}, true},
+        {"one byte changed", changed, false},
+        {"ours and more", longer, false},
+        {"another file", {'O', 'T', 'T', 'O', 0, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto folder = vesk::test::ScratchDir("install-font-existing");
+        const auto file = folder / "AsseenonTV.ttf";
+        {
+            std::ofstream out(file, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(c.existing.data()),
+                      static_cast<std::streamsize>(c.existing.size()));
+        }
+        PauseClock clock;
+        const FontInstallation result = InstallFont(EmbeddedFont(), folder, clock);
+        EXPECT_EQ(result.written, c.rewritten);
+        EXPECT_EQ(result.found, !c.rewritten);
+        EXPECT_EQ(result.foreign, !c.rewritten);
+        EXPECT_EQ(result.registered, c.rewritten);  // someone else's file is not ours to register
+        EXPECT_EQ(ReadFile(file), c.rewritten ? ours : c.existing);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
 }
 
 TEST(InstallFont, AFailedWriteStillRegistersAndPauses) {

@@ -43,6 +43,10 @@ int main(int argc, char** argv) {
         PrintOverview(argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;
     }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("vesk-capture %s\n", VESK_VERSION);
+        return 0;
+    }
     for (const auto& mode : vesk::capture::Modes) {
         if (mode.run && std::strcmp(argv[1], mode.name) == 0) {
             return mode.run(argc - 2, argv + 2);

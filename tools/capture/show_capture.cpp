@@ -21,8 +21,12 @@ constexpr int LoadingFrames = 3;
 }  // namespace
 
 bool RunShowCapture(const ShowCaptureRun& run) {
-    // The glyphs must not depend on the user's fonts folder, nor the capture write into it.
-    if (!text::UseShowFontSource(text::ShowFontSource::EmbeddedBytes)) return false;
+    // By default the glyphs must not depend on the user's fonts folder, nor the capture write
+    // into it.
+    if (!text::UseShowFontSource(run.installedFont ? text::ShowFontSource::InstalledFile
+                                                   : text::ShowFontSource::EmbeddedBytes)) {
+        return false;
+    }
     // The cursor and flash flicker come from rand(): start its sequence where a new process has it.
     std::srand(1);
 

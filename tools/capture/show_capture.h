@@ -15,6 +15,7 @@ struct ShowCaptureRun {
     FrameSink sink;
     DrawCostSink drawCost;  // optional
     bool openGl = false;    // draw with OpenGL in an offscreen context
+    bool installedFont = false;  // install and look up the font as the show does
 };
 
 // True when every scheduled frame was drawn and the sink took every written one.

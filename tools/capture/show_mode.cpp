@@ -42,6 +42,7 @@ int RunShowMode(int argc, char** argv) {
     run.width = options.width;
     run.height = options.height;
     run.openGl = options.openGl;
+    run.installedFont = options.installedFont;
     run.schedule = [&] {
         auto next = schedule.Next();
         if (next) progress.Scheduled(*next);

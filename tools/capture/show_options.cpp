@@ -13,6 +13,7 @@ namespace vesk::capture {
 const char* const ShowHelp =
     "usage: vesk-capture show --size WxH (--at T1,T2,... | --from T0 --to T1 --fps N)\n"
     "                         (--out DIR | --y4m FILE|-) [--wav FILE] [--device gl|software]\n"
+    "                         [--font embedded|installed]\n"
     "\n"
     "Renders the show through its real start-up and show thread on a virtual clock, so every\n"
     "run gives the same pictures. The show is drawn as on a 60 Hz display: a frame every 1/60 s\n"
@@ -39,6 +40,10 @@ const char* const ShowHelp =
     "                  it is written before the frames, so an encoder can read both at once\n"
     "  --device D      software (default): the bit-exact reference device; gl: OpenGL in an\n"
     "                  offscreen context (EGL, no display needed), read back\n"
+    "  --font F        embedded (default): text from the font the program carries, nothing\n"
+    "                  written; installed: as the show does it, the font installed into the\n"
+    "                  user's fonts folder and found by its name (the built-in copy when that\n"
+    "                  fails or finds another face)\n"
     "\n"
     "Limits, checked before anything starts: times up to 20000 s, and at most 10^12 pixels\n"
     "written in all (width x height x frames). Drawing the show up to T takes 60 x T frames;\n"
@@ -184,6 +189,13 @@ ParseOutcome ParseShowOptions(int argc, char** argv, ShowOptions& options) {
         {"--out", [&](const char* value) { return (options.outDir = value, std::string()); }},
         {"--y4m", [&](const char* value) { return (options.y4m = value, std::string()); }},
         {"--wav", [&](const char* value) { return (options.wav = value, std::string()); }},
+        {"--font",
+         [&](const char* value) {
+             options.installedFont = std::string(value) == "installed";
+             return options.installedFont || std::string(value) == "embedded"
+                        ? std::string()
+                        : "bad font '" + std::string(value) + "' (embedded or installed)";
+         }},
         {"--device",
          [&](const char* value) {
              options.openGl = std::string(value) == "gl";

@@ -303,33 +303,17 @@ VESK_INLINE void CopyLane(Taps4& taps, int from, int to, int k) {
     taps.fy[to][k] = taps.fy[from][k];
 }
 
-// The levels and blend Sample picks at `lod` when both filters are linear. True when a
-// second level is blended in.
+// The taps of the levels ChooseLevels picks at `lod` (both filters are linear here). True
+// when a second level is blended in.
 VESK_INLINE bool PixelTaps(const Sampler& s, float u, float v, float lod, Taps4& taps, int k) {
-    const int last = s.levelCount - 1;
-    int first = 0, second = 0;
-    std::uint32_t blend = 0;
-    if (!(lod <= 0.0f) && s.needsLod && s.mipFilter != TextureFilter::None && last != 0) {
-        if (s.mipFilter == TextureFilter::Point) {
-            int level = static_cast<int>(lod + 0.5f);
-            first = second = level < last ? level : last;
-        } else {
-            int level = static_cast<int>(lod);
-            first = second = level < last ? level : last;
-            if (level < last) {
-                blend = static_cast<std::uint32_t>((lod - static_cast<float>(level)) * 256.0f);
-                if (blend != 0)
-                    second = level + 1;
-            }
-        }
-    }
-    LevelTaps(s.levels[first], u, v, taps, 0, k);
-    taps.blend[k] = static_cast<std::int32_t>(blend);
-    if (blend == 0) {
+    const LevelChoice c = ChooseLevels(s, lod);
+    LevelTaps(s.levels[c.first], u, v, taps, 0, k);
+    taps.blend[k] = static_cast<std::int32_t>(c.blend);
+    if (c.blend == 0) {
         CopyLane(taps, 0, 1, k);
         return false;
     }
-    LevelTaps(s.levels[second], u, v, taps, 1, k);
+    LevelTaps(s.levels[c.second], u, v, taps, 1, k);
     return true;
 }
 

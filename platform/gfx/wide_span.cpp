@@ -1,5 +1,6 @@
 #include "platform/gfx/wide_span.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace vesk::gfx {
@@ -434,6 +435,9 @@ void ShadeWideSpan(const PixelState& ps, const RasterTriangle& t, const RenderTa
 
 #else
 
+// Without SSE2 the checks send every span to the one-pixel path, so the kernels are never
+// called; one that is called all the same stops the program rather than drop pixels silently.
+
 bool WideSpanFits(const PixelState&, const RasterTriangle&) {
     return false;
 }
@@ -442,12 +446,18 @@ bool WidePixelsFit(const PixelState&) {
     return false;
 }
 
-void ShadePixels4(const PixelState&, const Attributes4&, int, std::uint32_t*, float*) {}
+void ShadePixels4(const PixelState&, const Attributes4&, int, std::uint32_t*, float*) {
+    std::abort();
+}
 
-void FillDepthTested(const PixelState&, std::uint32_t, float, float, std::uint32_t*, float*, int) {}
+void FillDepthTested(const PixelState&, std::uint32_t, float, float, std::uint32_t*, float*, int) {
+    std::abort();
+}
 
 void ShadeWideSpan(const PixelState&, const RasterTriangle&, const RenderTarget&, int, int, int,
-                   const FixedLevel&, const FixedLevel&, std::uint32_t, bool) {}
+                   const FixedLevel&, const FixedLevel&, std::uint32_t, bool) {
+    std::abort();
+}
 
 #endif
 

@@ -1,9 +1,20 @@
 #include "platform/gfx/wide_span.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/gfx/wide_span_avx2.h"
+
 namespace vesk::gfx {
+
+namespace {
+std::atomic<int> wideLanes{8};
+}  // namespace
+
+void LimitWideLanes(int lanes) {
+    wideLanes.store(lanes, std::memory_order_relaxed);
+}
 
 #if defined(__SSE2__)
 
@@ -428,6 +439,8 @@ bool WideSpanFits(const PixelState& ps, const RasterTriangle& t) {
 void ShadeWideSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
                    int x0, int x1, const FixedLevel& a, const FixedLevel& b,
                    std::uint32_t levelBlend, bool bilinear) {
+    if (wideLanes.load(std::memory_order_relaxed) >= 8 && Avx2Available())
+        return ShadeWideSpan8(ps, t, target, y, x0, x1, a, b, levelBlend, bilinear);
     WithFilter(bilinear, levelBlend != 0, [&](auto bilinearFilter, auto blended) {
         Shade<bilinearFilter, blended>(ps, t, target, y, x0, x1, a, b, levelBlend);
     });

@@ -329,6 +329,38 @@ VESK_INLINE bool PixelTaps(const Sampler& s, float u, float v, float lod, Taps4&
     return true;
 }
 
+// With AVX2, when every live pixel reads the same levels (the usual case: the level of detail
+// changes slowly), the four pixels' taps are taken at once. The pixels that are not live get
+// taps too, from wherever their coordinates point; they are thrown away. False: the taps must
+// be taken pixel by pixel.
+bool SharedLevelTaps(const Sampler& s, const Attributes4& a, const std::int32_t* live,
+                     Taps4& taps, bool& blended) {
+    if (wideLanes.load(std::memory_order_relaxed) < 8 || !Avx2Available())
+        return false;
+    int first = -1, second = -1;
+    for (int k = 0; k < 4; ++k) {
+        taps.blend[k] = 0;
+        if (!live[k])
+            continue;
+        const LevelChoice c = ChooseLevels(s, a.lod[k]);
+        if (first >= 0 && c.first != first)
+            return false;
+        first = c.first;
+        if (c.blend == 0)
+            continue;
+        if (second >= 0 && c.second != second)
+            return false;
+        second = c.second;
+        taps.blend[k] = static_cast<std::int32_t>(c.blend);
+    }
+    LevelTaps4(s.levels[first], a.u, a.v, taps.corners[0], taps.fx[0], taps.fy[0]);
+    // A pixel with a blend of 0 takes none of the second level, whatever it holds.
+    blended = second >= 0;
+    if (blended)
+        LevelTaps4(s.levels[second], a.u, a.v, taps.corners[1], taps.fx[1], taps.fy[1]);
+    return true;
+}
+
 VESK_INLINE __m128i FilterLevel(const Taps4& taps, int level) {
     auto load = [](const void* p) { return _mm_load_si128(static_cast<const __m128i*>(p)); };
     const __m128i corners[4] = {load(taps.corners[level][0]), load(taps.corners[level][1]),
@@ -360,7 +392,8 @@ void ShadePixels4(const PixelState& ps, const Attributes4& a, int count, std::ui
         return;
     Taps4 taps;
     bool blended = false;
-    for (int k = 0; k < 4; ++k) {
+    const bool shared = SharedLevelTaps(ps.stages[0].sampler, a, live, taps, blended);
+    for (int k = 0; k < 4 && !shared; ++k) {
         if (live[k]) {
             blended = PixelTaps(ps.stages[0].sampler, a.u[k], a.v[k], a.lod[k], taps, k) || blended;
             continue;

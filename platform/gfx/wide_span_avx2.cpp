@@ -306,6 +306,45 @@ void ShadeWideSpan8(const PixelState& ps, const RasterTriangle& t, const RenderT
     return Shade<false, false>(ps, t, target, y, x0, x1, a, b, levelBlend);
 }
 
+namespace {
+
+// detail::Fixed for four wrapping coordinates, offset by -128 (1/256 texel) as TapsAt asks:
+// the same double multiply and add, truncated; the low 32 bits of each result, which are all
+// that wrapping keeps. Adding 1.5 · 2^52 to an integer below 2^51 puts its two's complement in
+// the low bits of the mantissa.
+VESK_AVX2 __m128i Fixed4(const float* c, float size) {
+    __m256d d = _mm256_cvtps_pd(_mm_loadu_ps(c));
+    __m256d x = _mm256_add_pd(_mm256_mul_pd(d, _mm256_set1_pd(size * 256.0)),
+                              _mm256_set1_pd(detail::Bias + 0.5 - 128));
+    x = _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    x = _mm256_add_pd(x, _mm256_set1_pd(6755399441055744.0));
+    __m256i low = _mm256_permutevar8x32_epi32(_mm256_castpd_si256(x),
+                                              _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0));
+    return _mm256_castsi256_si128(low);
+}
+
+}  // namespace
+
+void LevelTaps4(const SamplerLevel& l, const float* u, const float* v, std::uint32_t (*corners)[4],
+                std::int32_t* fx, std::int32_t* fy) {
+    const __m128i tu = Fixed4(u, l.fwidth), tv = Fixed4(v, l.fheight);
+    const __m128i one = _mm_set1_epi32(1), byte = _mm_set1_epi32(255);
+    const __m128i maskU = _mm_set1_epi32(l.width - 1), maskV = _mm_set1_epi32(l.height - 1);
+    const __m128i shift = _mm_cvtsi32_si128(l.widthShift);
+    __m128i x = _mm_srai_epi32(tu, 8), y = _mm_srai_epi32(tv, 8);
+    __m128i xa = _mm_and_si128(x, maskU), xb = _mm_and_si128(_mm_add_epi32(x, one), maskU);
+    __m128i ya = _mm_sll_epi32(_mm_and_si128(y, maskV), shift);
+    __m128i yb = _mm_sll_epi32(_mm_and_si128(_mm_add_epi32(y, one), maskV), shift);
+    const int* texels = reinterpret_cast<const int*>(l.texels);
+    auto store = [](void* p, __m128i value) { _mm_storeu_si128(static_cast<__m128i*>(p), value); };
+    store(corners[0], _mm_i32gather_epi32(texels, _mm_add_epi32(ya, xa), 4));
+    store(corners[1], _mm_i32gather_epi32(texels, _mm_add_epi32(ya, xb), 4));
+    store(corners[2], _mm_i32gather_epi32(texels, _mm_add_epi32(yb, xa), 4));
+    store(corners[3], _mm_i32gather_epi32(texels, _mm_add_epi32(yb, xb), 4));
+    store(fx, _mm_and_si128(tu, byte));
+    store(fy, _mm_and_si128(tv, byte));
+}
+
 #pragma GCC pop_options
 
 #else
@@ -317,6 +356,11 @@ bool Avx2Available() {
 // Never called: Avx2Available() says no.
 void ShadeWideSpan8(const PixelState&, const RasterTriangle&, const RenderTarget&, int, int, int,
                     const FixedLevel&, const FixedLevel&, std::uint32_t, bool) {
+    std::abort();
+}
+
+void LevelTaps4(const SamplerLevel&, const float*, const float*, std::uint32_t (*)[4],
+                std::int32_t*, std::int32_t*) {
     std::abort();
 }
 

@@ -164,8 +164,8 @@ void RandomTriangle(std::mt19937& random, bool perspective, bool colourVaries, P
     }
 }
 
-// Each affine kernel this processor runs: eight lanes (AVX2) and four (SSE2).
-class AffineKernel : public testing::TestWithParam<int> {
+// Each kernel width this processor runs: eight lanes (AVX2) and four (SSE2).
+class WideKernels : public testing::TestWithParam<int> {
   protected:
     void SetUp() override {
         if (GetParam() == 8 && !Avx2Available())
@@ -175,10 +175,10 @@ class AffineKernel : public testing::TestWithParam<int> {
     void TearDown() override { LimitWideLanes(8); }
 };
 
-INSTANTIATE_TEST_SUITE_P(WideSpan, AffineKernel, testing::Values(8, 4),
+INSTANTIATE_TEST_SUITE_P(WideSpan, WideKernels, testing::Values(8, 4),
                          [](const auto& info) { return std::to_string(info.param) + "Lanes"; });
 
-TEST_P(AffineKernel, GivesThePixelsOfTheOnePixelPath) {
+TEST_P(WideKernels, AffineSpansGiveThePixelsOfTheOnePixelPath) {
     std::mt19937 random(20021);
     for (int round = 0; round < 400; ++round) {
         RandomTexture texture(random, 1 << random() % 9, 1 << random() % 9);
@@ -197,7 +197,7 @@ TEST_P(AffineKernel, GivesThePixelsOfTheOnePixelPath) {
 
 // Perspective, Gouraud, depth-tested and untextured spans, whose attributes are interpolated
 // four pixels at a time.
-TEST(WideSpan, InterpolationGivesThePixelsOfTheOnePixelPath) {
+TEST_P(WideKernels, InterpolatedSpansGiveThePixelsOfTheOnePixelPath) {
     std::mt19937 random(1998);
     for (int round = 0; round < 400; ++round) {
         RandomTexture texture(random, 1 << random() % 9, 1 << random() % 9);

@@ -19,8 +19,12 @@ bool Avx2Available() {
 
 // Only AVX2 is enabled here, not FMA: a fused multiply-add would round differently from the
 // one-pixel path's separate multiply and add.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace {
 
@@ -345,7 +349,11 @@ void LevelTaps4(const SamplerLevel& l, const float* u, const float* v, std::uint
     store(fy, _mm_and_si128(tv, byte));
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #else
 

@@ -1,14 +1,24 @@
-// The software device on frames shaped like the show's: full-screen trilinear modulated quads,
-// additive bilinear flash quads, a lit flat-shaded torus, and a whole part-like frame (floor,
-// torus, four tube silhouettes, a screen of text), at 640 × 480 and 1920 × 1080.
+// The device on frames shaped like the show's: full-screen trilinear modulated quads, the
+// heaviest flash frame (six additive bilinear full-screen quads), a lit flat-shaded torus, and a
+// whole part-like frame (floor, torus, four tube silhouettes, a screen of text), at 640 × 480,
+// 1920 × 1080 and 3840 × 2160. Every frame ends with the pixels read back, so a device that
+// queues its work (OpenGL) has finished it.
+// Usage: device_bench [--device software|gl|both] [benchmark flags]. With both, each frame is
+// measured on the software device and on OpenGL (Mesa's llvmpipe without a GPU) in one run, so
+// their ratio comes from the same machine load.
 // Counters: fps (frames) and Mpix/s (covered pixels shaded) per second of processor time.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/egl_surface.h"
 #include "platform/gfx/device.h"
+#include "platform/gfx/gl_backend.h"
 
 namespace {
 
@@ -148,11 +158,23 @@ Texture* MakeTexture(Device& device) {
 
 // A device as the show sets it up: linear filters, trilinear on stage 0, alpha test ≥ 2.
 struct Bench {
-    Bench(int width, int height) {
+    Bench(benchmark::State& state, bool gl) {
+        int width = int(state.range(0)), height = int(state.range(1));
         PresentParameters p;
         p.backBufferWidth = std::uint32_t(width);
         p.backBufferHeight = std::uint32_t(height);
-        device = new Device(p, nullptr);
+        std::unique_ptr<Backend> backend;
+        if (gl) {
+            std::string reason = "no offscreen OpenGL context";
+            surface = vesk::platform::CreateOffscreenGlSurface();
+            if (surface)
+                backend = MakeGlBackend(BackBufferOf(p), *surface, &reason);
+            if (!backend) {
+                state.SkipWithError(reason.c_str());
+                return;
+            }
+        }
+        device = new Device(p, nullptr, 4096, std::move(backend));
         for (std::uint32_t s = 0; s < StageCount; ++s) {
             device->SetTextureStageState(s, StageState::MinFilter, U(TextureFilter::Linear));
             device->SetTextureStageState(s, StageState::MagFilter, U(TextureFilter::Linear));
@@ -165,12 +187,19 @@ struct Bench {
         texture = MakeTexture(*device);
         w = float(width);
         h = float(height);
+        pixels.resize(std::size_t(width) * std::size_t(height));
     }
     ~Bench() {
+        if (!device)
+            return;
         device->SetTexture(0, nullptr);
         texture->Release();
         device->Release();
     }
+    bool Ready() const { return device != nullptr; }
+
+    // Ends a frame: its pixels, once the device has drawn them.
+    void Finish() { device->ReadBackBuffer(pixels.data()); }
 
     void Quad(float x0, float y0, float x1, float y1, std::uint32_t colour, float uvScale = 1) {
         ScreenVertex v[4] = {{x0, y0, 0, 1, colour, 0, 0},
@@ -181,9 +210,11 @@ struct Bench {
         device->DrawPrimitiveUP(PrimitiveType::TriangleFan, 2, v, sizeof(ScreenVertex));
     }
 
-    Device* device;
-    Texture* texture;
-    float w, h;
+    std::unique_ptr<vesk::gfx::GlSurface> surface;  // outlives the device drawing on it
+    Device* device = nullptr;
+    Texture* texture = nullptr;
+    float w = 0, h = 0;
+    std::vector<std::uint32_t> pixels;
 };
 
 void Report(benchmark::State& state, double pixelsPerFrame) {
@@ -194,8 +225,10 @@ void Report(benchmark::State& state, double pixelsPerFrame) {
 }
 
 // Four full-screen quads of the texture repeated so that level 1…2 blend: trilinear, modulated.
-void TrilinearQuads(benchmark::State& state) {
-    Bench b(int(state.range(0)), int(state.range(1)));
+void TrilinearQuads(benchmark::State& state, bool gl) {
+    Bench b(state, gl);
+    if (!b.Ready())
+        return;
     b.device->SetTexture(0, b.texture);
     b.device->SetRenderState(RenderState::ZEnable, 0);
     for (auto _ : state) {
@@ -203,13 +236,16 @@ void TrilinearQuads(benchmark::State& state) {
         for (int i = 0; i < 4; ++i)
             b.Quad(0, 0, b.w, b.h, 0xFFC0A080, b.w / 256 * 2.5f);
         b.device->EndScene();
+        b.Finish();
     }
     Report(state, 4.0 * b.w * b.h);
 }
 
 // The heaviest flash frame: six full-screen bilinear quads, additive.
-void AdditiveQuads(benchmark::State& state) {
-    Bench b(int(state.range(0)), int(state.range(1)));
+void AdditiveQuads(benchmark::State& state, bool gl) {
+    Bench b(state, gl);
+    if (!b.Ready())
+        return;
     b.device->SetTexture(0, b.texture);
     b.device->SetTextureStageState(0, StageState::MipFilter, U(TextureFilter::None));
     b.device->SetRenderState(RenderState::ZEnable, 0);
@@ -221,6 +257,7 @@ void AdditiveQuads(benchmark::State& state) {
         for (int i = 0; i < 6; ++i)
             b.Quad(-0.1f * i * b.w, 0, (1 + 0.1f * i) * b.w, b.h, 0x28282828);
         b.device->EndScene();
+        b.Finish();
     }
     Report(state, 6.0 * b.w * b.h);
 }
@@ -269,8 +306,10 @@ void SetCamera(Bench& b) {
 }
 
 // The lit, flat-shaded torus at the show's size and place.
-void LitTorus(benchmark::State& state) {
-    Bench b(int(state.range(0)), int(state.range(1)));
+void LitTorus(benchmark::State& state, bool gl) {
+    Bench b(state, gl);
+    if (!b.Ready())
+        return;
     Mesh torus = MakeTorus(*b.device);
     SetCamera(b);
     SetSceneLight(*b.device);
@@ -281,6 +320,7 @@ void LitTorus(benchmark::State& state) {
         b.device->Clear(ClearTarget | ClearDepth, 0, 1, 0);
         DrawMesh(*b.device, torus, Multiply(RotationX(1.87f + angle), Translation(-1, -1, 10)));
         b.device->EndScene();
+        b.Finish();
         angle += 0.01f;
     }
     Report(state, 0.1 * b.w * b.h);
@@ -289,8 +329,10 @@ void LitTorus(benchmark::State& state) {
 
 // A whole part frame: the textured floor, the lit torus, four black tube silhouettes through
 // the camera, and a screen of additive text.
-void PartFrame(benchmark::State& state) {
-    Bench b(int(state.range(0)), int(state.range(1)));
+void PartFrame(benchmark::State& state, bool gl) {
+    Bench b(state, gl);
+    if (!b.Ready())
+        return;
     Device& d = *b.device;
     Mesh torus = MakeTorus(d);
     Mesh floor = MakeGrid(d, 20, 20, [](float s, float t) {
@@ -396,6 +438,7 @@ void PartFrame(benchmark::State& state) {
         d.SetTextureStageState(0, StageState::AlphaOp, U(TextureOp::SelectArg1));
         d.SetTexture(0, nullptr);
         d.EndScene();
+        b.Finish();
         p += 0.016f;
     }
     Report(state, double(b.w * b.h));
@@ -409,12 +452,55 @@ void Sizes(benchmark::internal::Benchmark* b) {
     // Rates are per second of processor time of all threads, so that a busy machine does not
     // distort them; on an idle machine with both cores working, frames per second of wall
     // time approach twice the fps counter.
-    b->Args({640, 480})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+    b->Args({640, 480})
+        ->Args({1920, 1080})
+        ->Args({3840, 2160})
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime();
 }
 
-BENCHMARK(TrilinearQuads)->Apply(Sizes);
-BENCHMARK(AdditiveQuads)->Apply(Sizes);
-BENCHMARK(LitTorus)->Apply(Sizes);
-BENCHMARK(PartFrame)->Apply(Sizes);
-
 }  // namespace
+
+int main(int argc, char** argv) {
+    // --device is ours; the benchmark library gets the rest.
+    std::vector<std::string> devices = {"software"};
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        if (arg.rfind("--device=", 0) == 0) {
+            value = arg.substr(9);
+        } else if (arg == "--device" && i + 1 < argc) {
+            value = argv[++i];
+        } else {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        if (value == "both") {
+            devices = {"software", "gl"};
+        } else if (value == "software" || value == "gl") {
+            devices = {value};
+        } else {
+            std::fprintf(stderr, "device_bench: --device is software, gl or both\n");
+            return 2;
+        }
+    }
+    argc = kept;
+    using Frame = void (*)(benchmark::State&, bool);
+    const std::pair<const char*, Frame> frames[] = {{"TrilinearQuads", TrilinearQuads},
+                                                    {"AdditiveQuads", AdditiveQuads},
+                                                    {"LitTorus", LitTorus},
+                                                    {"PartFrame", PartFrame}};
+    for (const auto& [name, frame] : frames) {
+        for (const std::string& device : devices) {
+            std::string full = std::string(name) + "/" + device;
+            benchmark::RegisterBenchmark(full.c_str(), frame, device == "gl")->Apply(Sizes);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,7 +1,8 @@
 // Whole part frames through the real layers (wave floor, torus, tubes, page, and a flash when one
-// is due) with the show's textures, at 640 × 480 and 1920 × 1080; and the per-frame vertex work
-// of the two deforming layers alone. The page text is not drawn (no font is built here: it
-// would install the font file into the user's folder); the device benchmark covers text.
+// is due) with the show's textures, at 640 × 480, 1920 × 1080 and 3840 × 2160 (wall time and
+// processor time of all threads); and the per-frame vertex work of the two deforming layers
+// alone. The page text is not drawn (no font is built here: it would install the font file
+// into the user's folder); the device benchmark covers text.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -69,7 +70,12 @@ void BM_PartFrame(benchmark::State& state) {
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PartFrame)->Args({640, 480})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartFrame)
+    ->Args({640, 480})
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 void BM_DeformTube(benchmark::State& state) {
     PartBench bench(64, 64);

@@ -30,13 +30,33 @@ int Round(float v) {
 }
 
 // Steps along the longer axis from the first end's pixel to the second's, leaving out the
-// last; the attributes come from the triangle's planes at each pixel.
+// last; the attributes come from the triangle's planes at each pixel. Only the steps that may
+// land in the target's rows are taken, so a band of rows costs what it draws.
 void DrawLine(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
               const float* p, const float* q) {
     float dx = q[0] - p[0], dy = q[1] - p[1];
     if (std::fabs(dx) >= std::fabs(dy)) {
         int xs = Round(p[0]), xe = Round(q[0]);
         int step = xe > xs ? 1 : -1;
+        if (dy != 0.0f) {
+            // x where the line is a few rows outside the target's rows: the float steps below
+            // are within a pixel of the exact line, so nothing beyond those x is drawn.
+            double slope = static_cast<double>(dx) / dy;
+            double xa = p[0] + (target.clipY0 - 4.0 - p[1]) * slope;
+            double xb = p[0] + (target.clipY1 + 4.0 - p[1]) * slope;
+            constexpr double Far = 4.0 * MaxCoordinate;  // beyond every end, and an int
+            double lo = std::clamp(std::floor(std::min(xa, xb)), -Far, Far);
+            double hi = std::clamp(std::ceil(std::max(xa, xb)), -Far, Far);
+            if (step > 0) {
+                xs = static_cast<int>(std::max<double>(xs, lo));
+                xe = static_cast<int>(std::max<double>(std::min<double>(xe, hi + 1), xs));
+            } else {
+                xs = static_cast<int>(std::min<double>(xs, hi));
+                xe = static_cast<int>(std::min<double>(std::max<double>(xe, lo - 1), xs));
+            }
+        } else if (Round(p[1]) < target.clipY0 || Round(p[1]) >= target.clipY1) {
+            return;
+        }
         for (int x = xs; x != xe; x += step) {
             float y = p[1] + (static_cast<float>(x) - p[0]) * dy / dx;
             PlotLinePixel(ps, t, target, x, Round(y));
@@ -44,6 +64,13 @@ void DrawLine(const PixelState& ps, const RasterTriangle& t, const RenderTarget&
     } else {
         int ys = Round(p[1]), ye = Round(q[1]);
         int step = ye > ys ? 1 : -1;
+        if (step > 0) {
+            ys = std::max(ys, target.clipY0);
+            ye = std::max(std::min(ye, target.clipY1), ys);
+        } else {
+            ys = std::min(ys, target.clipY1 - 1);
+            ye = std::min(std::max(ye, target.clipY0 - 1), ys);
+        }
         for (int y = ys; y != ye; y += step) {
             float x = p[0] + (static_cast<float>(y) - p[1]) * dx / dy;
             PlotLinePixel(ps, t, target, Round(x), y);

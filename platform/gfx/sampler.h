@@ -113,28 +113,48 @@ VESK_INLINE std::uint32_t SampleLevel(const Sampler& s, const SamplerLevel& l, T
                                            : SamplePoint(l, u, v, s.wrapU, s.wrapV);
 }
 
-// Samples at (u, v) with the level of detail lod = log2 of the footprint in level-0 texels.
-VESK_INLINE std::uint32_t Sample(const Sampler& s, float u, float v, float lod) {
+// The levels and filter a sample at level of detail `lod` uses: `first`, blended with
+// `second` by blend / 256 when blend is not 0. The one rule every sampling path follows.
+struct LevelChoice {
+    TextureFilter filter = TextureFilter::Point;
+    int first = 0;
+    int second = 0;
+    std::uint32_t blend = 0;  // 0…255
+};
+
+VESK_INLINE LevelChoice ChooseLevels(const Sampler& s, float lod) {
+    LevelChoice c;
     if (lod <= 0.0f || !s.needsLod) {
-        return SampleLevel(s, s.levels[0], lod <= 0.0f ? s.magFilter : s.minFilter, u, v);
+        c.filter = lod <= 0.0f ? s.magFilter : s.minFilter;
+        return c;
     }
-    int last = s.levelCount - 1;
-    if (s.mipFilter == TextureFilter::None || last == 0) {
-        return SampleLevel(s, s.levels[0], s.minFilter, u, v);
-    }
+    c.filter = s.minFilter;
+    const int last = s.levelCount - 1;
+    if (s.mipFilter == TextureFilter::None || last == 0)
+        return c;
     if (s.mipFilter == TextureFilter::Point) {
         int level = static_cast<int>(lod + 0.5f);
-        return SampleLevel(s, s.levels[level < last ? level : last], s.minFilter, u, v);
+        c.first = c.second = level < last ? level : last;
+        return c;
     }
     int level = static_cast<int>(lod);
-    if (level >= last)
-        return SampleLevel(s, s.levels[last], s.minFilter, u, v);
-    auto f = static_cast<std::uint32_t>((lod - static_cast<float>(level)) * 256.0f);
-    std::uint32_t a = SampleLevel(s, s.levels[level], s.minFilter, u, v);
-    if (f == 0)
+    if (level >= last) {
+        c.first = c.second = last;
+        return c;
+    }
+    c.first = level;
+    c.blend = static_cast<std::uint32_t>((lod - static_cast<float>(level)) * 256.0f);
+    c.second = c.blend != 0 ? level + 1 : level;
+    return c;
+}
+
+// Samples at (u, v) with the level of detail lod = log2 of the footprint in level-0 texels.
+VESK_INLINE std::uint32_t Sample(const Sampler& s, float u, float v, float lod) {
+    const LevelChoice c = ChooseLevels(s, lod);
+    std::uint32_t a = SampleLevel(s, s.levels[c.first], c.filter, u, v);
+    if (c.blend == 0)
         return a;
-    std::uint32_t b = SampleLevel(s, s.levels[level + 1], s.minFilter, u, v);
-    return detail::Lerp8(a, b, f);
+    return detail::Lerp8(a, SampleLevel(s, s.levels[c.second], c.filter, u, v), c.blend);
 }
 
 }  // namespace vesk::gfx

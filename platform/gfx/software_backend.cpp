@@ -52,24 +52,41 @@ SoftwareBackend::SoftwareBackend(const BackBufferSpec& spec) : spec_(spec), pool
 
 void SoftwareBackend::Clear(const Viewport& v, std::uint32_t flags, std::uint32_t colour, float z,
                             std::uint32_t stencil) {
-    std::uint32_t x1 = std::min(spec_.width, v.x + v.width);
-    std::uint32_t y1 = std::min(spec_.height, v.y + v.height);
+    const int x0 = static_cast<int>(v.x), y0 = static_cast<int>(v.y);
+    const int x1 = static_cast<int>(std::min(spec_.width, v.x + v.width));
+    const int y1 = static_cast<int>(std::min(spec_.height, v.y + v.height));
+    if (x0 >= x1 || y0 >= y1)
+        return;
     std::uint32_t stored = StoredColour(spec_.format, colour);
     // Without stencil bits the stencil part of a clear has nothing to clear; the rest of the
     // clear still happens.
-    for (std::uint32_t y = v.y; y < y1; ++y) {
-        std::size_t row = static_cast<std::size_t>(y) * spec_.width;
-        if (flags & ClearTarget) {
-            std::fill(colour_.begin() + row + v.x, colour_.begin() + row + x1, stored);
+    const bool target = (flags & ClearTarget) != 0;
+    const bool depth = (flags & ClearDepth) && spec_.depthBuffer;
+    const bool stencilToo = (flags & ClearStencil) && spec_.stencilBuffer;
+    ForEachBand(y0, y1, static_cast<std::int64_t>(x1 - x0) * (y1 - y0), [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            std::size_t row = static_cast<std::size_t>(y) * spec_.width;
+            if (target)
+                std::fill(colour_.begin() + row + x0, colour_.begin() + row + x1, stored);
+            if (depth)
+                std::fill(depth_.begin() + row + x0, depth_.begin() + row + x1, z);
+            if (stencilToo) {
+                std::fill(stencil_.begin() + row + x0, stencil_.begin() + row + x1,
+                          static_cast<std::uint8_t>(stencil));
+            }
         }
-        if ((flags & ClearDepth) && spec_.depthBuffer) {
-            std::fill(depth_.begin() + row + v.x, depth_.begin() + row + x1, z);
-        }
-        if ((flags & ClearStencil) && spec_.stencilBuffer) {
-            std::fill(stencil_.begin() + row + v.x, stencil_.begin() + row + x1,
-                      static_cast<std::uint8_t>(stencil));
-        }
-    }
+    });
+}
+
+void SoftwareBackend::ForEachBand(int rowBegin, int rowEnd, std::int64_t area,
+                                  const std::function<void(int, int)>& band) {
+    if (area < ParallelPixels || pool_.Helpers() == 0)
+        return band(rowBegin, rowEnd);
+    int bands = (rowEnd - rowBegin + BandRows - 1) / BandRows;
+    pool_.Run(bands, [&](int n) {
+        int begin = rowBegin + n * BandRows;
+        band(begin, std::min(begin + BandRows, rowEnd));
+    });
 }
 
 void SoftwareBackend::Present(platform::Presenter* presenter, std::mutex& deviceLock) {
@@ -169,7 +186,13 @@ void SoftwareBackend::DrawTriangles(const DeviceState& state, bool preTransforme
         return;
 
     if (ps.wireframe) {
-        DrawTriangleEdges(ps, out.data(), out.size(), target);
+        // Each band draws the pixels of every line that fall in its rows, in drawing order.
+        ForEachBand(target.clipY0, target.clipY1, area, [&](int begin, int end) {
+            RenderTarget band = target;
+            band.clipY0 = begin;
+            band.clipY1 = end;
+            DrawTriangleEdges(ps, out.data(), out.size(), band);
+        });
         return;
     }
     int rows = target.clipY1 - target.clipY0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,10 @@ private:
     void ProcessVertices(const DeviceState& state, const std::uint8_t* data,
                          std::uint32_t stride, std::uint32_t count);
     void DrawTriangles(const DeviceState& state, bool preTransformed);
+    // Runs band(begin, end) over the rows [rowBegin, rowEnd) in bands of rows shared with the
+    // helpers, or as one band on this thread when `area` pixels are too few to share.
+    void ForEachBand(int rowBegin, int rowEnd, std::int64_t area,
+                     const std::function<void(int, int)>& band);
 
     BackBufferSpec spec_;
     std::vector<std::uint32_t> colour_;

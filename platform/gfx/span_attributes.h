@@ -1,13 +1,17 @@
-// The interpolated values of four neighbouring pixels of a span, computed in SSE2 lanes with
-// the one-pixel path's float operations in the same order, so every value is bit for bit the
-// one that path computes: depth, diffuse and specular bytes, texture coordinates and the level
-// of detail.
+// The interpolated values of a span's pixels, from one start rule: one pixel at a time (the
+// reference), and four neighbouring pixels in SSE2 lanes with the same float operations in the
+// same order, so every value is bit for bit the one-pixel one: depth, diffuse and specular
+// bytes, texture coordinates and the level of detail.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/gfx/rasteriser.h"
 #include "platform/gfx/simd.h"
+#include "platform/gfx/span_shading.h"
 
 namespace vesk::gfx {
 
@@ -19,6 +23,69 @@ struct Attributes4 {
     alignas(16) float v[4];
     alignas(16) float lod[4];
 };
+
+// An attribute's plane at pixel (x, y): value + dx·(x − ox) + dy·(y − oy), in that order. Every
+// span path starts from it, so they all start from the same bits.
+inline float PlaneAt(const RasterTriangle& t, int k, int x, int y) {
+    const float fx = static_cast<float>(x) - t.originX;
+    const float fy = static_cast<float>(y) - t.originY;
+    return t.value[k] + t.dx[k] * fx + t.dy[k] * fy;
+}
+
+// A span's first pixel: every attribute there, and the rows of the buffers it writes.
+struct SpanStart {
+    float start[AttrCount];
+    std::uint32_t* colour;  // row y
+    float* depth;           // row y; null without a depth buffer
+};
+
+inline SpanStart StartSpan(const RasterTriangle& t, const RenderTarget& target, int x0, int y) {
+    SpanStart s;
+    for (int k = 0; k < AttrCount; ++k)
+        s.start[k] = PlaneAt(t, k, x0, y);
+    const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(y) * target.pitch;
+    s.colour = target.colour + row;
+    s.depth = target.depth ? target.depth + row : nullptr;
+    return s;
+}
+
+// One pixel at a time, the reference the four-lane versions below follow.
+
+// log2 of x > 0 from its exponent and a quadratic fit of the mantissa (error below 0.01),
+// accurate enough to pick and blend mip levels.
+inline float FastLog2(float x) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, 4);
+    float exponent = static_cast<float>(static_cast<int>(bits >> 23) - 127);
+    std::uint32_t mantissaBits = (bits & 0x7FFFFF) | 0x3F800000;
+    float m;
+    std::memcpy(&m, &mantissaBits, 4);  // 1 ≤ m < 2
+    return exponent + (-0.34484843f * m + 2.02466578f) * m - 0.67487759f;
+}
+
+inline float LodOf(const PixelState& ps, const RasterTriangle& t, float w, float u, float v) {
+    float dudx = (t.dx[AttrU] - u * t.dx[AttrRhw]) * w * ps.lodWidth;
+    float dvdx = (t.dx[AttrV] - v * t.dx[AttrRhw]) * w * ps.lodHeight;
+    float dudy = (t.dy[AttrU] - u * t.dy[AttrRhw]) * w * ps.lodWidth;
+    float dvdy = (t.dy[AttrV] - v * t.dy[AttrRhw]) * w * ps.lodHeight;
+    float rx = dudx * dudx + dvdx * dvdx;
+    float ry = dudy * dudy + dvdy * dvdy;
+    float r = std::max(rx, ry);
+    return r > 0.0f ? 0.5f * FastLog2(r) : -64.0f;
+}
+
+// The diffuse colour (ARGB) at pixel i of a span.
+inline std::uint32_t PackAt(const float* start, const float* step, float i) {
+    return ToByte(start[3] + step[3] * i) << 24 | ToByte(start[0] + step[0] * i) << 16 |
+           ToByte(start[1] + step[1] * i) << 8 | ToByte(start[2] + step[2] * i);
+}
+
+// The specular colour at pixel i of a span (no alpha).
+inline std::uint32_t SpecularAt(const float* start, const float* step, float i) {
+    return ToByte(start[AttrSR] + step[AttrSR] * i) << 16 |
+           ToByte(start[AttrSG] + step[AttrSG] * i) << 8 |
+           ToByte(start[AttrSB] + step[AttrSB] * i);
+}
 
 // What a span needs interpolated, decided once for the span.
 struct AttributeNeeds {

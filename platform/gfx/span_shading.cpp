@@ -11,29 +11,6 @@ namespace vesk::gfx {
 
 namespace {
 
-// log2 of x > 0 from its exponent and a quadratic fit of the mantissa (error below 0.01),
-// accurate enough to pick and blend mip levels.
-inline float FastLog2(float x) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &x, 4);
-    float exponent = static_cast<float>(static_cast<int>(bits >> 23) - 127);
-    std::uint32_t mantissaBits = (bits & 0x7FFFFF) | 0x3F800000;
-    float m;
-    std::memcpy(&m, &mantissaBits, 4);  // 1 ≤ m < 2
-    return exponent + (-0.34484843f * m + 2.02466578f) * m - 0.67487759f;
-}
-
-inline float LodOf(const PixelState& ps, const RasterTriangle& t, float w, float u, float v) {
-    float dudx = (t.dx[AttrU] - u * t.dx[AttrRhw]) * w * ps.lodWidth;
-    float dvdx = (t.dx[AttrV] - v * t.dx[AttrRhw]) * w * ps.lodHeight;
-    float dudy = (t.dy[AttrU] - u * t.dy[AttrRhw]) * w * ps.lodWidth;
-    float dvdy = (t.dy[AttrV] - v * t.dy[AttrRhw]) * w * ps.lodHeight;
-    float rx = dudx * dudx + dvdx * dvdx;
-    float ry = dudy * dudy + dvdy * dvdy;
-    float r = std::max(rx, ry);
-    return r > 0.0f ? 0.5f * FastLog2(r) : -64.0f;
-}
-
 // What a stage without a texture reads as its texture: white with the diffuse alpha, so the
 // default stages show an untextured primitive's own colour and alpha.
 inline std::uint32_t Untextured(std::uint32_t diffuse) {
@@ -84,33 +61,17 @@ VESK_INLINE bool Finish(const PixelState& ps, BlendKind blend, std::uint32_t dif
     return true;
 }
 
-inline std::uint32_t PackAt(const float* start, const float* step, float i) {
-    return ToByte(start[3] + step[3] * i) << 24 | ToByte(start[0] + step[0] * i) << 16 |
-           ToByte(start[1] + step[1] * i) << 8 | ToByte(start[2] + step[2] * i);
-}
-
-// The specular colour at pixel i of a span (no alpha).
-inline std::uint32_t SpecularAt(const float* start, const float* step, float i) {
-    return ToByte(start[AttrSR] + step[AttrSR] * i) << 16 |
-           ToByte(start[AttrSG] + step[AttrSG] * i) << 8 |
-           ToByte(start[AttrSB] + step[AttrSB] * i);
-}
-
 // One span, with the choices that matter most per pixel made once: texturing and perspective.
 // Attributes are evaluated from the span start, not accumulated, so long spans do not drift.
 // Wide computes them four pixels at a time (to the same bits) before the pixels are shaded.
 template <bool Textured, bool Perspective, bool Wide>
 void ShadeSpanT(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
                 int x0, int x1) {
-    float fx = static_cast<float>(x0) - t.originX;
-    float fy = static_cast<float>(y) - t.originY;
-    float start[AttrCount];
-    for (int k = 0; k < AttrCount; ++k)
-        start[k] = t.value[k] + t.dx[k] * fx + t.dy[k] * fy;
+    const SpanStart span = StartSpan(t, target, x0, y);
+    const float* start = span.start;
     const float* step = t.dx;
-    std::uint32_t* colour = target.colour + static_cast<std::ptrdiff_t>(y) * target.pitch;
-    float* depth =
-        target.depth ? target.depth + static_cast<std::ptrdiff_t>(y) * target.pitch : nullptr;
+    std::uint32_t* colour = span.colour;
+    float* depth = span.depth;
     const bool depthTest = ps.depthTest, depthWrite = ps.depthWrite;
     const bool varies = t.colourVaries, specularOn = ps.specular;
     const Compare depthFunc = ps.depthFunc;
@@ -187,15 +148,11 @@ template <bool Bilinear, bool Blended>
 void ShadeAffineSpanT(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
                       int y, int x0, int x1, const FixedLevel& a, const FixedLevel& b,
                       std::uint32_t levelBlend) {
-    float fx = static_cast<float>(x0) - t.originX;
-    float fy = static_cast<float>(y) - t.originY;
-    float start[AttrCount];
-    for (int k = 0; k < AttrCount; ++k)
-        start[k] = t.value[k] + t.dx[k] * fx + t.dy[k] * fy;
+    const SpanStart span = StartSpan(t, target, x0, y);
+    const float* start = span.start;
     const float* step = t.dx;
-    std::uint32_t* colour = target.colour + static_cast<std::ptrdiff_t>(y) * target.pitch;
-    float* depth =
-        target.depth ? target.depth + static_cast<std::ptrdiff_t>(y) * target.pitch : nullptr;
+    std::uint32_t* colour = span.colour;
+    float* depth = span.depth;
     const bool depthTest = ps.depthTest, depthWrite = ps.depthWrite;
     const bool varies = t.colourVaries, specularOn = ps.specular;
     const bool wrapU = ps.stages[0].sampler.wrapU, wrapV = ps.stages[0].sampler.wrapV;
@@ -222,39 +179,21 @@ void ShadeAffineSpanT(const PixelState& ps, const RasterTriangle& t, const Rende
     }
 }
 
-// Picks the levels and filter of an affine triangle's stage-0 texture, as Sample would.
+// Picks the levels and filter of an affine triangle's stage-0 texture once for the span.
 void ShadeAffineSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
                      int y, int x0, int x1, bool wide) {
     const Sampler& s = ps.stages[0].sampler;
-    float lod = ps.needsLod ? t.lod : 0.0f;
-    TextureFilter filter =
-        lod <= 0.0f || !s.needsLod ? (lod <= 0.0f ? s.magFilter : s.minFilter) : s.minFilter;
-    int first = 0, second = 0;
-    std::uint32_t blend = 0;
-    int last = s.levelCount - 1;
-    if (lod > 0.0f && s.needsLod && last > 0) {
-        if (s.mipFilter == TextureFilter::Point) {
-            first = std::min(static_cast<int>(lod + 0.5f), last);
-        } else if (s.mipFilter == TextureFilter::Linear) {
-            first = std::min(static_cast<int>(lod), last);
-            if (first < last) {
-                second = first + 1;
-                blend = static_cast<std::uint32_t>((lod - static_cast<float>(first)) * 256.0f);
-            }
-        }
-    }
-    float fx = static_cast<float>(x0) - t.originX;
-    float fy = static_cast<float>(y) - t.originY;
+    const LevelChoice c = ChooseLevels(s, ps.needsLod ? t.lod : 0.0f);
     float w = 1.0f / t.value[AttrRhw];
-    float u = (t.value[AttrU] + t.dx[AttrU] * fx + t.dy[AttrU] * fy) * w;
-    float v = (t.value[AttrV] + t.dx[AttrV] * fx + t.dy[AttrV] * fy) * w;
-    bool bilinear = filter == TextureFilter::Linear;
-    FixedLevel a(s.levels[first], bilinear, u, v, t.dx[AttrU] * w, t.dx[AttrV] * w);
-    FixedLevel b(s.levels[second], bilinear, u, v, t.dx[AttrU] * w, t.dx[AttrV] * w);
+    float u = PlaneAt(t, AttrU, x0, y) * w;
+    float v = PlaneAt(t, AttrV, x0, y) * w;
+    bool bilinear = c.filter == TextureFilter::Linear;
+    FixedLevel a(s.levels[c.first], bilinear, u, v, t.dx[AttrU] * w, t.dx[AttrV] * w);
+    FixedLevel b(s.levels[c.second], bilinear, u, v, t.dx[AttrU] * w, t.dx[AttrV] * w);
     if (wide && WideSpanFits(ps, t))
-        return ShadeWideSpan(ps, t, target, y, x0, x1, a, b, blend, bilinear);
-    WithFilter(bilinear, blend != 0, [&](auto bilinearFilter, auto blended) {
-        ShadeAffineSpanT<bilinearFilter, blended>(ps, t, target, y, x0, x1, a, b, blend);
+        return ShadeWideSpan(ps, t, target, y, x0, x1, a, b, c.blend, bilinear);
+    WithFilter(bilinear, c.blend != 0, [&](auto bilinearFilter, auto blended) {
+        ShadeAffineSpanT<bilinearFilter, blended>(ps, t, target, y, x0, x1, a, b, c.blend);
     });
 }
 
@@ -275,9 +214,7 @@ void FillConstantSpan(const PixelState& ps, const RasterTriangle& t, const Rende
         return;
     }
     float* depth = target.depth + static_cast<std::ptrdiff_t>(y) * target.pitch;
-    float fx = static_cast<float>(x0) - t.originX;
-    float fy = static_cast<float>(y) - t.originY;
-    float z0 = t.value[AttrZ] + t.dx[AttrZ] * fx + t.dy[AttrZ] * fy;
+    float z0 = PlaneAt(t, AttrZ, x0, y);
     if (Wide && WideKernels) {
         return FillDepthTested(ps, colour, z0, t.dx[AttrZ], row + x0, depth + x0, x1 - x0 + 1);
     }

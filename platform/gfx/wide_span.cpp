@@ -1,8 +1,20 @@
 #include "platform/gfx/wide_span.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 
+#include "platform/gfx/wide_span_avx2.h"
+
 namespace vesk::gfx {
+
+namespace {
+std::atomic<int> wideLanes{8};
+}  // namespace
+
+void LimitWideLanes(int lanes) {
+    wideLanes.store(lanes, std::memory_order_relaxed);
+}
 
 #if defined(__SSE2__)
 
@@ -303,33 +315,49 @@ VESK_INLINE void CopyLane(Taps4& taps, int from, int to, int k) {
     taps.fy[to][k] = taps.fy[from][k];
 }
 
-// The levels and blend Sample picks at `lod` when both filters are linear. True when a
-// second level is blended in.
+// The taps of the levels ChooseLevels picks at `lod` (both filters are linear here). True
+// when a second level is blended in.
 VESK_INLINE bool PixelTaps(const Sampler& s, float u, float v, float lod, Taps4& taps, int k) {
-    const int last = s.levelCount - 1;
-    int first = 0, second = 0;
-    std::uint32_t blend = 0;
-    if (!(lod <= 0.0f) && s.needsLod && s.mipFilter != TextureFilter::None && last != 0) {
-        if (s.mipFilter == TextureFilter::Point) {
-            int level = static_cast<int>(lod + 0.5f);
-            first = second = level < last ? level : last;
-        } else {
-            int level = static_cast<int>(lod);
-            first = second = level < last ? level : last;
-            if (level < last) {
-                blend = static_cast<std::uint32_t>((lod - static_cast<float>(level)) * 256.0f);
-                if (blend != 0)
-                    second = level + 1;
-            }
-        }
-    }
-    LevelTaps(s.levels[first], u, v, taps, 0, k);
-    taps.blend[k] = static_cast<std::int32_t>(blend);
-    if (blend == 0) {
+    const LevelChoice c = ChooseLevels(s, lod);
+    LevelTaps(s.levels[c.first], u, v, taps, 0, k);
+    taps.blend[k] = static_cast<std::int32_t>(c.blend);
+    if (c.blend == 0) {
         CopyLane(taps, 0, 1, k);
         return false;
     }
-    LevelTaps(s.levels[second], u, v, taps, 1, k);
+    LevelTaps(s.levels[c.second], u, v, taps, 1, k);
+    return true;
+}
+
+// With AVX2, when every live pixel reads the same levels (the usual case: the level of detail
+// changes slowly), the four pixels' taps are taken at once. The pixels that are not live get
+// taps too, from wherever their coordinates point; they are thrown away. False: the taps must
+// be taken pixel by pixel.
+bool SharedLevelTaps(const Sampler& s, const Attributes4& a, const std::int32_t* live,
+                     Taps4& taps, bool& blended) {
+    if (wideLanes.load(std::memory_order_relaxed) < 8 || !Avx2Available())
+        return false;
+    int first = -1, second = -1;
+    for (int k = 0; k < 4; ++k) {
+        taps.blend[k] = 0;
+        if (!live[k])
+            continue;
+        const LevelChoice c = ChooseLevels(s, a.lod[k]);
+        if (first >= 0 && c.first != first)
+            return false;
+        first = c.first;
+        if (c.blend == 0)
+            continue;
+        if (second >= 0 && c.second != second)
+            return false;
+        second = c.second;
+        taps.blend[k] = static_cast<std::int32_t>(c.blend);
+    }
+    LevelTaps4(s.levels[first], a.u, a.v, taps.corners[0], taps.fx[0], taps.fy[0]);
+    // A pixel with a blend of 0 takes none of the second level, whatever it holds.
+    blended = second >= 0;
+    if (blended)
+        LevelTaps4(s.levels[second], a.u, a.v, taps.corners[1], taps.fx[1], taps.fy[1]);
     return true;
 }
 
@@ -364,7 +392,8 @@ void ShadePixels4(const PixelState& ps, const Attributes4& a, int count, std::ui
         return;
     Taps4 taps;
     bool blended = false;
-    for (int k = 0; k < 4; ++k) {
+    const bool shared = SharedLevelTaps(ps.stages[0].sampler, a, live, taps, blended);
+    for (int k = 0; k < 4 && !shared; ++k) {
         if (live[k]) {
             blended = PixelTaps(ps.stages[0].sampler, a.u[k], a.v[k], a.lod[k], taps, k) || blended;
             continue;
@@ -443,12 +472,17 @@ bool WideSpanFits(const PixelState& ps, const RasterTriangle& t) {
 void ShadeWideSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
                    int x0, int x1, const FixedLevel& a, const FixedLevel& b,
                    std::uint32_t levelBlend, bool bilinear) {
+    if (wideLanes.load(std::memory_order_relaxed) >= 8 && Avx2Available())
+        return ShadeWideSpan8(ps, t, target, y, x0, x1, a, b, levelBlend, bilinear);
     WithFilter(bilinear, levelBlend != 0, [&](auto bilinearFilter, auto blended) {
         Shade<bilinearFilter, blended>(ps, t, target, y, x0, x1, a, b, levelBlend);
     });
 }
 
 #else
+
+// Without SSE2 the checks send every span to the one-pixel path, so the kernels are never
+// called; one that is called all the same stops the program rather than drop pixels silently.
 
 bool WideSpanFits(const PixelState&, const RasterTriangle&) {
     return false;
@@ -458,12 +492,18 @@ bool WidePixelsFit(const PixelState&) {
     return false;
 }
 
-void ShadePixels4(const PixelState&, const Attributes4&, int, std::uint32_t*, float*) {}
+void ShadePixels4(const PixelState&, const Attributes4&, int, std::uint32_t*, float*) {
+    std::abort();
+}
 
-void FillDepthTested(const PixelState&, std::uint32_t, float, float, std::uint32_t*, float*, int) {}
+void FillDepthTested(const PixelState&, std::uint32_t, float, float, std::uint32_t*, float*, int) {
+    std::abort();
+}
 
 void ShadeWideSpan(const PixelState&, const RasterTriangle&, const RenderTarget&, int, int, int,
-                   const FixedLevel&, const FixedLevel&, std::uint32_t, bool) {}
+                   const FixedLevel&, const FixedLevel&, std::uint32_t, bool) {
+    std::abort();
+}
 
 #endif
 

@@ -1,5 +1,5 @@
-// Affine textured spans shaded four pixels at a time with SSE2: the flash quads, the text and
-// the textured full-screen layers. Every step is the one-pixel pipeline's arithmetic done in
+// Affine textured spans shaded four pixels at a time with SSE2 (eight with AVX2, see
+// wide_span_avx2.h): the flash quads, the text and the textured full-screen layers. Every step is the one-pixel pipeline's arithmetic done in
 // four lanes, so the pixels are exactly the ones the one-pixel path gives.
 #pragma once
 
@@ -16,6 +16,10 @@ constexpr bool WideKernels = true;
 #else
 constexpr bool WideKernels = false;  // every span takes the one-pixel path
 #endif
+
+// The widest affine kernel spans may use: 8 pixels (AVX2, where the processor has it, the
+// default) or 4 (SSE2). Tests lower it to hold each kernel to the one-pixel path.
+void LimitWideLanes(int lanes);
 
 // Whether the four-pixel kernel takes this affine triangle with one textured stage: both axes
 // wrap, the colour is constant, no depth test and a 32-bit target. Else the one-pixel path.

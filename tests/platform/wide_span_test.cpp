@@ -1,14 +1,16 @@
-// The four-pixel span kernel against the one-pixel path: random affine triangles and states
-// the kernel takes, shaded span by span both ways over the same background, must agree on
-// every pixel.
+// The wide span kernels (four and eight pixels) against the one-pixel path: random triangles
+// and states the kernels take, shaded span by span both ways over the same background, must
+// agree on every pixel and depth.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/span_shading.h"
 #include "platform/gfx/wide_span.h"
+#include "platform/gfx/wide_span_avx2.h"
 
 namespace vesk::gfx {
 namespace {
@@ -162,7 +164,21 @@ void RandomTriangle(std::mt19937& random, bool perspective, bool colourVaries, P
     }
 }
 
-TEST(WideSpan, AffineKernelGivesThePixelsOfTheOnePixelPath) {
+// Each kernel width this processor runs: eight lanes (AVX2) and four (SSE2).
+class WideKernels : public testing::TestWithParam<int> {
+  protected:
+    void SetUp() override {
+        if (GetParam() == 8 && !Avx2Available())
+            GTEST_SKIP() << "no AVX2 on this processor";
+        LimitWideLanes(GetParam());
+    }
+    void TearDown() override { LimitWideLanes(8); }
+};
+
+INSTANTIATE_TEST_SUITE_P(WideSpan, WideKernels, testing::Values(8, 4),
+                         [](const auto& info) { return std::to_string(info.param) + "Lanes"; });
+
+TEST_P(WideKernels, AffineSpansGiveThePixelsOfTheOnePixelPath) {
     std::mt19937 random(20021);
     for (int round = 0; round < 400; ++round) {
         RandomTexture texture(random, 1 << random() % 9, 1 << random() % 9);
@@ -181,7 +197,7 @@ TEST(WideSpan, AffineKernelGivesThePixelsOfTheOnePixelPath) {
 
 // Perspective, Gouraud, depth-tested and untextured spans, whose attributes are interpolated
 // four pixels at a time.
-TEST(WideSpan, InterpolationGivesThePixelsOfTheOnePixelPath) {
+TEST_P(WideKernels, InterpolatedSpansGiveThePixelsOfTheOnePixelPath) {
     std::mt19937 random(1998);
     for (int round = 0; round < 400; ++round) {
         RandomTexture texture(random, 1 << random() % 9, 1 << random() % 9);

@@ -2,23 +2,26 @@
 # The show's frame cost on both devices, side by side in one run: vesk-capture over ShowTime
 # 27-34 s (the parts and the first flash) at three sizes, software and OpenGL (Mesa's llvmpipe
 # where there is no GPU). Prints one table row per size and device: the capture's median and
-# worst wall time per frame, and the processor time of all its threads per frame (what a
-# busy machine does not inflate; on an idle one, cpu / median shows how many cores worked).
+# worst wall time per written frame, and the processor time of all its threads per drawn frame
+# (the capture draws 60 frames a second from ShowTime 0; processor time is what a busy machine
+# does not inflate, and on an idle one cpu / median shows how many cores worked).
 # Usage: bench/frame_cost.sh [BUILD_DIR] (from the repository root)
 set -euo pipefail
 build="${1:-build}"
 capture="$build/tools/capture/vesk-capture"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-printf '| size | device | median ms | worst ms | cpu ms |\n|---|---|---|---|---|\n'
+printf '| size | device | median ms | worst ms | cpu ms per drawn frame |\n|---|---|---|---|---|\n'
 for size in 640x480 1920x1080 3840x2160; do
     for device in software gl; do
         /usr/bin/time -f '%U %S' -o "$work/time" "$capture" show --from 27 --to 34 --fps 30 \
             --size "$size" --device "$device" --y4m /dev/null 2>"$work/log" >/dev/null
         cost=$(tr '\r' '\n' <"$work/log" |
                    sed -n 's/.*median \([0-9.]*\) ms, worst \([0-9.]*\) ms.*/\1 | \2/p')
-        frames=$(tr '\r' '\n' <"$work/log" | sed -n 's/.*frame cost over \([0-9]*\) frames.*/\1/p')
-        cpu=$(awk -v n="$frames" '{printf "%.1f", ($1 + $2) * 1000 / n}' "$work/time")
+        frames=$(tr '\r' '\n' <"$work/log" |
+                     sed -n 's/.* of \([0-9]*\) frames drawn.*/\1/p' | tail -n 1)
+        cpu=$(awk -v n="${frames:-0}" '{ if (n > 0) printf "%.1f", ($1 + $2) * 1000 / n; else print "?" }' \
+                  "$work/time")
         printf '| %s | %s | %s | %s |\n' "$size" "$device" "$cost" "$cpu"
     done
 done

@@ -3,13 +3,15 @@
 # the display's largest mode without retrace, frames logged by the present counter (an
 # LD_PRELOAD shim from the measuring tools). Prints frames/s over ShowTime 26-34 s (the parts
 # and the first flash), counted from the first frame of the show's loop.
-# Usage: bench/live_frame_rate.sh BUILD_DIR WxH [vesk2002 arguments...]
-#   GALLIUM_NOOP=1 bench/live_frame_rate.sh build 3840x2160   # the CPU side alone
+# Usage: PRESENT_COUNTER=FILE.c bench/live_frame_rate.sh BUILD_DIR WxH [vesk2002 arguments...]
+#   FILE.c: the present counter's source, an LD_PRELOAD shim that logs the time of every
+#   SDL_GL_SwapWindow or SDL_RenderPresent, one line each, in seconds, to $PRESENT_LOG.
+#   GALLIUM_NOOP=1 ... build 3840x2160   # Mesa skips the GPU's work: the processor's side alone
 set -euo pipefail
 build="$1"
 size="$2"
 shift 2
-counter_source="${PRESENT_COUNTER_SOURCE:-../shared/tools/present_counter.c}"
+counter_source="${PRESENT_COUNTER:?PRESENT_COUNTER must name the present counter source}"
 work=$(mktemp -d)
 cc -O2 -shared -fPIC -o "$work/present_counter.so" "$counter_source" -ldl
 

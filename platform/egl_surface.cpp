@@ -11,7 +11,7 @@ namespace vesk::platform {
 namespace {
 
 class OffscreenGlSurface final : public gfx::GlSurface {
-public:
+  public:
     ~OffscreenGlSurface() override { DestroyContext(); }
 
     bool Wanted() const override { return true; }
@@ -23,8 +23,8 @@ public:
             *reason = "EGL has no surfaceless platform";
             return false;
         }
-        display_ = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY,
-                                            nullptr);
+        display_ =
+            eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         EGLint major = 0, minor = 0;
         if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, &major, &minor)) {
             *reason = "EGL cannot start on the surfaceless platform";
@@ -35,8 +35,10 @@ public:
             *reason = "EGL offers no desktop OpenGL";
             return false;
         }
-        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3,
-                                     EGL_CONTEXT_MINOR_VERSION, 3,
+        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                     3,
+                                     EGL_CONTEXT_MINOR_VERSION,
+                                     3,
                                      EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                      EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
                                      EGL_NONE};
@@ -69,7 +71,7 @@ public:
     void SwapBuffers() override {}
     void SetSwapInterval(int) override {}
 
-private:
+  private:
     EGLDisplay display_ = EGL_NO_DISPLAY;
     EGLContext context_ = EGL_NO_CONTEXT;
 };

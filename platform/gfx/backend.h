@@ -41,13 +41,13 @@ struct BackBufferSpec {
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     // The device's one line for the user: which device draws.
     virtual std::string Name() const = 0;
     // Clears the rectangle of `viewport` (the caller holds the device lock for every call).
-    virtual void Clear(const Viewport& viewport, std::uint32_t flags, std::uint32_t colour,
-                       float z, std::uint32_t stencil) = 0;
+    virtual void Clear(const Viewport& viewport, std::uint32_t flags, std::uint32_t colour, float z,
+                       std::uint32_t stencil) = 0;
     virtual void Draw(const DeviceState& state, const DrawCall& call) = 0;
     // Ends the frame: the pixels go to the presenter (or the screen) and stay in the buffer.
     // Called without the device lock, since a presenter may wait for another thread that is

@@ -13,7 +13,7 @@
 namespace vesk::gfx {
 
 class CommandThread {
-public:
+  public:
     CommandThread();
     ~CommandThread();  // runs what is still queued, then joins
     CommandThread(const CommandThread&) = delete;
@@ -26,7 +26,7 @@ public:
     // Waits until every command posted so far has run.
     void Finish();
 
-private:
+  private:
     void Run();
 
     std::mutex mutex_;

@@ -33,14 +33,15 @@ StateMask* Recording(Device::Impl& impl) {
 }  // namespace
 
 BackBufferSpec BackBufferOf(const PresentParameters& parameters) {
-    BackBufferSpec spec;
-    spec.width = std::max<std::uint32_t>(1, parameters.backBufferWidth);
-    spec.height = std::max<std::uint32_t>(1, parameters.backBufferHeight);
-    spec.format = parameters.backBufferFormat;
-    spec.depthBuffer = parameters.enableAutoDepthStencil;
-    spec.stencilBuffer = spec.depthBuffer && HasStencil(parameters.autoDepthStencilFormat);
-    spec.waitForRetrace = parameters.waitForRetrace && !parameters.windowed;
-    return spec;
+    BackBufferSpec backBuffer;
+    backBuffer.width = std::max<std::uint32_t>(1, parameters.backBufferWidth);
+    backBuffer.height = std::max<std::uint32_t>(1, parameters.backBufferHeight);
+    backBuffer.format = parameters.backBufferFormat;
+    backBuffer.depthBuffer = parameters.enableAutoDepthStencil;
+    backBuffer.stencilBuffer =
+        backBuffer.depthBuffer && HasStencil(parameters.autoDepthStencilFormat);
+    backBuffer.waitForRetrace = parameters.waitForRetrace && !parameters.windowed;
+    return backBuffer;
 }
 
 Device::Device(const PresentParameters& parameters, platform::Presenter* presenter,
@@ -51,15 +52,15 @@ Device::Device(const PresentParameters& parameters, platform::Presenter* present
                std::uint32_t maxTextureSize, std::unique_ptr<Backend> backend)
     : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
-    BackBufferSpec spec = BackBufferOf(parameters);
+    BackBufferSpec backBuffer = BackBufferOf(parameters);
     d.presenter = presenter;
-    d.width = spec.width;
-    d.height = spec.height;
-    d.format = spec.format;
-    d.depthBuffer = spec.depthBuffer;
-    d.stencilBuffer = spec.stencilBuffer;
+    d.width = backBuffer.width;
+    d.height = backBuffer.height;
+    d.format = backBuffer.format;
+    d.depthBuffer = backBuffer.depthBuffer;
+    d.stencilBuffer = backBuffer.stencilBuffer;
     d.maxTextureSize = maxTextureSize;
-    d.backend = backend ? std::move(backend) : std::make_unique<SoftwareBackend>(spec);
+    d.backend = backend ? std::move(backend) : std::make_unique<SoftwareBackend>(backBuffer);
     d.state = DefaultDeviceState(d.width, d.height, d.depthBuffer);
 }
 
@@ -470,8 +471,9 @@ Result Device::DrawIndexedPrimitive(PrimitiveType type, std::uint32_t, std::uint
     call.primitiveCount = primitiveCount;
     call.vertices = memory.data();
     call.stride = stride;
-    call.vertexCount =
-        memory.size() < bytes ? 0 : static_cast<std::uint32_t>((memory.size() - bytes) / stride + 1);
+    call.vertexCount = memory.size() < bytes
+                           ? 0
+                           : static_cast<std::uint32_t>((memory.size() - bytes) / stride + 1);
     call.indices = indexBytes.data() + static_cast<std::size_t>(startIndex) * 2;
     call.baseVertex = d.state.baseVertexIndex;
     d.backend->Draw(d.state, call);

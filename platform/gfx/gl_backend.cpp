@@ -17,11 +17,12 @@ namespace vesk::gfx {
 namespace {
 
 class GlBackend final : public Backend {
-public:
-    GlBackend(const BackBufferSpec& spec, GlSurface& surface)
-        : spec_(spec), surface_(surface),
+  public:
+    GlBackend(const BackBufferSpec& backBuffer, GlSurface& surface)
+        : backBuffer_(backBuffer),
+          surface_(surface),
           renderer_(std::make_shared<std::unique_ptr<GlRenderer>>(
-              std::make_unique<GlRenderer>(spec, surface))),
+              std::make_unique<GlRenderer>(backBuffer, surface))),
           thread_(std::make_shared<CommandThread>()) {}
 
     ~GlBackend() override {
@@ -76,16 +77,17 @@ public:
             draw->setup = MakeVertexSetup(state);
         draw->viewport = state.viewport;
         draw->alphaRef = state.Render(RenderState::AlphaRef) & 0xFF;
-        draw->depthTest = spec_.depthBuffer && state.Render(RenderState::ZEnable) != 0;
+        draw->depthTest = backBuffer_.depthBuffer && state.Render(RenderState::ZEnable) != 0;
         draw->depthWrite = draw->depthTest && state.Render(RenderState::ZWriteEnable) != 0;
         draw->depthFunc = static_cast<Compare>(state.Render(RenderState::ZFunc));
         draw->blend = state.Render(RenderState::AlphaBlendEnable) != 0;
         draw->sourceBlend = static_cast<Blend>(state.Render(RenderState::SrcBlend));
         draw->destBlend = static_cast<Blend>(state.Render(RenderState::DestBlend));
         draw->cull = static_cast<CullMode>(state.Render(RenderState::CullMode));
-        draw->wireframe = state.Render(RenderState::FillMode) ==
-                          static_cast<std::uint32_t>(FillMode::Wireframe);
-        thread_->Post([this, d = std::shared_ptr<GlDraw>(std::move(draw))] { (*renderer_)->Draw(*d); });
+        draw->wireframe =
+            state.Render(RenderState::FillMode) == static_cast<std::uint32_t>(FillMode::Wireframe);
+        thread_->Post(
+            [this, d = std::shared_ptr<GlDraw>(std::move(draw))] { (*renderer_)->Draw(*d); });
     }
 
     void Present(platform::Presenter* presenter, std::mutex& deviceLock) override {
@@ -105,11 +107,11 @@ public:
         platform::FrameView view;
         {
             std::lock_guard lock(deviceLock);
-            presented_.resize(static_cast<std::size_t>(spec_.width) * spec_.height);
+            presented_.resize(static_cast<std::size_t>(backBuffer_.width) * backBuffer_.height);
             thread_->Post([this] { (*renderer_)->Read(presented_.data()); });
             thread_->Finish();
-            view.width = static_cast<int>(spec_.width);
-            view.height = static_cast<int>(spec_.height);
+            view.width = static_cast<int>(backBuffer_.width);
+            view.height = static_cast<int>(backBuffer_.height);
         }
         view.pitchPixels = view.width;
         view.pixels = presented_.data();
@@ -121,7 +123,7 @@ public:
         thread_->Finish();
     }
 
-private:
+  private:
     // The texture's id, after queueing an upload when the renderer's copy is stale.
     std::uint64_t Track(Texture::Impl& texture) {
         auto [it, added] = uploaded_.try_emplace(texture.id, texture.version + 1);
@@ -154,7 +156,7 @@ private:
         return texture.id;
     }
 
-    BackBufferSpec spec_;
+    BackBufferSpec backBuffer_;
     GlSurface& surface_;
     // Shared with commands that may run after this backend is gone (texture releases).
     std::shared_ptr<std::unique_ptr<GlRenderer>> renderer_;
@@ -169,9 +171,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeGlBackend(const BackBufferSpec& spec, GlSurface& surface,
+std::unique_ptr<Backend> MakeGlBackend(const BackBufferSpec& backBuffer, GlSurface& surface,
                                        std::string* reason) {
-    auto backend = std::make_unique<GlBackend>(spec, surface);
+    auto backend = std::make_unique<GlBackend>(backBuffer, surface);
     if (!backend->Start(reason))
         return nullptr;
     return backend;

@@ -12,10 +12,10 @@
 
 namespace vesk::gfx {
 
-// A GL backend drawing into a back buffer of `spec` shown on `surface` (which must outlive
-// it); null, with the reason, when the surface gives no 3.3 core context or a feature the
+// A GL backend drawing into the back buffer `backBuffer` describes, shown on `surface` (which must
+// outlive it); null, with the reason, when the surface gives no 3.3 core context or a feature the
 // backend needs is missing.
-std::unique_ptr<Backend> MakeGlBackend(const BackBufferSpec& spec, GlSurface& surface,
+std::unique_ptr<Backend> MakeGlBackend(const BackBufferSpec& backBuffer, GlSurface& surface,
                                        std::string* reason);
 
 }  // namespace vesk::gfx

@@ -152,7 +152,8 @@ std::string GlVertexSource(const GlProgramKey& key) {
              "void main() {\n"
              "    float w = aPosition.w > 0.0 ? 1.0 / aPosition.w : 1.0;\n"
              "    vec2 p = aPosition.xy + uViewport.xy + 0.5;\n"
-             "    gl_Position = vec4((p * uTarget.xy - 1.0) * w, (2.0 * aPosition.z - 1.0) * w, w);\n"
+             "    gl_Position = vec4((p * uTarget.xy - 1.0) * w, (2.0 * aPosition.z - 1.0) * w, "
+             "w);\n"
              "    vDiffuse = aDiffuse.bgra;\n"
              "    vSpecular = vec3(0.0);\n"
              "    vUv = aUv;\n"
@@ -177,7 +178,8 @@ std::string GlVertexSource(const GlProgramKey& key) {
     if (key.lighting) {
         s += "uniform mat4 uWorldView;\n"
              "uniform mat3 uNormalMatrix;\n"
-             "uniform vec4 uMaterialDiffuse, uMaterialSpecular, uMaterialAmbient, uMaterialEmissive;\n"
+             "uniform vec4 uMaterialDiffuse, uMaterialSpecular, uMaterialAmbient, "
+             "uMaterialEmissive;\n"
              "uniform float uPower;\n"
              "uniform vec3 uGlobalAmbient;\n";
         if (key.lightCount > 0) {
@@ -250,7 +252,8 @@ std::string GlVertexSource(const GlProgramKey& key) {
         if (key.specular) {
             s += "        vec3 h = Normalise(toEye + l);\n"
                  "        float nh = dot(n, h);\n"
-                 "        if (nh > 0.0) specularSum += uLightSpecular[i] * pow(nh, uPower) * attenuation;\n";
+                 "        if (nh > 0.0) specularSum += uLightSpecular[i] * pow(nh, uPower) * "
+                 "attenuation;\n";
         }
         s += "    }\n";
     }
@@ -296,8 +299,7 @@ std::string GlFragmentSource(const GlProgramKey& key) {
     if (key.alphaTest) {
         s += "    int alpha = int(floor(current.a * 255.0 + 0.5));\n"
              "    if (!(" +
-             std::string(CompareOperator(static_cast<Compare>(key.alphaTest))) +
-             ")) discard;\n";
+             std::string(CompareOperator(static_cast<Compare>(key.alphaTest))) + ")) discard;\n";
     }
     s += "    fragColour = current;\n"
          "}\n";

@@ -94,14 +94,14 @@ struct GlRenderer::Program {
     GLuint name = 0;
     GLint viewport = -1, target = -1, alphaRef = -1;
     GLint worldViewProjection = -1, worldView = -1, normalMatrix = -1;
-    GLint materialDiffuse = -1, materialSpecular = -1, materialAmbient = -1,
-          materialEmissive = -1, power = -1, globalAmbient = -1;
+    GLint materialDiffuse = -1, materialSpecular = -1, materialAmbient = -1, materialEmissive = -1,
+          power = -1, globalAmbient = -1;
     GLint lightType = -1, lightPosition = -1, lightDirection = -1, lightDiffuse = -1,
           lightSpecular = -1, lightAmbient = -1, lightAttenuation = -1, lightSpot = -1;
 };
 
-GlRenderer::GlRenderer(const BackBufferSpec& spec, GlSurface& surface)
-    : spec_(spec), surface_(surface) {}
+GlRenderer::GlRenderer(const BackBufferSpec& backBuffer, GlSurface& surface)
+    : backBuffer_(backBuffer), surface_(surface) {}
 
 GlRenderer::~GlRenderer() {
     Release();
@@ -119,18 +119,18 @@ bool GlRenderer::Start(std::string* reason) {
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     rendererName_ = renderer ? renderer : "unknown";
 
-    auto width = static_cast<GLsizei>(spec_.width);
-    auto height = static_cast<GLsizei>(spec_.height);
+    auto width = static_cast<GLsizei>(backBuffer_.width);
+    auto height = static_cast<GLsizei>(backBuffer_.height);
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glGenRenderbuffers(1, &colourBuffer_);
     glBindRenderbuffer(GL_RENDERBUFFER, colourBuffer_);
     // A 16-bit mode keeps its banding: colours are quantised as they are written.
-    glRenderbufferStorage(GL_RENDERBUFFER, spec_.format == Format::R5G6B5 ? GL_RGB565 : GL_RGBA8,
-                          width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                              colourBuffer_);
-    if (spec_.depthBuffer) {
+    glRenderbufferStorage(GL_RENDERBUFFER,
+                          backBuffer_.format == Format::R5G6B5 ? GL_RGB565 : GL_RGBA8, width,
+                          height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer_);
+    if (backBuffer_.depthBuffer) {
         glGenRenderbuffers(1, &depthBuffer_);
         glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
@@ -155,7 +155,7 @@ bool GlRenderer::Start(std::string* reason) {
     glGenBuffers(1, &indexBuffer_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, StreamBytes, nullptr, GL_STREAM_DRAW);
-    surface_.SetSwapInterval(spec_.waitForRetrace ? 1 : 0);
+    surface_.SetSwapInterval(backBuffer_.waitForRetrace ? 1 : 0);
     if (glGetError() != GL_NO_ERROR) {
         *reason = "setting up the back buffer failed";
         return false;
@@ -223,12 +223,12 @@ void GlRenderer::Clear(const Viewport& v, std::uint32_t flags, std::uint32_t col
                      1.0f);
         mask |= GL_COLOR_BUFFER_BIT;
     }
-    if ((flags & ClearDepth) && spec_.depthBuffer) {
+    if ((flags & ClearDepth) && backBuffer_.depthBuffer) {
         glDepthMask(GL_TRUE);
         glClearDepth(z);
         mask |= GL_DEPTH_BUFFER_BIT;
     }
-    if ((flags & ClearStencil) && spec_.stencilBuffer) {
+    if ((flags & ClearStencil) && backBuffer_.stencilBuffer) {
         glStencilMask(0xFF);
         glClearStencil(static_cast<GLint>(stencil & 0xFF));
         mask |= GL_STENCIL_BUFFER_BIT;
@@ -327,7 +327,7 @@ unsigned GlRenderer::SamplerFor(const GlSamplerKey& key) {
     }
     auto address = [](std::uint8_t a) {
         return static_cast<TextureAddress>(a) == TextureAddress::Clamp ? GL_CLAMP_TO_EDGE
-                                                                        : GL_REPEAT;
+                                                                       : GL_REPEAT;
     };
     glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, min);
     glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter(key.magFilter));
@@ -341,8 +341,8 @@ void GlRenderer::SetUniforms(const Program& p, const GlDraw& draw) {
     const Viewport& v = draw.viewport;
     glUniform4f(p.viewport, static_cast<float>(v.x), static_cast<float>(v.y),
                 static_cast<float>(v.width), static_cast<float>(v.height));
-    glUniform4f(p.target, 2.0f / static_cast<float>(spec_.width),
-                2.0f / static_cast<float>(spec_.height), v.minZ, v.maxZ);
+    glUniform4f(p.target, 2.0f / static_cast<float>(backBuffer_.width),
+                2.0f / static_cast<float>(backBuffer_.height), v.minZ, v.maxZ);
     glUniform1i(p.alphaRef, static_cast<GLint>(draw.alphaRef));
     if (!draw.key.meshFormat)
         return;
@@ -440,8 +440,8 @@ void GlRenderer::Draw(const GlDraw& draw) {
     }
     glBindVertexArray(vertexArray_);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    std::size_t base = Stream(GL_ARRAY_BUFFER, vertexOffset_, draw.vertices.data(),
-                              draw.vertices.size());
+    std::size_t base =
+        Stream(GL_ARRAY_BUFFER, vertexOffset_, draw.vertices.data(), draw.vertices.size());
     auto stride = static_cast<GLsizei>(draw.stride);
     auto attribute = [&](GLuint index, GLint size, GLenum type, GLboolean normalised,
                          std::size_t offset) {
@@ -474,8 +474,8 @@ void GlRenderer::Show() {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
-    auto w = static_cast<GLint>(spec_.width);
-    auto h = static_cast<GLint>(spec_.height);
+    auto w = static_cast<GLint>(backBuffer_.width);
+    auto h = static_cast<GLint>(backBuffer_.height);
     bool same = width == w && height == h;
     // A window of another shape shows the whole frame, its aspect kept, between black bars.
     GLint left = 0, bottom = 0, right = width, top = height;
@@ -512,9 +512,10 @@ void GlRenderer::Show() {
 void GlRenderer::Read(std::uint32_t* pixels) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, static_cast<GLsizei>(spec_.width), static_cast<GLsizei>(spec_.height),
-                 GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
-    std::size_t count = static_cast<std::size_t>(spec_.width) * spec_.height;
+    glReadPixels(0, 0, static_cast<GLsizei>(backBuffer_.width),
+                 static_cast<GLsizei>(backBuffer_.height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                 pixels);
+    std::size_t count = static_cast<std::size_t>(backBuffer_.width) * backBuffer_.height;
     for (std::size_t i = 0; i < count; ++i)
         pixels[i] |= 0xFF000000u;
 }

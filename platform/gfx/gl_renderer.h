@@ -51,8 +51,8 @@ struct GlDraw {
 };
 
 class GlRenderer {
-public:
-    GlRenderer(const BackBufferSpec& spec, GlSurface& surface);
+  public:
+    GlRenderer(const BackBufferSpec& backBuffer, GlSurface& surface);
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
@@ -72,7 +72,7 @@ public:
     // Packed X8R8G8B8, rows from the top.
     void Read(std::uint32_t* pixels);
 
-private:
+  private:
     struct Program;
     Program* ProgramFor(const GlProgramKey& key);
     unsigned SamplerFor(const GlSamplerKey& key);
@@ -80,7 +80,7 @@ private:
     void SetFixedState(const GlDraw& draw);
     void Release();
 
-    BackBufferSpec spec_;
+    BackBufferSpec backBuffer_;
     GlSurface& surface_;
     bool started_ = false;
     std::string rendererName_;

@@ -8,7 +8,7 @@
 namespace vesk::gfx {
 
 class GlSurface {
-public:
+  public:
     virtual ~GlSurface() = default;
     // False when the user asked for the software device: the surface then only shows frames
     // the software device hands its presenter.

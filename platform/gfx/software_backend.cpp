@@ -41,31 +41,32 @@ std::uint32_t StoredColour(Format format, std::uint32_t argb) {
     return format == Format::R5G6B5 ? pixel::Quantise565(argb) : (argb | 0xFF000000u);
 }
 
-SoftwareBackend::SoftwareBackend(const BackBufferSpec& spec) : spec_(spec), pool_(HelperThreads()) {
-    std::size_t pixels = static_cast<std::size_t>(spec.width) * spec.height;
-    colour_.assign(pixels, StoredColour(spec.format, 0));
-    if (spec.depthBuffer)
+SoftwareBackend::SoftwareBackend(const BackBufferSpec& backBuffer)
+    : backBuffer_(backBuffer), pool_(HelperThreads()) {
+    std::size_t pixels = static_cast<std::size_t>(backBuffer.width) * backBuffer.height;
+    colour_.assign(pixels, StoredColour(backBuffer.format, 0));
+    if (backBuffer.depthBuffer)
         depth_.assign(pixels, 1.0f);
-    if (spec.stencilBuffer)
+    if (backBuffer.stencilBuffer)
         stencil_.assign(pixels, 0);
 }
 
 void SoftwareBackend::Clear(const Viewport& v, std::uint32_t flags, std::uint32_t colour, float z,
                             std::uint32_t stencil) {
     const int x0 = static_cast<int>(v.x), y0 = static_cast<int>(v.y);
-    const int x1 = static_cast<int>(std::min(spec_.width, v.x + v.width));
-    const int y1 = static_cast<int>(std::min(spec_.height, v.y + v.height));
+    const int x1 = static_cast<int>(std::min(backBuffer_.width, v.x + v.width));
+    const int y1 = static_cast<int>(std::min(backBuffer_.height, v.y + v.height));
     if (x0 >= x1 || y0 >= y1)
         return;
-    std::uint32_t stored = StoredColour(spec_.format, colour);
+    std::uint32_t stored = StoredColour(backBuffer_.format, colour);
     // Without stencil bits the stencil part of a clear has nothing to clear; the rest of the
     // clear still happens.
     const bool target = (flags & ClearTarget) != 0;
-    const bool depth = (flags & ClearDepth) && spec_.depthBuffer;
-    const bool stencilToo = (flags & ClearStencil) && spec_.stencilBuffer;
+    const bool depth = (flags & ClearDepth) && backBuffer_.depthBuffer;
+    const bool stencilToo = (flags & ClearStencil) && backBuffer_.stencilBuffer;
     ForEachBand(y0, y1, static_cast<std::int64_t>(x1 - x0) * (y1 - y0), [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
-            std::size_t row = static_cast<std::size_t>(y) * spec_.width;
+            std::size_t row = static_cast<std::size_t>(y) * backBuffer_.width;
             if (target)
                 std::fill(colour_.begin() + row + x0, colour_.begin() + row + x1, stored);
             if (depth)
@@ -96,8 +97,8 @@ void SoftwareBackend::Present(platform::Presenter* presenter, std::mutex& device
         if (!presenter)
             return;
         presented_.assign(colour_.begin(), colour_.end());
-        view.width = static_cast<int>(spec_.width);
-        view.height = static_cast<int>(spec_.height);
+        view.width = static_cast<int>(backBuffer_.width);
+        view.height = static_cast<int>(backBuffer_.height);
     }
     view.pitchPixels = view.width;
     view.pixels = presented_.data();
@@ -128,16 +129,16 @@ void SoftwareBackend::Draw(const DeviceState& state, const DrawCall& call) {
 }
 
 void SoftwareBackend::DrawTriangles(const DeviceState& state, bool preTransformed) {
-    PixelState ps = MakePixelState(state, spec_.depthBuffer, spec_.format);
+    PixelState ps = MakePixelState(state, backBuffer_.depthBuffer, backBuffer_.format);
     const Viewport& vp = state.viewport;
     RenderTarget target;
     target.colour = colour_.data();
-    target.depth = spec_.depthBuffer ? depth_.data() : nullptr;
-    target.pitch = static_cast<int>(spec_.width);
+    target.depth = backBuffer_.depthBuffer ? depth_.data() : nullptr;
+    target.pitch = static_cast<int>(backBuffer_.width);
     target.clipX0 = static_cast<int>(vp.x);
     target.clipY0 = static_cast<int>(vp.y);
-    target.clipX1 = static_cast<int>(std::min(spec_.width, vp.x + vp.width));
-    target.clipY1 = static_cast<int>(std::min(spec_.height, vp.y + vp.height));
+    target.clipX1 = static_cast<int>(std::min(backBuffer_.width, vp.x + vp.width));
+    target.clipY1 = static_cast<int>(std::min(backBuffer_.height, vp.y + vp.height));
     auto cull = static_cast<CullMode>(state.Render(RenderState::CullMode));
 
     auto& out = triangles_;

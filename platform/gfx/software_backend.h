@@ -16,8 +16,8 @@
 namespace vesk::gfx {
 
 class SoftwareBackend final : public Backend {
-public:
-    explicit SoftwareBackend(const BackBufferSpec& spec);
+  public:
+    explicit SoftwareBackend(const BackBufferSpec& backBuffer);
 
     std::string Name() const override { return "the software device"; }
     void Clear(const Viewport& viewport, std::uint32_t flags, std::uint32_t colour, float z,
@@ -26,16 +26,16 @@ public:
     void Present(platform::Presenter* presenter, std::mutex& deviceLock) override;
     void ReadBackBuffer(std::uint32_t* pixels) override;
 
-private:
-    void ProcessVertices(const DeviceState& state, const std::uint8_t* data,
-                         std::uint32_t stride, std::uint32_t count);
+  private:
+    void ProcessVertices(const DeviceState& state, const std::uint8_t* data, std::uint32_t stride,
+                         std::uint32_t count);
     void DrawTriangles(const DeviceState& state, bool preTransformed);
     // Runs band(begin, end) over the rows [rowBegin, rowEnd) in bands of rows shared with the
     // helpers, or as one band on this thread when `area` pixels are too few to share.
     void ForEachBand(int rowBegin, int rowEnd, std::int64_t area,
                      const std::function<void(int, int)>& band);
 
-    BackBufferSpec spec_;
+    BackBufferSpec backBuffer_;
     std::vector<std::uint32_t> colour_;
     std::vector<float> depth_;
     std::vector<std::uint8_t> stencil_;

@@ -21,7 +21,7 @@ using test::Backend;
 using test::TestDevice;
 
 class BackendParity : public ::testing::TestWithParam<Backend> {
-protected:
+  protected:
     // A device of the backend under test, or a skip when that backend cannot run here.
     std::unique_ptr<TestDevice> Make(std::uint32_t width = 16, std::uint32_t height = 16,
                                      gfx::Format format = gfx::Format::X8R8G8B8) {
@@ -32,10 +32,10 @@ protected:
     }
 };
 
-#define MAKE_OR_SKIP(name, ...)                                           \
-    auto name = Make(__VA_ARGS__);                                        \
-    if (!name)                                                            \
-        GTEST_SKIP() << "no OpenGL here";                                 \
+#define MAKE_OR_SKIP(name, ...)           \
+    auto name = Make(__VA_ARGS__);        \
+    if (!name)                            \
+        GTEST_SKIP() << "no OpenGL here"; \
     static_assert(true)
 
 int Covered(const std::vector<std::uint32_t>& pixels, std::uint32_t colour) {
@@ -104,10 +104,10 @@ TEST_P(BackendParity, AlphaTestComparesAlphaOnItsByteScale) {
         bool drawn;
     };
     const Case cases[] = {
-        {Compare::GreaterEqual, 0x80, true},  {Compare::GreaterEqual, 0x7F, false},
-        {Compare::Greater, 0x80, false},      {Compare::Less, 0x7F, true},
-        {Compare::Equal, 0x80, true},         {Compare::NotEqual, 0x80, false},
-        {Compare::Never, 0xFF, false},        {Compare::Always, 0x00, true},
+        {Compare::GreaterEqual, 0x80, true}, {Compare::GreaterEqual, 0x7F, false},
+        {Compare::Greater, 0x80, false},     {Compare::Less, 0x7F, true},
+        {Compare::Equal, 0x80, true},        {Compare::NotEqual, 0x80, false},
+        {Compare::Never, 0xFF, false},       {Compare::Always, 0x00, true},
     };
     MAKE_OR_SKIP(d, 16, 16);
     (*d)->SetRenderState(RenderState::AlphaTestEnable, 1);
@@ -175,10 +175,12 @@ TEST_P(BackendParity, CullingRemovesTheNamedScreenWinding) {
     MAKE_OR_SKIP(d, 16, 16);
     // On screen, y down: (0,0) (8,0) (0,8) runs clockwise.
     auto clockwise = [&](std::uint32_t colour) {
-        d->Triangles({{0, 0, 0.5f, 1, colour, 0, 0}, {8, 0, 0.5f, 1, colour, 0, 0},
+        d->Triangles({{0, 0, 0.5f, 1, colour, 0, 0},
+                      {8, 0, 0.5f, 1, colour, 0, 0},
                       {0, 8, 0.5f, 1, colour, 0, 0}});
     };
-    (*d)->SetRenderState(RenderState::CullMode, static_cast<std::uint32_t>(gfx::CullMode::Clockwise));
+    (*d)->SetRenderState(RenderState::CullMode,
+                         static_cast<std::uint32_t>(gfx::CullMode::Clockwise));
     clockwise(0xFFFF0000);
     EXPECT_EQ(d->Rgb(2, 2), 0u);
     (*d)->SetRenderState(RenderState::CullMode,
@@ -189,7 +191,8 @@ TEST_P(BackendParity, CullingRemovesTheNamedScreenWinding) {
 
 TEST_P(BackendParity, WireframeDrawsEdgesOnly) {
     MAKE_OR_SKIP(d, 32, 32);
-    (*d)->SetRenderState(RenderState::FillMode, static_cast<std::uint32_t>(gfx::FillMode::Wireframe));
+    (*d)->SetRenderState(RenderState::FillMode,
+                         static_cast<std::uint32_t>(gfx::FillMode::Wireframe));
     d->Quad(4, 4, 28, 28, 0xFFFFFFFF);
     EXPECT_EQ(d->Rgb(16, 10), 0u) << "inside stays empty";
     EXPECT_EQ(d->Rgb(16, 4), 0xFFFFFFu) << "top edge";
@@ -274,7 +277,9 @@ TEST_P(BackendParity, LitTorusMatchesTheReference) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, BackendParity,
                          ::testing::Values(Backend::Software, Backend::OpenGl),
-                         [](const auto& info) { return std::string(test::BackendName(info.param)); });
+                         [](const auto& info) {
+                             return std::string(test::BackendName(info.param));
+                         });
 
 }  // namespace
 }  // namespace vesk

@@ -34,9 +34,9 @@ TEST(DrawBounds, ExtremePrimitiveCountsAreRefused) {
     };
     test::TestDevice d;
     gfx::VertexBuffer* buffer = nullptr;
-    ASSERT_EQ(d->CreateVertexBuffer(12 * 28, 0, gfx::VertexFormatScreen, gfx::Pool::Managed,
-                                    &buffer),
-              Result::Ok);
+    ASSERT_EQ(
+        d->CreateVertexBuffer(12 * 28, 0, gfx::VertexFormatScreen, gfx::Pool::Managed, &buffer),
+        Result::Ok);
     gfx::IndexBuffer* indices = nullptr;
     ASSERT_EQ(d->CreateIndexBuffer(12 * 2, 0, gfx::Pool::Managed, &indices), Result::Ok);
     d->SetVertexShader(gfx::VertexFormatScreen);

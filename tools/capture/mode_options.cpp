@@ -10,11 +10,11 @@ ParseOutcome ParseOptions(const char* mode, int argc, char** argv,
     for (int i = 0; i < argc; ++i) {
         const std::string name = argv[i];
         if (name == "--help" || name == "-h") return ParseOutcome::Help;
-        const OptionSpec* spec = nullptr;
+        const OptionSpec* known = nullptr;
         for (const OptionSpec& option : options) {
-            if (name == option.name) spec = &option;
+            if (name == option.name) known = &option;
         }
-        if (spec == nullptr) {
+        if (known == nullptr) {
             UsageError(mode, "unknown option '" + name + "'");
             return ParseOutcome::Usage;
         }
@@ -22,7 +22,7 @@ ParseOutcome ParseOptions(const char* mode, int argc, char** argv,
             UsageError(mode, name + " needs a value");
             return ParseOutcome::Usage;
         }
-        const std::string refused = spec->apply(argv[++i]);
+        const std::string refused = known->apply(argv[++i]);
         if (!refused.empty()) {
             UsageError(mode, refused);
             return ParseOutcome::Usage;

@@ -54,9 +54,9 @@ bool RunShowCapture(const ShowCaptureRun& run) {
         return true;
     };
     environment.openWindow = [&](const platform::WindowOptions& options) {
-        auto window = std::make_unique<CaptureWindow>(options.width, options.height, clock,
-                                                      schedule, sink,
-                                                      StartupPresents + LoadingFrames, run.drawCost);
+        auto window =
+            std::make_unique<CaptureWindow>(options.width, options.height, clock, schedule, sink,
+                                            StartupPresents + LoadingFrames, run.drawCost);
         if (run.openGl) window->UseGlSurface(platform::CreateOffscreenGlSurface());
         return std::unique_ptr<platform::ShowWindow>(std::move(window));
     };

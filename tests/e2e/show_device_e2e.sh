@@ -40,9 +40,8 @@ run_show() {
         xdotool key --clearmodifiers "$key"
         sleep 0.5
     done
-    xdotool key --clearmodifiers Escape
     local status=0
-    wait_for_exit "$show" 60 || status=$?
+    quit_with_escape "$show" || status=$?
     if [[ $status -ne 1 ]]; then
         echo "expected exit code 1 after Escape, got $status"; cat "$log"
         return 1

@@ -31,9 +31,8 @@ start_show
 enter_show
 wait_for_log "no sound device" 60
 sleep 1
-xdotool key --clearmodifiers Escape
 status=0
-wait_for_exit "$show" 60 || status=$?
+quit_with_escape "$show" || status=$?
 if [[ $status -ne 1 ]]; then echo "no sound: exit code $status"; cat "$show_log"; exit 1; fi
 if grep -q "ALSA lib" "$show_log" || [[ $(grep -c "sound" "$show_log") -ne 1 ]]; then
     echo "no sound: the library's messages reached the terminal:"; cat "$show_log"; exit 1

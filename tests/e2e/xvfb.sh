@@ -131,3 +131,33 @@ wait_for_log() {
     echo "the show never logged '$pattern'"; cat "$show_log"
     return 1
 }
+
+# Quits the show with Escape and waits for it: the key goes to the focused window, which a
+# loaded machine may hand to the show a moment late, so it is pressed again while the show
+# runs. Returns the show's exit code (124 when it never ended).
+quit_with_escape() {
+    local pid="$1" status
+    for _ in 1 2 3 4; do
+        if [[ -n "${window:-}" ]]; then xdotool windowfocus --sync "$window" 2>/dev/null || true; fi
+        xdotool key --clearmodifiers Escape 2>/dev/null || true
+        status=0
+        wait_for_exit_quietly "$pid" 5 || status=$?
+        [[ $status -ne 124 ]] && return $status
+    done
+    kill -9 "$pid" 2>/dev/null || true
+    return 124
+}
+
+# wait_for_exit without the kill at the end: 124 while the process still runs.
+wait_for_exit_quietly() {
+    local pid="$1" seconds="$2"
+    for _ in $(seq 1 $((seconds * 10))); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            local code=0
+            wait "$pid" || code=$?
+            return $code
+        fi
+        sleep 0.1
+    done
+    return 124
+}

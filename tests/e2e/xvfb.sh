@@ -3,10 +3,19 @@
 
 # Starts a fresh Xvfb on a free display number ($xvfb_pid) and waits until it answers.
 start_xvfb() {
+    local lock pid
     for display_number in $(seq 90 140); do
-        if [[ ! -e /tmp/.X${display_number}-lock ]]; then
-            break
+        lock=/tmp/.X${display_number}-lock
+        if [[ -e $lock ]]; then
+            pid=$(tr -dc '0-9' <"$lock" 2>/dev/null || true)
+            if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
+                continue
+            fi
+            # A server killed without its clean-up (the display-loss test does that) left its
+            # lock and socket behind: the number is free again.
+            rm -f "$lock" "/tmp/.X11-unix/X${display_number}"
         fi
+        break
     done
     export DISPLAY=":${display_number}"
     Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &

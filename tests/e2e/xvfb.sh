@@ -53,17 +53,10 @@ find_window() {
 
 # Waits for a child process; returns its exit code, or 124 (after killing it) on a timeout.
 wait_for_exit() {
-    local pid="$1" seconds="$2"
-    for _ in $(seq 1 $((seconds * 10))); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            local code=0
-            wait "$pid" || code=$?
-            return $code
-        fi
-        sleep 0.1
-    done
-    kill -9 "$pid" 2>/dev/null || true
-    return 124
+    local status=0
+    wait_for_exit_quietly "$1" "$2" || status=$?
+    if [[ $status -eq 124 ]]; then kill -9 "$1" 2>/dev/null || true; fi
+    return $status
 }
 
 # Sends a key to the named window: focuses its current (visible) X window, then types through
@@ -157,7 +150,7 @@ quit_with_escape() {
     return 124
 }
 
-# wait_for_exit without the kill at the end: 124 while the process still runs.
+# Waits for a child process; returns its exit code, or 124 while it still runs.
 wait_for_exit_quietly() {
     local pid="$1" seconds="$2"
     for _ in $(seq 1 $((seconds * 10))); do

@@ -19,7 +19,7 @@ for display_number in $(seq 150 199); do
     [[ -e /tmp/.X${display_number}-lock ]] || break
 done
 export DISPLAY=":${display_number}"
-Xvfb "$DISPLAY" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$DISPLAY" -noreset -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 export HOME="$work" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT

@@ -19,8 +19,6 @@ for run in "${!delays[@]}"; do
     sleep "${delays[$run]}"
     kill -9 "$xvfb_pid"
     wait "$xvfb_pid" 2>/dev/null || true
-    # A killed server leaves its lock and socket: remove them, as its own exit would have.
-    rm -f "/tmp/.X${DISPLAY#:}-lock" "/tmp/.X11-unix/X${DISPLAY#:}"
     status=0
     wait_for_exit "$show" 30 || status=$?
     if [[ $status -ne 3 ]] || ! grep -q "lost the connection to the display" "$show_log"; then

@@ -1,34 +1,32 @@
 # Shared by the end-to-end tests: a private Xvfb display for this test, removed on exit.
 # Provides find_window NAME SECONDS (prints the window id) and wait_for_exit PID SECONDS.
 
-# Starts a fresh Xvfb on a free display number ($xvfb_pid) and waits until it answers.
+# Starts a fresh Xvfb ($xvfb_pid) and waits until it answers. The server picks a free display
+# number itself and reports it (-displayfd): tests running side by side that picked a number
+# each could pick the same one, and the loser would run on the winner's server and lose its
+# display when the winner's test ends. The server also takes over numbers whose server died
+# without clean-up. Without -noreset the server resets whenever its last client leaves, and a
+# show connecting in that moment is turned away ("cannot open the display").
 start_xvfb() {
-    local lock pid
-    for display_number in $(seq 90 140); do
-        lock=/tmp/.X${display_number}-lock
-        if [[ -e $lock ]]; then
-            pid=$(tr -dc '0-9' <"$lock" 2>/dev/null || true)
-            if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
-                continue
-            fi
-            # A server killed without its clean-up (the display-loss test does that) left its
-            # lock and socket behind: the number is free again.
-            rm -f "$lock" "/tmp/.X11-unix/X${display_number}"
-        fi
-        break
-    done
-    export DISPLAY=":${display_number}"
-    Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    local number_file
+    number_file=$(mktemp)
+    xvfb_log=${xvfb_log:-$(mktemp)}
+    Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >>"$xvfb_log" 2>&1 &
     xvfb_pid=$!
     # A loaded machine may take a while; a show started before the server answers would
     # find no display.
     for _ in $(seq 1 300); do
-        if xdpyinfo >/dev/null 2>&1 || xdotool getmouselocation >/dev/null 2>&1; then
-            return 0
+        if [[ $(wc -l <"$number_file") -ge 1 ]]; then
+            export DISPLAY=":$(head -n 1 "$number_file")"
+            if xdpyinfo >/dev/null 2>&1 || xdotool getmouselocation >/dev/null 2>&1; then
+                rm -f "$number_file"
+                return 0
+            fi
         fi
         sleep 0.1
     done
-    echo "Xvfb did not start on $DISPLAY"
+    rm -f "$number_file"
+    echo "Xvfb did not start"
     return 1
 }
 
@@ -81,7 +79,9 @@ start_show() {
     env SDL_AUDIODRIVER=dummy ${VESK_SHOW_ENV:-} "$build/app/vesk2002" "$@" >"$show_log" 2>&1 &
     show=$!
     if ! setup=$(find_window "Vesk2002, where toruses are sexy" 30); then
-        echo "the setup window did not appear"; cat "$show_log"; kill -9 "$show" 2>/dev/null
+        echo "the setup window did not appear"; cat "$show_log"; kill -9 "$show" 2>/dev/null || true
+        if kill -0 "$xvfb_pid" 2>/dev/null; then echo "Xvfb $DISPLAY runs"; else echo "Xvfb $DISPLAY has gone"; fi
+        echo "Xvfb said:"; cat "$xvfb_log"
         return 1
     fi
 }

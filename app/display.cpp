@@ -4,10 +4,6 @@ namespace vesk::app {
 
 namespace {
 
-constexpr std::uint32_t U(auto value) {
-    return static_cast<std::uint32_t>(value);
-}
-
 void Show(const Display& display, platform::MessageKind kind, const char* caption,
           const char* text) {
     if (display.showMessage) {
@@ -26,16 +22,16 @@ void SetDeviceDefaults(Display& display) {
     device.GetDeviceCaps(&display.caps);
     for (std::uint32_t stage = 0; stage < gfx::StageCount; ++stage) {
         device.SetTextureStageState(stage, gfx::StageState::MinFilter,
-                                    U(gfx::TextureFilter::Linear));
+                                    gfx::TextureFilter::Linear);
         device.SetTextureStageState(stage, gfx::StageState::MagFilter,
-                                    U(gfx::TextureFilter::Linear));
-        device.SetTextureStageState(stage, gfx::StageState::AddressU, U(gfx::TextureAddress::Wrap));
-        device.SetTextureStageState(stage, gfx::StageState::AddressV, U(gfx::TextureAddress::Wrap));
+                                    gfx::TextureFilter::Linear);
+        device.SetTextureStageState(stage, gfx::StageState::AddressU, gfx::TextureAddress::Wrap);
+        device.SetTextureStageState(stage, gfx::StageState::AddressV, gfx::TextureAddress::Wrap);
     }
-    device.SetTextureStageState(0, gfx::StageState::MipFilter, U(gfx::TextureFilter::Linear));
+    device.SetTextureStageState(0, gfx::StageState::MipFilter, gfx::TextureFilter::Linear);
     if (display.caps.alphaCompareCaps & gfx::CompareCapsGreaterEqual) {
         device.SetRenderState(gfx::RenderState::AlphaRef, 2);
-        device.SetRenderState(gfx::RenderState::AlphaFunc, U(gfx::Compare::GreaterEqual));
+        device.SetRenderState(gfx::RenderState::AlphaFunc, gfx::Compare::GreaterEqual);
         device.SetRenderState(gfx::RenderState::AlphaTestEnable, 1);
     }
 }

@@ -48,12 +48,12 @@ void SetAlphaBlend(gfx::Device& device, bool on) {
 }
 
 void SetAdditiveBlend(gfx::Device& device) {
-    device.SetRenderState(gfx::RenderState::SrcBlend, static_cast<std::uint32_t>(gfx::Blend::One));
-    device.SetRenderState(gfx::RenderState::DestBlend, static_cast<std::uint32_t>(gfx::Blend::One));
+    device.SetRenderState(gfx::RenderState::SrcBlend, gfx::Blend::One);
+    device.SetRenderState(gfx::RenderState::DestBlend, gfx::Blend::One);
 }
 
 void SetCullMode(gfx::Device& device, gfx::CullMode mode) {
-    device.SetRenderState(gfx::RenderState::CullMode, static_cast<std::uint32_t>(mode));
+    device.SetRenderState(gfx::RenderState::CullMode, mode);
 }
 
 void SetLighting(gfx::Device& device, bool on) {

@@ -58,10 +58,10 @@ void HandleShowWindowEvent(Display& display, const platform::WindowEvent& event)
             display.window->PostQuit();
         } else if (event.key == Key::F1) {
             display.device->SetRenderState(gfx::RenderState::FillMode,
-                                           static_cast<std::uint32_t>(gfx::FillMode::Solid));
+                                           gfx::FillMode::Solid);
         } else if (event.key == Key::F2) {
             display.device->SetRenderState(gfx::RenderState::FillMode,
-                                           static_cast<std::uint32_t>(gfx::FillMode::Wireframe));
+                                           gfx::FillMode::Wireframe);
         }
     }
 }

@@ -36,10 +36,6 @@ struct MeshVertex {
     float u, v;
 };
 
-constexpr std::uint32_t U(auto v) {
-    return static_cast<std::uint32_t>(v);
-}
-
 Matrix Identity() {
     Matrix m{};
     for (int i = 0; i < 4; ++i)
@@ -176,14 +172,14 @@ struct Bench {
         }
         device = new Device(p, nullptr, 4096, std::move(backend));
         for (std::uint32_t s = 0; s < StageCount; ++s) {
-            device->SetTextureStageState(s, StageState::MinFilter, U(TextureFilter::Linear));
-            device->SetTextureStageState(s, StageState::MagFilter, U(TextureFilter::Linear));
+            device->SetTextureStageState(s, StageState::MinFilter, TextureFilter::Linear);
+            device->SetTextureStageState(s, StageState::MagFilter, TextureFilter::Linear);
         }
-        device->SetTextureStageState(0, StageState::MipFilter, U(TextureFilter::Linear));
+        device->SetTextureStageState(0, StageState::MipFilter, TextureFilter::Linear);
         device->SetRenderState(RenderState::AlphaRef, 2);
-        device->SetRenderState(RenderState::AlphaFunc, U(Compare::GreaterEqual));
+        device->SetRenderState(RenderState::AlphaFunc, Compare::GreaterEqual);
         device->SetRenderState(RenderState::AlphaTestEnable, 1);
-        device->SetRenderState(RenderState::CullMode, U(CullMode::None));
+        device->SetRenderState(RenderState::CullMode, CullMode::None);
         texture = MakeTexture(*device);
         w = float(width);
         h = float(height);
@@ -247,11 +243,11 @@ void AdditiveQuads(benchmark::State& state, bool gl) {
     if (!b.Ready())
         return;
     b.device->SetTexture(0, b.texture);
-    b.device->SetTextureStageState(0, StageState::MipFilter, U(TextureFilter::None));
+    b.device->SetTextureStageState(0, StageState::MipFilter, TextureFilter::None);
     b.device->SetRenderState(RenderState::ZEnable, 0);
     b.device->SetRenderState(RenderState::AlphaBlendEnable, 1);
-    b.device->SetRenderState(RenderState::SrcBlend, U(Blend::One));
-    b.device->SetRenderState(RenderState::DestBlend, U(Blend::One));
+    b.device->SetRenderState(RenderState::SrcBlend, Blend::One);
+    b.device->SetRenderState(RenderState::DestBlend, Blend::One);
     for (auto _ : state) {
         b.device->BeginScene();
         for (int i = 0; i < 6; ++i)
@@ -290,7 +286,7 @@ void SetSceneLight(Device& device) {
     device.SetLight(0, light);
     device.LightEnable(0, true);
     device.SetRenderState(RenderState::Lighting, 1);
-    device.SetRenderState(RenderState::ShadeMode, U(ShadeMode::Flat));
+    device.SetRenderState(RenderState::ShadeMode, ShadeMode::Flat);
     device.SetRenderState(RenderState::SpecularEnable, 1);
     Material m{};
     m.diffuse = m.specular = {1, 1, 1, 0};
@@ -313,7 +309,7 @@ void LitTorus(benchmark::State& state, bool gl) {
     Mesh torus = MakeTorus(*b.device);
     SetCamera(b);
     SetSceneLight(*b.device);
-    b.device->SetRenderState(RenderState::CullMode, U(CullMode::Clockwise));
+    b.device->SetRenderState(RenderState::CullMode, CullMode::Clockwise);
     float angle = 0;
     for (auto _ : state) {
         b.device->BeginScene();
@@ -399,21 +395,21 @@ void PartFrame(benchmark::State& state, bool gl) {
         d.BeginScene();
         d.Clear(ClearTarget | ClearDepth, 0, 1, 0);
         // Floor: Gouraud, lighting off, specular on, trilinear texture.
-        d.SetRenderState(RenderState::ShadeMode, U(ShadeMode::Gouraud));
+        d.SetRenderState(RenderState::ShadeMode, ShadeMode::Gouraud);
         d.SetRenderState(RenderState::Lighting, 0);
         d.SetRenderState(RenderState::SpecularEnable, 1);
         d.SetRenderState(RenderState::ZEnable, 1);
-        d.SetRenderState(RenderState::CullMode, U(CullMode::None));
+        d.SetRenderState(RenderState::CullMode, CullMode::None);
         d.SetTexture(0, b.texture);
         DrawMesh(d, floor, Multiply(RotationX(0.05f), Translation(0, -4, 8)));
         d.SetTexture(0, nullptr);
         // Torus.
         SetSceneLight(d);
-        d.SetRenderState(RenderState::CullMode, U(CullMode::Clockwise));
+        d.SetRenderState(RenderState::CullMode, CullMode::Clockwise);
         DrawMesh(d, torus, Multiply(RotationX(1.87f + p), Translation(-1, -1, 10)));
         // Tubes: black, unlit, no depth test, sweeping through the camera.
         d.SetRenderState(RenderState::Lighting, 0);
-        d.SetRenderState(RenderState::CullMode, U(CullMode::None));
+        d.SetRenderState(RenderState::CullMode, CullMode::None);
         d.SetRenderState(RenderState::ZEnable, 0);
         DrawMesh(d, tube, Multiply(RotationX(p), Translation(std::fmod(p, 25.0f) - 10, 0, 12)));
         DrawMesh(d, tube, Multiply(RotationX(p), Translation(-10, 0, 12)));
@@ -423,11 +419,11 @@ void PartFrame(benchmark::State& state, bool gl) {
         // A screen of text, additive, from the glyph atlas.
         d.SetTexture(0, atlas);
         d.SetRenderState(RenderState::AlphaBlendEnable, 1);
-        d.SetRenderState(RenderState::SrcBlend, U(Blend::SourceAlpha));
-        d.SetRenderState(RenderState::DestBlend, U(Blend::One));
-        d.SetTextureStageState(0, StageState::AlphaOp, U(TextureOp::Modulate));
-        d.SetTextureStageState(0, StageState::ColourArg2, U(TextureArg::Diffuse));
-        d.SetTextureStageState(0, StageState::AlphaArg2, U(TextureArg::Diffuse));
+        d.SetRenderState(RenderState::SrcBlend, Blend::SourceAlpha);
+        d.SetRenderState(RenderState::DestBlend, Blend::One);
+        d.SetTextureStageState(0, StageState::AlphaOp, TextureOp::Modulate);
+        d.SetTextureStageState(0, StageState::ColourArg2, TextureArg::Diffuse);
+        d.SetTextureStageState(0, StageState::AlphaArg2, TextureArg::Diffuse);
         d.SetVertexShader(VertexFormatScreen);
         for (std::size_t i = 0; i < text.size(); i += 300) {
             std::size_t n = std::min<std::size_t>(300, text.size() - i);
@@ -435,7 +431,7 @@ void PartFrame(benchmark::State& state, bool gl) {
                               sizeof(ScreenVertex));
         }
         d.SetRenderState(RenderState::AlphaBlendEnable, 0);
-        d.SetTextureStageState(0, StageState::AlphaOp, U(TextureOp::SelectArg1));
+        d.SetTextureStageState(0, StageState::AlphaOp, TextureOp::SelectArg1);
         d.SetTexture(0, nullptr);
         d.EndScene();
         b.Finish();

@@ -99,7 +99,7 @@ void Mesh::Draw(gfx::Device& device, bool keepCullMode) const {
     device.SetIndices(indexBuffer, 0);
     if (!keepCullMode) {
         device.SetRenderState(gfx::RenderState::CullMode,
-                              static_cast<std::uint32_t>(gfx::CullMode::Clockwise));
+                              gfx::CullMode::Clockwise);
     }
     device.SetStreamSource(0, vertexBuffer, VertexStride);
     // A mesh whose buffers could not be created keeps its state calls but draws nothing.

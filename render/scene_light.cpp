@@ -28,7 +28,7 @@ void SetSceneLight(gfx::Device& device) {
     device.LightEnable(0, true);
     device.SetRenderState(gfx::RenderState::Lighting, 1);
     device.SetRenderState(gfx::RenderState::ShadeMode,
-                          static_cast<std::uint32_t>(gfx::ShadeMode::Flat));
+                          gfx::ShadeMode::Flat);
 }
 
 }  // namespace vesk::render

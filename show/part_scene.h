@@ -36,10 +36,4 @@ gfx::Texture* SceneTexture(const PartScene& scene, assets::AssetTag tag);
 // The torus's spin and place at part time p, the same in the scene and inside the flash.
 void PlaceTorus(render::Mesh& torus, double p);
 
-// Sets one render state from an enumerated value.
-template <typename Value>
-void SetState(gfx::Device& device, gfx::RenderState state, Value value) {
-    device.SetRenderState(state, static_cast<std::uint32_t>(value));
-}
-
 }  // namespace vesk::show

@@ -22,11 +22,11 @@ void DrawTorus(const PartScene& scene, double p) {
     app::SetCullMode(device, gfx::CullMode::None);
     render::SetSceneLight(device);
     // The vertex colour is the specular material colour too.
-    SetState(device, gfx::RenderState::SpecularMaterialSource, gfx::MaterialSource::Colour1);
+    device.SetRenderState(gfx::RenderState::SpecularMaterialSource, gfx::MaterialSource::Colour1);
 
     render::Mesh& torus = *scene.torus;
     PlaceTorus(torus, p);
-    SetState(device, gfx::RenderState::ShadeMode, gfx::ShadeMode::Flat);
+    device.SetRenderState(gfx::RenderState::ShadeMode, gfx::ShadeMode::Flat);
     device.SetRenderState(gfx::RenderState::SpecularEnable, 1);
     device.SetRenderState(gfx::RenderState::ZEnable, 1);
     torus.Draw(device, true);

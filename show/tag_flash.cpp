@@ -49,7 +49,7 @@ void DrawTagFlash(const PartScene& scene, double p, int tagNumber) {
     render::SetSceneLight(device);
     render::Mesh& torus = *scene.torus;
     PlaceTorus(torus, p);
-    SetState(device, gfx::RenderState::ShadeMode, gfx::ShadeMode::Flat);
+    device.SetRenderState(gfx::RenderState::ShadeMode, gfx::ShadeMode::Flat);
     device.SetRenderState(gfx::RenderState::SpecularEnable, 1);
     device.SetRenderState(gfx::RenderState::ZEnable, 1);
     device.SetRenderState(gfx::RenderState::Lighting, 1);
@@ -59,7 +59,7 @@ void DrawTagFlash(const PartScene& scene, double p, int tagNumber) {
 
     device.SetRenderState(gfx::RenderState::Lighting, 0);
     device.SetRenderState(gfx::RenderState::ZEnable, 0);
-    SetState(device, gfx::RenderState::CullMode, gfx::CullMode::None);
+    device.SetRenderState(gfx::RenderState::CullMode, gfx::CullMode::None);
 
     const FlashCaption& caption = FlashCaptionOf(tagNumber);
     DrawSceneString(scene, caption.x, caption.y, 0.155f, 0.175f, 0.0f, 0xFFFFFFFF, caption.text);

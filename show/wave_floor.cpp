@@ -53,7 +53,7 @@ void DrawWavePlane(const PartScene& scene, double p) {
     gfx::Device& device = *scene.device;
     render::Mesh& floor = *scene.floor;
 
-    SetState(device, gfx::RenderState::ShadeMode, gfx::ShadeMode::Gouraud);
+    device.SetRenderState(gfx::RenderState::ShadeMode, gfx::ShadeMode::Gouraud);
 
     WarpFloor(floor, p);
     floor.ComputeNormals();
@@ -61,7 +61,7 @@ void DrawWavePlane(const PartScene& scene, double p) {
     floor.UploadIndices();
     floor.ResetWorkingCopy();
 
-    SetState(device, gfx::RenderState::CullMode, gfx::CullMode::CounterClockwise);
+    device.SetRenderState(gfx::RenderState::CullMode, gfx::CullMode::CounterClockwise);
     floor.world = render::EulerRotation(3.4415927f, render::HalfPi, 4.712389f);
     device.SetTexture(0, SceneTexture(scene, assets::MakeAssetTag("LOGG")));
     floor.Draw(device, true);

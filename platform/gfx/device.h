@@ -144,8 +144,16 @@ public:
 
     // --- State
     Result SetRenderState(RenderState state, std::uint32_t value);
+    template <StateEnum Value>
+    Result SetRenderState(RenderState state, Value value) {
+        return SetRenderState(state, StateValue(value));
+    }
     Result GetRenderState(RenderState state, std::uint32_t* value);
     Result SetTextureStageState(std::uint32_t stage, StageState state, std::uint32_t value);
+    template <StateEnum Value>
+    Result SetTextureStageState(std::uint32_t stage, StageState state, Value value) {
+        return SetTextureStageState(stage, state, StateValue(value));
+    }
     Result GetTextureStageState(std::uint32_t stage, StageState state, std::uint32_t* value);
     Result SetTexture(std::uint32_t stage, Texture* texture);  // null unbinds
     Result SetMaterial(const Material& material);

@@ -5,10 +5,6 @@ namespace vesk::gfx {
 
 namespace {
 
-constexpr std::uint32_t U(auto value) {
-    return static_cast<std::uint32_t>(value);
-}
-
 Matrix Identity() {
     Matrix m{};
     for (int i = 0; i < 4; ++i)
@@ -25,37 +21,37 @@ DeviceState DefaultDeviceState(std::uint32_t width, std::uint32_t height, bool d
     };
     set(RenderState::ZEnable, depthBuffer ? 1 : 0);
     set(RenderState::ZWriteEnable, 1);
-    set(RenderState::ZFunc, U(Compare::LessEqual));
-    set(RenderState::FillMode, U(FillMode::Solid));
-    set(RenderState::ShadeMode, U(ShadeMode::Gouraud));
-    set(RenderState::CullMode, U(CullMode::CounterClockwise));
+    set(RenderState::ZFunc, StateValue(Compare::LessEqual));
+    set(RenderState::FillMode, StateValue(FillMode::Solid));
+    set(RenderState::ShadeMode, StateValue(ShadeMode::Gouraud));
+    set(RenderState::CullMode, StateValue(CullMode::CounterClockwise));
     set(RenderState::Lighting, 1);
     set(RenderState::ColourVertex, 1);
     set(RenderState::LocalViewer, 1);
-    set(RenderState::DiffuseMaterialSource, U(MaterialSource::Colour1));
-    set(RenderState::SpecularMaterialSource, U(MaterialSource::Colour2));
-    set(RenderState::AmbientMaterialSource, U(MaterialSource::Material));
-    set(RenderState::EmissiveMaterialSource, U(MaterialSource::Material));
-    set(RenderState::SrcBlend, U(Blend::One));
-    set(RenderState::DestBlend, U(Blend::Zero));
-    set(RenderState::AlphaFunc, U(Compare::Always));
+    set(RenderState::DiffuseMaterialSource, StateValue(MaterialSource::Colour1));
+    set(RenderState::SpecularMaterialSource, StateValue(MaterialSource::Colour2));
+    set(RenderState::AmbientMaterialSource, StateValue(MaterialSource::Material));
+    set(RenderState::EmissiveMaterialSource, StateValue(MaterialSource::Material));
+    set(RenderState::SrcBlend, StateValue(Blend::One));
+    set(RenderState::DestBlend, StateValue(Blend::Zero));
+    set(RenderState::AlphaFunc, StateValue(Compare::Always));
     for (int stage = 0; stage < StageCount; ++stage) {
         auto& st = s.stageStates[stage];
         auto put = [&](StageState state, std::uint32_t value) {
             st[static_cast<std::size_t>(state)] = value;
         };
         bool first = stage == 0;
-        put(StageState::ColourOp, U(first ? TextureOp::Modulate : TextureOp::Disable));
-        put(StageState::ColourArg1, U(TextureArg::Texture));
-        put(StageState::ColourArg2, U(TextureArg::Current));
-        put(StageState::AlphaOp, U(first ? TextureOp::SelectArg1 : TextureOp::Disable));
-        put(StageState::AlphaArg1, U(TextureArg::Texture));
-        put(StageState::AlphaArg2, U(TextureArg::Current));
-        put(StageState::MinFilter, U(TextureFilter::Point));
-        put(StageState::MagFilter, U(TextureFilter::Point));
-        put(StageState::MipFilter, U(TextureFilter::None));
-        put(StageState::AddressU, U(TextureAddress::Wrap));
-        put(StageState::AddressV, U(TextureAddress::Wrap));
+        put(StageState::ColourOp, StateValue(first ? TextureOp::Modulate : TextureOp::Disable));
+        put(StageState::ColourArg1, StateValue(TextureArg::Texture));
+        put(StageState::ColourArg2, StateValue(TextureArg::Current));
+        put(StageState::AlphaOp, StateValue(first ? TextureOp::SelectArg1 : TextureOp::Disable));
+        put(StageState::AlphaArg1, StateValue(TextureArg::Texture));
+        put(StageState::AlphaArg2, StateValue(TextureArg::Current));
+        put(StageState::MinFilter, StateValue(TextureFilter::Point));
+        put(StageState::MagFilter, StateValue(TextureFilter::Point));
+        put(StageState::MipFilter, StateValue(TextureFilter::None));
+        put(StageState::AddressU, StateValue(TextureAddress::Wrap));
+        put(StageState::AddressV, StateValue(TextureAddress::Wrap));
     }
     for (auto& t : s.transforms)
         t = Identity();

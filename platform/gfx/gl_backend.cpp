@@ -85,7 +85,7 @@ class GlBackend final : public Backend {
         draw->destBlend = static_cast<Blend>(state.Render(RenderState::DestBlend));
         draw->cull = static_cast<CullMode>(state.Render(RenderState::CullMode));
         draw->wireframe =
-            state.Render(RenderState::FillMode) == static_cast<std::uint32_t>(FillMode::Wireframe);
+            state.Render(RenderState::FillMode) == StateValue(FillMode::Wireframe);
         thread_->Post(
             [this, d = std::shared_ptr<GlDraw>(std::move(draw))] { (*renderer_)->Draw(*d); });
     }

@@ -16,10 +16,10 @@ std::uint8_t Byte(std::uint32_t value) {
 }
 
 bool ReadsTexture(std::uint8_t op, std::uint8_t arg1, std::uint8_t arg2) {
-    auto texture = Byte(static_cast<std::uint32_t>(TextureArg::Texture));
-    auto disable = Byte(static_cast<std::uint32_t>(TextureOp::Disable));
-    auto select1 = Byte(static_cast<std::uint32_t>(TextureOp::SelectArg1));
-    auto select2 = Byte(static_cast<std::uint32_t>(TextureOp::SelectArg2));
+    auto texture = Byte(StateValue(TextureArg::Texture));
+    auto disable = Byte(StateValue(TextureOp::Disable));
+    auto select1 = Byte(StateValue(TextureOp::SelectArg1));
+    auto select2 = Byte(StateValue(TextureOp::SelectArg2));
     return (op != disable && op != select2 && arg1 == texture) ||
            (op != disable && op != select1 && arg2 == texture);
 }
@@ -115,13 +115,13 @@ GlProgramKey MakeGlProgramKey(const DeviceState& state, const std::array<bool, S
                        Byte(state.Render(RenderState::EmissiveMaterialSource))};
     }
     key.specular = state.Render(RenderState::SpecularEnable) != 0;
-    key.flat = state.Render(RenderState::ShadeMode) == static_cast<std::uint32_t>(ShadeMode::Flat);
+    key.flat = state.Render(RenderState::ShadeMode) == StateValue(ShadeMode::Flat);
     if (state.Render(RenderState::AlphaTestEnable) != 0)
         key.alphaTest = Byte(state.Render(RenderState::AlphaFunc));
     for (int s = 0; s < StageCount; ++s) {
         auto colourOp = state.Stage(s, StageState::ColourOp);
-        if (colourOp <= static_cast<std::uint32_t>(TextureOp::Disable) ||
-            colourOp > static_cast<std::uint32_t>(TextureOp::Add)) {
+        if (colourOp <= StateValue(TextureOp::Disable) ||
+            colourOp > StateValue(TextureOp::Add)) {
             break;
         }
         GlStageKey& st = key.stages[s];

@@ -59,9 +59,9 @@ PixelState MakePixelState(const DeviceState& state, bool depthBuffer, Format bac
     if (ps.blend && ps.sourceBlend == Blend::One && ps.destBlend == Blend::Zero)
         ps.blend = false;
     ps.quantise565 = backBufferFormat == Format::R5G6B5;
-    ps.flat = state.Render(RenderState::ShadeMode) == static_cast<std::uint32_t>(ShadeMode::Flat);
+    ps.flat = state.Render(RenderState::ShadeMode) == StateValue(ShadeMode::Flat);
     ps.wireframe =
-        state.Render(RenderState::FillMode) == static_cast<std::uint32_t>(FillMode::Wireframe);
+        state.Render(RenderState::FillMode) == StateValue(FillMode::Wireframe);
     return ps;
 }
 

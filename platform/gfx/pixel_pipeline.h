@@ -63,12 +63,6 @@ inline BlendKind KindOf(const PixelState& ps) {
 
 namespace pixel {
 
-// round(a · b / 255) for bytes.
-inline std::uint32_t Mul8(std::uint32_t a, std::uint32_t b) {
-    std::uint32_t x = a * b + 128;
-    return (x + (x >> 8)) >> 8;
-}
-
 inline std::uint32_t Channel(std::uint32_t argb, int shift) {
     return (argb >> shift) & 0xFF;
 }

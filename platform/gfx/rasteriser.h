@@ -51,8 +51,6 @@ struct RasterTriangle {
     float screen[3][2];  // vertices in pixels (for wireframe edges)
 };
 
-enum class Winding { Clockwise, CounterClockwise, Degenerate };
-
 // Sets up a screen-space triangle. Returns false when it covers nothing (degenerate, culled,
 // outside the target or with unusable coordinates).
 bool SetupTriangle(const PipelineVertex& v0, const PipelineVertex& v1, const PipelineVertex& v2,

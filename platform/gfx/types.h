@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 namespace vesk::gfx {
 
@@ -100,6 +101,18 @@ enum class StageState : std::uint32_t {
     Count
 };
 constexpr int StageCount = 8;
+
+// An enumerated value of a render or stage state (fill, shade and cull mode, comparison, blend,
+// material source, texture op, arg, filter, address). The device stores states as numbers.
+template <typename Value>
+concept StateEnum =
+    std::is_enum_v<Value> && std::is_same_v<std::underlying_type_t<Value>, std::uint32_t>;
+
+// The number a render or stage state holds for an enumerated value.
+template <StateEnum Value>
+constexpr std::uint32_t StateValue(Value value) {
+    return static_cast<std::uint32_t>(value);
+}
 
 enum class TransformKind : std::uint32_t { World, View, Projection };
 

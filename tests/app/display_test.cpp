@@ -175,21 +175,21 @@ TEST(CreateDisplay, SetsStageAndAlphaTestDefaults) {
         device.GetTextureStageState(s, state, &v);
         return v;
     };
-    const auto linear = static_cast<std::uint32_t>(gfx::TextureFilter::Linear);
+    const auto linear = gfx::StateValue(gfx::TextureFilter::Linear);
     for (std::uint32_t s = 0; s < gfx::StageCount; ++s) {
         EXPECT_EQ(stage(s, gfx::StageState::MinFilter), linear);
         EXPECT_EQ(stage(s, gfx::StageState::MagFilter), linear);
         EXPECT_EQ(stage(s, gfx::StageState::AddressU),
-                  static_cast<std::uint32_t>(gfx::TextureAddress::Wrap));
+                  gfx::StateValue(gfx::TextureAddress::Wrap));
         EXPECT_EQ(stage(s, gfx::StageState::MipFilter),
-                  s == 0 ? linear : static_cast<std::uint32_t>(gfx::TextureFilter::None));
+                  s == 0 ? linear : gfx::StateValue(gfx::TextureFilter::None));
     }
     std::uint32_t ref = 0, func = 0, on = 0;
     device.GetRenderState(gfx::RenderState::AlphaRef, &ref);
     device.GetRenderState(gfx::RenderState::AlphaFunc, &func);
     device.GetRenderState(gfx::RenderState::AlphaTestEnable, &on);
     EXPECT_EQ(ref, 2u);
-    EXPECT_EQ(func, static_cast<std::uint32_t>(gfx::Compare::GreaterEqual));
+    EXPECT_EQ(func, gfx::StateValue(gfx::Compare::GreaterEqual));
     EXPECT_EQ(on, 1u);
 }
 

@@ -182,8 +182,8 @@ TEST(ShowWindowEvents, KeysAndCloseDoWhatTheWindowPromises) {
         bool postsQuit;
         std::uint32_t fillMode;  // after the event, starting from solid
     };
-    const auto solid = static_cast<std::uint32_t>(gfx::FillMode::Solid);
-    const auto wireframe = static_cast<std::uint32_t>(gfx::FillMode::Wireframe);
+    const auto solid = gfx::StateValue(gfx::FillMode::Solid);
+    const auto wireframe = gfx::StateValue(gfx::FillMode::Wireframe);
     const Case cases[] = {
         {{Kind::KeyDown, Key::Escape}, true, solid},
         {{Kind::CloseRequest, Key::Other}, true, solid},

@@ -114,13 +114,13 @@ TEST_P(BackendParity, AlphaTestComparesAlphaOnItsByteScale) {
     (*d)->SetRenderState(RenderState::AlphaRef, 0x80);
     for (const Case& c : cases) {
         (*d)->Clear(gfx::ClearTarget | gfx::ClearDepth, 0, 1.0f, 0);
-        (*d)->SetRenderState(RenderState::AlphaFunc, static_cast<std::uint32_t>(c.compare));
+        (*d)->SetRenderState(RenderState::AlphaFunc, c.compare);
         d->Quad(0, 0, 4, 4, c.alpha << 24 | 0x00FF00u);
         EXPECT_EQ(d->Rgb(1, 1) == 0x00FF00u, c.drawn)
             << "compare " << static_cast<int>(c.compare) << " alpha " << c.alpha;
         // A failing pixel writes no depth either: a farther quad still shows.
         d->Quad(0, 0, 4, 4, 0xFF0000FFu, 0.9f);
-        (*d)->SetRenderState(RenderState::AlphaFunc, static_cast<std::uint32_t>(Compare::Always));
+        (*d)->SetRenderState(RenderState::AlphaFunc, Compare::Always);
         d->Quad(0, 0, 4, 4, 0xFF0000FFu, 0.9f);
         EXPECT_EQ(d->Rgb(1, 1) == 0x0000FFu, !c.drawn);
     }
@@ -147,8 +147,8 @@ TEST_P(BackendParity, EachBlendFactorPairMixesAsDefined) {
         (*d)->SetRenderState(RenderState::AlphaBlendEnable, 0);
         d->Quad(0, 0, 4, 4, 0xFF2850A0u);
         (*d)->SetRenderState(RenderState::AlphaBlendEnable, 1);
-        (*d)->SetRenderState(RenderState::SrcBlend, static_cast<std::uint32_t>(c.source));
-        (*d)->SetRenderState(RenderState::DestBlend, static_cast<std::uint32_t>(c.dest));
+        (*d)->SetRenderState(RenderState::SrcBlend, c.source);
+        (*d)->SetRenderState(RenderState::DestBlend, c.dest);
         d->Quad(0, 0, 4, 4, 0x80C86400u);
         EXPECT_TRUE(test::Near(d->Pixel(1, 1), c.expected, 2))
             << std::hex << d->Rgb(1, 1) << " expected " << c.expected;
@@ -157,7 +157,7 @@ TEST_P(BackendParity, EachBlendFactorPairMixesAsDefined) {
 
 TEST_P(BackendParity, FlatShadingTakesTheFirstVertexOfListsAndFans) {
     MAKE_OR_SKIP(d, 16, 16);
-    (*d)->SetRenderState(RenderState::ShadeMode, static_cast<std::uint32_t>(gfx::ShadeMode::Flat));
+    (*d)->SetRenderState(RenderState::ShadeMode, gfx::ShadeMode::Flat);
     d->Triangles({{0, 0, 0.5f, 1, 0xFFFF0000, 0, 0},
                   {8, 0, 0.5f, 1, 0xFF00FF00, 0, 0},
                   {0, 8, 0.5f, 1, 0xFF0000FF, 0, 0}});
@@ -180,11 +180,11 @@ TEST_P(BackendParity, CullingRemovesTheNamedScreenWinding) {
                       {0, 8, 0.5f, 1, colour, 0, 0}});
     };
     (*d)->SetRenderState(RenderState::CullMode,
-                         static_cast<std::uint32_t>(gfx::CullMode::Clockwise));
+                         gfx::CullMode::Clockwise);
     clockwise(0xFFFF0000);
     EXPECT_EQ(d->Rgb(2, 2), 0u);
     (*d)->SetRenderState(RenderState::CullMode,
-                         static_cast<std::uint32_t>(gfx::CullMode::CounterClockwise));
+                         gfx::CullMode::CounterClockwise);
     clockwise(0xFF00FF00);
     EXPECT_EQ(d->Rgb(2, 2), 0x00FF00u);
 }
@@ -192,7 +192,7 @@ TEST_P(BackendParity, CullingRemovesTheNamedScreenWinding) {
 TEST_P(BackendParity, WireframeDrawsEdgesOnly) {
     MAKE_OR_SKIP(d, 32, 32);
     (*d)->SetRenderState(RenderState::FillMode,
-                         static_cast<std::uint32_t>(gfx::FillMode::Wireframe));
+                         gfx::FillMode::Wireframe);
     d->Quad(4, 4, 28, 28, 0xFFFFFFFF);
     EXPECT_EQ(d->Rgb(16, 10), 0u) << "inside stays empty";
     EXPECT_EQ(d->Rgb(16, 4), 0xFFFFFFu) << "top edge";
@@ -244,7 +244,7 @@ TEST_P(BackendParity, LitTorusMatchesTheReference) {
         m.power = 20.0f;
         d->SetMaterial(m);
         d->SetRenderState(RenderState::SpecularMaterialSource,
-                          static_cast<std::uint32_t>(gfx::MaterialSource::Material));
+                          gfx::MaterialSource::Material);
         gfx::Light light{};
         light.type = gfx::LightType::Point;
         light.diffuse = {1, 1, 1, 1};

@@ -68,7 +68,7 @@ class TestDevice {
         device_->Clear(gfx::ClearTarget | gfx::ClearDepth, 0, 1.0f, 0);
         // Untextured, unlit, no culling: drawing shows exactly the vertex colours.
         device_->SetRenderState(gfx::RenderState::CullMode,
-                                static_cast<std::uint32_t>(gfx::CullMode::None));
+                                gfx::CullMode::None);
         device_->SetRenderState(gfx::RenderState::Lighting, 0);
     }
     ~TestDevice() { device_->Release(); }
@@ -119,9 +119,9 @@ class TestDevice {
     void SetAdditive() {
         device_->SetRenderState(gfx::RenderState::AlphaBlendEnable, 1);
         device_->SetRenderState(gfx::RenderState::SrcBlend,
-                                static_cast<std::uint32_t>(gfx::Blend::One));
+                                gfx::Blend::One);
         device_->SetRenderState(gfx::RenderState::DestBlend,
-                                static_cast<std::uint32_t>(gfx::Blend::One));
+                                gfx::Blend::One);
     }
 
     // A texture whose every level is filled by fill(level, x, y).

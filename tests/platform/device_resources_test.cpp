@@ -196,7 +196,7 @@ TEST(DeviceThreads, APresenterWaitingForAnotherThreadDoesNotBlockItsCalls) {
     std::thread show([&] { device->Present(); });
     presenter.WaitUntilPresenting();
     device->SetRenderState(gfx::RenderState::FillMode,
-                           static_cast<std::uint32_t>(gfx::FillMode::Wireframe));
+                           gfx::FillMode::Wireframe);
     presenter.CallDone();
     show.join();
     EXPECT_TRUE(presenter.Released());

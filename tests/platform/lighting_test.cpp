@@ -25,7 +25,7 @@ struct Scene {
 std::uint32_t LitColour(const Scene& s) {
     TestDevice d;
     d->SetRenderState(RenderState::Lighting, 1);
-    d->SetRenderState(RenderState::ShadeMode, static_cast<std::uint32_t>(gfx::ShadeMode::Flat));
+    d->SetRenderState(RenderState::ShadeMode, gfx::ShadeMode::Flat);
     d->SetRenderState(RenderState::Ambient, s.globalAmbient);
     d->SetRenderState(RenderState::SpecularEnable, s.specularOn);
     gfx::Material m{};
@@ -89,7 +89,7 @@ TEST(Lighting, AttenuationAndRange) {
     for (float range : {100.0f, 5.0f}) {
         TestDevice d;
         d->SetRenderState(RenderState::Lighting, 1);
-        d->SetRenderState(RenderState::ShadeMode, static_cast<std::uint32_t>(gfx::ShadeMode::Flat));
+        d->SetRenderState(RenderState::ShadeMode, gfx::ShadeMode::Flat);
         gfx::Light light{};
         light.type = gfx::LightType::Point;
         light.diffuse = {1, 1, 1, 1};

@@ -12,14 +12,10 @@ using gfx::RenderState;
 using gfx::StageState;
 using gfx::TextureFilter;
 
-constexpr std::uint32_t U(auto v) {
-    return static_cast<std::uint32_t>(v);
-}
-
 void SetFilters(TestDevice& d, TextureFilter min, TextureFilter mag, TextureFilter mip) {
-    d->SetTextureStageState(0, StageState::MinFilter, U(min));
-    d->SetTextureStageState(0, StageState::MagFilter, U(mag));
-    d->SetTextureStageState(0, StageState::MipFilter, U(mip));
+    d->SetTextureStageState(0, StageState::MinFilter, min);
+    d->SetTextureStageState(0, StageState::MagFilter, mag);
+    d->SetTextureStageState(0, StageState::MipFilter, mip);
 }
 
 std::uint32_t Texel(std::uint32_t, std::uint32_t x, std::uint32_t y) {
@@ -36,7 +32,7 @@ TEST(PixelPipeline, TexelExactMappingWithTheHalfPixelOffset) {
         for (std::uint32_t y = 0; y < 16; ++y) {
             for (std::uint32_t x = 0; x < 16; ++x) {
                 ASSERT_TRUE(Near(d.Pixel(x, y), Texel(0, x, y), 0))
-                    << "filter " << U(filter) << " at " << x << "," << y;
+                    << "filter " << StateValue(filter) << " at " << x << "," << y;
             }
         }
         d->SetTexture(0, nullptr);
@@ -114,10 +110,10 @@ TEST(PixelPipeline, StageOpsAndTheUntexturedWhite) {
         gfx::Texture* t = d.MakeTexture(4, 1, [](auto, auto, auto) { return 0xFF4080C0u; });
         if (c.textured)
             d->SetTexture(0, t);
-        d->SetTextureStageState(0, StageState::ColourOp, U(c.op));
+        d->SetTextureStageState(0, StageState::ColourOp, c.op);
         d.Quad(0, 0, 8, 8, 0xFF806040);
         EXPECT_TRUE(Near(d.Pixel(2, 2), c.expected))
-            << "op " << U(c.op) << " " << std::hex << d.Pixel(2, 2);
+            << "op " << StateValue(c.op) << " " << std::hex << d.Pixel(2, 2);
         d->SetTexture(0, nullptr);
         t->Release();
     }
@@ -132,8 +128,8 @@ TEST(PixelPipeline, A4R4G4B4NibblesExpandTimesSeventeen) {
     EXPECT_EQ(d.Rgb(2, 2), 0xFF33CCu);
     // The alpha nibble 8 becomes 136: blended by source alpha over black.
     d->SetRenderState(RenderState::AlphaBlendEnable, 1);
-    d->SetRenderState(RenderState::SrcBlend, U(gfx::Blend::SourceAlpha));
-    d->SetRenderState(RenderState::DestBlend, U(gfx::Blend::Zero));
+    d->SetRenderState(RenderState::SrcBlend, gfx::Blend::SourceAlpha);
+    d->SetRenderState(RenderState::DestBlend, gfx::Blend::Zero);
     d->Clear(gfx::ClearTarget, 0, 1, 0);
     d.Quad(0, 0, 8, 8, 0xFFFFFFFF);
     EXPECT_TRUE(Near(d.Pixel(2, 2), 0x881B6D)) << std::hex << d.Pixel(2, 2);
@@ -146,7 +142,7 @@ TEST(PixelPipeline, SpecularAddsToTheColourButNotAlpha) {
     d->SetRenderState(RenderState::SpecularEnable, 1);
     d->SetRenderState(RenderState::AlphaTestEnable, 1);
     d->SetRenderState(RenderState::AlphaRef, 0x80);
-    d->SetRenderState(RenderState::AlphaFunc, U(gfx::Compare::GreaterEqual));
+    d->SetRenderState(RenderState::AlphaFunc, gfx::Compare::GreaterEqual);
     // Lit mesh vertices carry specular; a lighting-off mesh passes its own specular colour.
     std::uint32_t diffuse = 0x80C08040, specular = 0x00608020;
     d.MeshTriangles({{-1, 1, 0.5f, 0, 0, -1, diffuse, specular, 0, 0},
@@ -176,13 +172,13 @@ TEST(PixelPipeline, AlphaTestAgainstTheReference) {
         TestDevice d;
         d->SetRenderState(RenderState::AlphaTestEnable, 1);
         d->SetRenderState(RenderState::AlphaRef, 2);
-        d->SetRenderState(RenderState::AlphaFunc, U(c.func));
+        d->SetRenderState(RenderState::AlphaFunc, c.func);
         d.Quad(0, 0, 8, 8, c.alpha << 24 | 0xFFFFFF, 0.2f);
-        EXPECT_EQ(d.Rgb(2, 2) != 0, c.drawn) << U(c.func) << " alpha " << c.alpha;
+        EXPECT_EQ(d.Rgb(2, 2) != 0, c.drawn) << StateValue(c.func) << " alpha " << c.alpha;
         // A failing pixel writes no depth either: a farther quad still shows.
         d->SetRenderState(RenderState::AlphaTestEnable, 0);
         d.Quad(0, 0, 8, 8, 0xFF00FF00, 0.5f);
-        EXPECT_EQ(d.Rgb(2, 2) == 0x00FF00, !c.drawn) << U(c.func) << " alpha " << c.alpha;
+        EXPECT_EQ(d.Rgb(2, 2) == 0x00FF00, !c.drawn) << StateValue(c.func) << " alpha " << c.alpha;
     }
 }
 
@@ -201,7 +197,7 @@ TEST(PixelPipeline, DepthTestAndWrite) {
     d.Quad(0, 0, 8, 8, 0xFF102030, 0.9f);  // no test at all
     EXPECT_EQ(d.Rgb(2, 2), 0x102030u);
     d->SetRenderState(RenderState::ZEnable, 1);
-    d->SetRenderState(RenderState::ZFunc, U(gfx::Compare::Greater));
+    d->SetRenderState(RenderState::ZFunc, gfx::Compare::Greater);
     d.Quad(0, 0, 8, 8, 0xFF405060, 0.6f);
     EXPECT_EQ(d.Rgb(2, 2), 0x405060u);
 }
@@ -227,12 +223,12 @@ TEST(PixelPipeline, EveryBlendFactorPair) {
             TestDevice d;
             d->Clear(gfx::ClearTarget, 0xFF646464, 1, 0);
             d->SetRenderState(RenderState::AlphaBlendEnable, 1);
-            d->SetRenderState(RenderState::SrcBlend, U(sf));
-            d->SetRenderState(RenderState::DestBlend, U(df));
+            d->SetRenderState(RenderState::SrcBlend, sf);
+            d->SetRenderState(RenderState::DestBlend, df);
             d.Quad(0, 0, 8, 8, alpha << 24 | 0xC8C8C8);
             int expected = static_cast<int>(
                 std::min(255.0, std::round(source * factor(sf) + dest * factor(df))));
-            EXPECT_NEAR(Channel(d.Pixel(2, 2), 8), expected, 1) << U(sf) << "," << U(df);
+            EXPECT_NEAR(Channel(d.Pixel(2, 2), 8), expected, 1) << StateValue(sf) << "," << StateValue(df);
         }
     }
 }
@@ -305,11 +301,11 @@ TEST(PixelPipeline, QuickPathsMatchTheGeneralPipeline) {
                 d->SetTexture(0, t);
             SetFilters(d, c.filter, c.filter, c.mip);
             d->SetRenderState(RenderState::AlphaBlendEnable, 1);
-            d->SetRenderState(RenderState::SrcBlend, U(c.source));
-            d->SetRenderState(RenderState::DestBlend, U(c.dest));
+            d->SetRenderState(RenderState::SrcBlend, c.source);
+            d->SetRenderState(RenderState::DestBlend, c.dest);
             if (general) {
-                d->SetTextureStageState(1, StageState::ColourOp, U(gfx::TextureOp::SelectArg2));
-                d->SetTextureStageState(1, StageState::ColourArg2, U(gfx::TextureArg::Current));
+                d->SetTextureStageState(1, StageState::ColourOp, gfx::TextureOp::SelectArg2);
+                d->SetTextureStageState(1, StageState::ColourArg2, gfx::TextureArg::Current);
             }
             // A turned quad with texture coordinates beyond 0…1, so wrapping matters.
             float s = c.scale;

@@ -121,7 +121,7 @@ TEST(Rasteriser, CullingOfBothWindingsScreenAndMesh) {
     for (const auto& c : cases) {
         for (bool mesh : {false, true}) {
             TestDevice d;
-            d->SetRenderState(RenderState::CullMode, static_cast<std::uint32_t>(c.cull));
+            d->SetRenderState(RenderState::CullMode, c.cull);
             if (mesh) {
                 // Identity transforms: clip space, y up, so the screen winding flips.
                 MeshVertex a{-0.8f, 0.8f, 0.5f, 0, 0, -1, 0xFFFFFFFF, 0, 0, 0};
@@ -147,7 +147,7 @@ TEST(Rasteriser, CullingOfBothWindingsScreenAndMesh) {
 
 TEST(Rasteriser, FlatShadingTakesTheFirstVertexOfEachTriangle) {
     TestDevice d;
-    d->SetRenderState(RenderState::ShadeMode, static_cast<std::uint32_t>(gfx::ShadeMode::Flat));
+    d->SetRenderState(RenderState::ShadeMode, gfx::ShadeMode::Flat);
     d.Triangles({{0, 0, 0, 1, 0xFFFF0000, 0, 0},
                  {8, 0, 0, 1, 0xFF00FF00, 0, 0},
                  {0, 8, 0, 1, 0xFF0000FF, 0, 0}});
@@ -211,7 +211,7 @@ TEST(Rasteriser, TriangleThroughTheCameraIsClippedAtTheNearPlane) {
 
 TEST(Rasteriser, WireframeDrawsOnlyTheEdges) {
     TestDevice d;
-    d->SetRenderState(RenderState::FillMode, static_cast<std::uint32_t>(gfx::FillMode::Wireframe));
+    d->SetRenderState(RenderState::FillMode, gfx::FillMode::Wireframe);
     d.Quad(2, 2, 12, 12, 0xFFFFFFFF);
     EXPECT_EQ(d.Rgb(9, 5), 0u);  // inside either triangle
     EXPECT_EQ(d.Rgb(5, 9), 0u);
@@ -223,7 +223,7 @@ TEST(Rasteriser, WireframeDrawsOnlyTheEdges) {
     EXPECT_EQ(d.Rgb(6, 6), 0xFFFFFFu);   // the diagonal between the fan's two triangles
 
     // Culling applies to wireframe too.
-    d->SetRenderState(RenderState::CullMode, static_cast<std::uint32_t>(CullMode::Clockwise));
+    d->SetRenderState(RenderState::CullMode, CullMode::Clockwise);
     d->Clear(gfx::ClearTarget, 0, 1.0f, 0);
     d.Quad(2, 2, 12, 12, 0xFFFFFFFF);  // clockwise on screen
     for (std::uint32_t p : d.Pixels())

@@ -63,7 +63,7 @@ TEST(StateBlock, TexturesAndStageStatesSaveAndRestore) {
         d->BeginStateBlock();
         d->SetTexture(0, atlas);
         d->SetTextureStageState(0, gfx::StageState::ColourOp,
-                                static_cast<std::uint32_t>(gfx::TextureOp::SelectArg1));
+                                gfx::TextureOp::SelectArg1);
         d->EndStateBlock(block);
     }
     d->SetTexture(0, other);

@@ -159,7 +159,7 @@ class ClipSquare : public ::testing::Test {
         device.BeginScene();
         device.SetRenderState(gfx::RenderState::Lighting, 0);
         device.SetRenderState(gfx::RenderState::CullMode,
-                              static_cast<std::uint32_t>(gfx::CullMode::None));
+                              gfx::CullMode::None);
         BuildPlane(mesh, device, 1, 1);
         for (MeshVertex& vertex : mesh.workVertices) {
             vertex.position = {vertex.position.x * 2.0f, vertex.position.z * 2.0f, 0.5f};
@@ -192,11 +192,11 @@ TEST_F(ClipSquare, DrawsWholeTrianglesOnly) {
 }
 
 TEST_F(ClipSquare, CullModeIsSetToClockwiseUnlessKept) {
-    const auto none = static_cast<std::uint32_t>(gfx::CullMode::None);
+    const auto none = gfx::StateValue(gfx::CullMode::None);
     mesh.Draw(device, true);
     EXPECT_EQ(CullMode(device), none);
     mesh.Draw(device, false);
-    EXPECT_EQ(CullMode(device), static_cast<std::uint32_t>(gfx::CullMode::Clockwise));
+    EXPECT_EQ(CullMode(device), gfx::StateValue(gfx::CullMode::Clockwise));
 }
 
 // Not built: the world matrix is set, and nothing else happens (no draw, no cull change).
@@ -207,7 +207,7 @@ TEST_F(ClipSquare, UnbuiltMeshOnlySetsItsWorldMatrix) {
         Identity(unbuilt->world);
         unbuilt->world.m[3][2] = 0.25f;
         device.SetTransform(gfx::TransformKind::World, {});
-        const auto none = static_cast<std::uint32_t>(gfx::CullMode::None);
+        const auto none = gfx::StateValue(gfx::CullMode::None);
         device.SetRenderState(gfx::RenderState::CullMode, none);
         device.Clear(gfx::ClearTarget | gfx::ClearDepth, 0xFF000000, 1.0f, 0);
         unbuilt->Draw(device, false);
@@ -231,7 +231,7 @@ TEST_F(ClipSquare, MissingBuffersNeverFault) {
     mesh.UploadVertices();
     mesh.UploadIndices();
     EXPECT_EQ(CoveredAfterDraw(false), 0);
-    EXPECT_EQ(CullMode(device), static_cast<std::uint32_t>(gfx::CullMode::Clockwise));
+    EXPECT_EQ(CullMode(device), gfx::StateValue(gfx::CullMode::Clockwise));
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST(SceneLight, TurnsLightingOnWithFlatShading) {
     device.GetRenderState(gfx::RenderState::Lighting, &lighting);
     device.GetRenderState(gfx::RenderState::ShadeMode, &shade);
     EXPECT_EQ(lighting, 1u);
-    EXPECT_EQ(shade, static_cast<std::uint32_t>(gfx::ShadeMode::Flat));
+    EXPECT_EQ(shade, gfx::StateValue(gfx::ShadeMode::Flat));
 }
 
 }  // namespace

@@ -33,14 +33,6 @@ int Blue(std::uint32_t c) {
     return c & 0xFF;
 }
 
-void SetState(gfx::Device& device, gfx::RenderState state, std::uint32_t value) {
-    device.SetRenderState(state, value);
-}
-template <typename Enum>
-void SetState(gfx::Device& device, gfx::RenderState state, Enum value) {
-    device.SetRenderState(state, static_cast<std::uint32_t>(value));
-}
-
 struct Options {
     float partTime = 0.7f;
     bool specular = true;
@@ -56,10 +48,10 @@ class TorusImage : public ::testing::Test {
         BuildPlane(plane, device, 1, 1);
         // The start-up's material and states the torus relies on.
         app::SetMaterialFromColour(device, 0x101010);
-        SetState(device, gfx::RenderState::NormalizeNormals, 1u);
-        SetState(device, gfx::RenderState::AlphaRef, 2u);
-        SetState(device, gfx::RenderState::AlphaFunc, gfx::Compare::GreaterEqual);
-        SetState(device, gfx::RenderState::AlphaTestEnable, 1u);
+        device.SetRenderState(gfx::RenderState::NormalizeNormals, 1u);
+        device.SetRenderState(gfx::RenderState::AlphaRef, 2u);
+        device.SetRenderState(gfx::RenderState::AlphaFunc, gfx::Compare::GreaterEqual);
+        device.SetRenderState(gfx::RenderState::AlphaTestEnable, 1u);
     }
 
     // A square through the torus's centre, facing the eye, large enough to cut it whole.
@@ -86,21 +78,21 @@ class TorusImage : public ::testing::Test {
         app::SetLighting(device, true);
         app::SetCullMode(device, gfx::CullMode::None);
         SetSceneLight(device);
-        SetState(device, gfx::RenderState::SpecularMaterialSource, gfx::MaterialSource::Colour1);
+        device.SetRenderState(gfx::RenderState::SpecularMaterialSource, gfx::MaterialSource::Colour1);
         torus.world = EulerRotation(1.8707964f, options.partTime, 0.0f);
         torus.world.m[3][0] = -1.0f;
         torus.world.m[3][1] = -5.0f;
         torus.world.m[3][2] = -10.0f;
-        SetState(device, gfx::RenderState::ShadeMode, options.shade);
-        SetState(device, gfx::RenderState::SpecularEnable, options.specular ? 1u : 0u);
-        SetState(device, gfx::RenderState::ZEnable, 1u);
+        device.SetRenderState(gfx::RenderState::ShadeMode, options.shade);
+        device.SetRenderState(gfx::RenderState::SpecularEnable, options.specular ? 1u : 0u);
+        device.SetRenderState(gfx::RenderState::ZEnable, 1u);
         torus.Draw(device, options.keepCullMode);
     }
 
     void DrawPlane() {
         app::SetLighting(device, false);
         app::SetCullMode(device, gfx::CullMode::None);
-        SetState(device, gfx::RenderState::SpecularEnable, 0u);
+        device.SetRenderState(gfx::RenderState::SpecularEnable, 0u);
         plane.Draw(device, true);
     }
 

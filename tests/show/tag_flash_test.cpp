@@ -121,7 +121,7 @@ TEST(DrawTagFlash, LeavesBlendingLightingDepthAndCullingOff) {
     for (const Expect& e :
          {Expect{gfx::RenderState::AlphaBlendEnable, 0}, Expect{gfx::RenderState::Lighting, 0},
           Expect{gfx::RenderState::ZEnable, 0},
-          Expect{gfx::RenderState::CullMode, static_cast<std::uint32_t>(gfx::CullMode::None)}}) {
+          Expect{gfx::RenderState::CullMode, gfx::StateValue(gfx::CullMode::None)}}) {
         std::uint32_t value = 0xDEAD;
         rig.device->GetRenderState(e.state, &value);
         EXPECT_EQ(value, e.value) << static_cast<int>(e.state);

@@ -98,10 +98,10 @@ TEST(DrawWavePlane, DrawsWithLoggAndLeavesNoTextureBound) {
     EXPECT_GT(red, 0);
     std::uint32_t cull = 0;
     rig.device->GetRenderState(gfx::RenderState::CullMode, &cull);
-    EXPECT_EQ(cull, static_cast<std::uint32_t>(gfx::CullMode::CounterClockwise));
+    EXPECT_EQ(cull, gfx::StateValue(gfx::CullMode::CounterClockwise));
 
     rig.device->SetRenderState(gfx::RenderState::CullMode,
-                               static_cast<std::uint32_t>(gfx::CullMode::None));
+                               gfx::CullMode::None);
     // A white quad drawn next is not tinted by a texture left behind.
     text::DrawQuad(*rig.device, rig.scene.area, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFF);
     EXPECT_EQ(rig.Pixel(10, 10) & 0xFFFFFF, 0xFFFFFFu);

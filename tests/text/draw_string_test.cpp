@@ -241,16 +241,16 @@ TEST_F(DrawStringOnDevice, TheCallersStatesAreRestored) {
     device.CreateTexture(8, 8, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, &callers);
     device.SetTexture(0, callers);
     device.SetRenderState(gfx::RenderState::AlphaBlendEnable, 0);
-    device.SetRenderState(gfx::RenderState::SrcBlend, static_cast<std::uint32_t>(gfx::Blend::One));
+    device.SetRenderState(gfx::RenderState::SrcBlend, gfx::Blend::One);
     device.SetRenderState(gfx::RenderState::DestBlend,
-                          static_cast<std::uint32_t>(gfx::Blend::Zero));
+                          gfx::Blend::Zero);
     device.SetRenderState(gfx::RenderState::CullMode,
-                          static_cast<std::uint32_t>(gfx::CullMode::Clockwise));
+                          gfx::CullMode::Clockwise);
     device.SetRenderState(gfx::RenderState::ZEnable, 1);
     device.SetTextureStageState(0, gfx::StageState::ColourOp,
-                                static_cast<std::uint32_t>(gfx::TextureOp::SelectArg1));
+                                gfx::TextureOp::SelectArg1);
     device.SetTextureStageState(0, gfx::StageState::AlphaArg2,
-                                static_cast<std::uint32_t>(gfx::TextureArg::Current));
+                                gfx::TextureArg::Current);
 
     for (const char* text : {"", "Some text\nover two lines"}) {
         DrawString(rig.font, area, 0.5f, 0.1f, 1.0f, 0.075f, 0.075f, 0.0f, 0xFFFFFFFF, text, false);
@@ -265,20 +265,20 @@ TEST_F(DrawStringOnDevice, TheCallersStatesAreRestored) {
             return v;
         };
         EXPECT_EQ(state(gfx::RenderState::AlphaBlendEnable), 0u) << text;
-        EXPECT_EQ(state(gfx::RenderState::SrcBlend), static_cast<std::uint32_t>(gfx::Blend::One));
-        EXPECT_EQ(state(gfx::RenderState::DestBlend), static_cast<std::uint32_t>(gfx::Blend::Zero));
+        EXPECT_EQ(state(gfx::RenderState::SrcBlend), gfx::StateValue(gfx::Blend::One));
+        EXPECT_EQ(state(gfx::RenderState::DestBlend), gfx::StateValue(gfx::Blend::Zero));
         EXPECT_EQ(state(gfx::RenderState::CullMode),
-                  static_cast<std::uint32_t>(gfx::CullMode::Clockwise));
+                  gfx::StateValue(gfx::CullMode::Clockwise));
         EXPECT_EQ(state(gfx::RenderState::ZEnable), 1u);
         EXPECT_EQ(stage(gfx::StageState::ColourOp),
-                  static_cast<std::uint32_t>(gfx::TextureOp::SelectArg1));
+                  gfx::StateValue(gfx::TextureOp::SelectArg1));
         EXPECT_EQ(stage(gfx::StageState::AlphaArg2),
-                  static_cast<std::uint32_t>(gfx::TextureArg::Current));
+                  gfx::StateValue(gfx::TextureArg::Current));
     }
     // The caller's texture is bound again: a quad drawn now shows its (black) texels.
     rig.device->Clear(gfx::ClearTarget, 0xFF0000, 1.0f, 0);
     device.SetRenderState(gfx::RenderState::CullMode,
-                          static_cast<std::uint32_t>(gfx::CullMode::None));
+                          gfx::CullMode::None);
     device.SetRenderState(gfx::RenderState::ZEnable, 0);
     DrawQuad(device, area, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFF);
     EXPECT_EQ(rig.Pixels()[240 * 640 + 320] & 0xFFFFFF, 0u);

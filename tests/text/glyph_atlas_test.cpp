@@ -176,17 +176,17 @@ TEST(GlyphAtlas, TheTextStateIsAdditiveWithTheAtlasBound) {
     using gfx::RenderState;
     using gfx::StageState;
     EXPECT_EQ(state(RenderState::AlphaBlendEnable), 1u);
-    EXPECT_EQ(state(RenderState::SrcBlend), static_cast<std::uint32_t>(gfx::Blend::SourceAlpha));
-    EXPECT_EQ(state(RenderState::DestBlend), static_cast<std::uint32_t>(gfx::Blend::One));
-    EXPECT_EQ(state(RenderState::CullMode), static_cast<std::uint32_t>(gfx::CullMode::None));
+    EXPECT_EQ(state(RenderState::SrcBlend), gfx::StateValue(gfx::Blend::SourceAlpha));
+    EXPECT_EQ(state(RenderState::DestBlend), gfx::StateValue(gfx::Blend::One));
+    EXPECT_EQ(state(RenderState::CullMode), gfx::StateValue(gfx::CullMode::None));
     EXPECT_EQ(state(RenderState::ZEnable), 0u);
     EXPECT_EQ(state(RenderState::FogEnable), 0u);
-    EXPECT_EQ(stage(StageState::ColourOp), static_cast<std::uint32_t>(gfx::TextureOp::Modulate));
-    EXPECT_EQ(stage(StageState::ColourArg1), static_cast<std::uint32_t>(gfx::TextureArg::Texture));
-    EXPECT_EQ(stage(StageState::ColourArg2), static_cast<std::uint32_t>(gfx::TextureArg::Diffuse));
-    EXPECT_EQ(stage(StageState::AlphaOp), static_cast<std::uint32_t>(gfx::TextureOp::Modulate));
-    EXPECT_EQ(stage(StageState::AlphaArg1), static_cast<std::uint32_t>(gfx::TextureArg::Texture));
-    EXPECT_EQ(stage(StageState::AlphaArg2), static_cast<std::uint32_t>(gfx::TextureArg::Diffuse));
+    EXPECT_EQ(stage(StageState::ColourOp), gfx::StateValue(gfx::TextureOp::Modulate));
+    EXPECT_EQ(stage(StageState::ColourArg1), gfx::StateValue(gfx::TextureArg::Texture));
+    EXPECT_EQ(stage(StageState::ColourArg2), gfx::StateValue(gfx::TextureArg::Diffuse));
+    EXPECT_EQ(stage(StageState::AlphaOp), gfx::StateValue(gfx::TextureOp::Modulate));
+    EXPECT_EQ(stage(StageState::AlphaArg1), gfx::StateValue(gfx::TextureArg::Texture));
+    EXPECT_EQ(stage(StageState::AlphaArg2), gfx::StateValue(gfx::TextureArg::Diffuse));
 }
 
 TEST(GlyphAtlas, AFailedAtlasCreationReturnsItsErrorAndReleasesCleanly) {

@@ -23,7 +23,8 @@ constexpr std::uint32_t MaxPicturePixels = 4096u * 4096u;
 
 // Sets the record's dimensions, dataSize and pixels from its payload. Decoding stops where the
 // payload ends; pixels it does not reach stay 0 (transparent black), as do all pixels of an
-// unknown encoding and the last pixel of each literal row of an odd-width palette picture.
+// unknown encoding and the last pixel of each literal row of an odd-width palette picture
+// (pinned by PictureDecoderTest.OddWidthsLeaveTheLastPixelOfLiteralRows).
 void DecodePicture(AssetRecord& record);
 
 }  // namespace vesk::assets

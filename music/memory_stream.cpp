@@ -2,6 +2,7 @@
 #include "music/memory_stream.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -45,6 +46,7 @@ void Seek(void* handle, std::int64_t offset, int origin) {
             position = stream.length;
             break;
         default:
+            assert(!"the loader seeks from the start, the position or the end only");
             return;
     }
     // Beyond the end stops at the end; before the start (which reads could not survive) at 0.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -202,6 +203,7 @@ void Bounce(Fixed& position, bool& backward, Fixed overshoot, Fixed loopStart, F
 }
 
 void MixVoice(Voice& voice, std::int32_t rampFrames, float* block, std::int32_t frameCount) {
+    assert(voice.sample != nullptr);  // MixVoices skips idle voices
     const Sample& sample = *voice.sample;
     const std::uint64_t endSample =
         std::min<std::uint64_t>(static_cast<std::uint64_t>(sample.loopStart) + sample.loopLength,

@@ -45,7 +45,8 @@ Matrix4 EulerRotation(float ax, float ay, float az);
 
 // Left-handed perspective, depth near → 0 and far → 1. fieldOfView is horizontal; aspect is
 // height / width, and the vertical half-angle is the horizontal one times aspect (not the
-// usual arc-tangent relation: the show's framing depends on it).
+// usual arc-tangent relation: the show's framing depends on it; pinned by
+// Matrix4.PerspectiveUsesHorizontalFieldAndScaledHalfAngle).
 Matrix4 PerspectiveFov(float nearPlane, float farPlane, float fieldOfView, float aspect);
 
 // Left-handed view matrix looking from eye at target. When up is (nearly) parallel to the

@@ -1,6 +1,7 @@
 // Render state carries over between layers and frames, so the order of the layers is part of
 // the look: the floor of the very first part frame sees the device defaults, every later one
-// sees the lighting off and specular on that the torus and tubes leave behind.
+// sees the lighting off and specular on that the torus and tubes leave behind (pinned by
+// ShowThread.ClearsPurpleThroughTheTitleAndBlackAfter).
 #include "show/part_sequencer.h"
 
 #include "app/frame.h"

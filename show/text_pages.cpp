@@ -37,7 +37,8 @@ const PageTexts& TextPages() {
 
 TypedPage ComposeTextPage(PageState& state, double a, const std::string& text) {
     const auto n = static_cast<std::int64_t>(text.size());
-    // The rate is single precision: the page's timing depends on its rounding.
+    // The rate is single precision: the page's timing depends on its rounding (pinned by
+    // TypeTextPage.TypesAboutThirtyFiveCharactersASecondWithACursorByte).
     float r = 1.0f;
     std::int64_t k = n;
     if (n > 0) {

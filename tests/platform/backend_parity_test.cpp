@@ -206,17 +206,13 @@ TEST_P(BackendParity, RgbMode565QuantisesWrites) {
     MAKE_OR_SKIP(d, 16, 16, gfx::Format::R5G6B5);
     d->Quad(0, 0, 4, 4, 0xFF0F0F0F);
     std::uint32_t p = d->Rgb(1, 1);
-    // What is read back is a 5-6-5 colour widened again (how GPUs round the narrowing is
-    // their own), so 15 does not survive: 5 bits hold steps of about 8.2, 6 bits of 4.
-    auto widened5 = [](int c) {
-        for (int n = 0; n < 32; ++n)
-            if (c == ((n << 3) | (n >> 2)))
-                return true;
-        return false;
-    };
-    EXPECT_NE(p, 0x0F0F0Fu);
-    EXPECT_TRUE(widened5(test::Channel(p, 16)) && widened5(test::Channel(p, 0))) << std::hex << p;
-    EXPECT_TRUE(test::Near(p, 0x0F0F0F, 8)) << std::hex << p;
+    // What is read back is a 5-6-5 colour widened again, so 15 does not survive. The reference
+    // rounds (15 → 2 of 31 and 4 of 63, both widened to 16); a GPU may truncate instead (1 and
+    // 3, widened to 8 and 12): how GPUs narrow is their own.
+    if (GetParam() == Backend::Software)
+        EXPECT_EQ(p, 0x101010u) << std::hex << p;
+    else
+        EXPECT_TRUE(p == 0x101010u || p == 0x080C08u) << std::hex << p;
 }
 
 // The lit, specular torus of the show, rendered by the backend under test and by the

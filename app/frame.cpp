@@ -1,15 +1,8 @@
 #include "app/frame.h"
 
-#include <atomic>
-
 namespace vesk::app {
 
 namespace {
-
-// Written once by the show thread before it draws, read by the layers it calls.
-std::atomic<int> keptWidth{0};
-std::atomic<int> keptHeight{0};
-std::atomic<float> keptAspect{0.0f};
 
 std::uint32_t Bool(bool on) { return on ? 1u : 0u; }
 
@@ -59,15 +52,5 @@ void SetCullMode(gfx::Device& device, gfx::CullMode mode) {
 void SetLighting(gfx::Device& device, bool on) {
     device.SetRenderState(gfx::RenderState::Lighting, Bool(on));
 }
-
-void KeepViewport(const ShowViewport& viewport) {
-    keptWidth.store(viewport.width, std::memory_order_relaxed);
-    keptHeight.store(viewport.height, std::memory_order_relaxed);
-    keptAspect.store(viewport.aspect, std::memory_order_relaxed);
-}
-
-int ViewportWidth() { return keptWidth.load(std::memory_order_relaxed); }
-int ViewportHeight() { return keptHeight.load(std::memory_order_relaxed); }
-float ViewportAspect() { return keptAspect.load(std::memory_order_relaxed); }
 
 }  // namespace vesk::app

@@ -1,5 +1,4 @@
-// The frame bracket and the one-call render-state helpers every layer of the show uses, and the
-// viewport size the show thread keeps for screen-space drawing.
+// The frame bracket and the one-call render-state helpers every layer of the show uses.
 #pragma once
 
 #include <cstdint>
@@ -22,16 +21,5 @@ void SetAlphaBlend(gfx::Device& device, bool on);
 void SetAdditiveBlend(gfx::Device& device);
 void SetCullMode(gfx::Device& device, gfx::CullMode mode);
 void SetLighting(gfx::Device& device, bool on);
-
-// The viewport as the show thread read it at its start (pixels; aspect = height / width).
-struct ShowViewport {
-    int width = 0;
-    int height = 0;
-    float aspect = 0.0f;
-};
-void KeepViewport(const ShowViewport& viewport);
-int ViewportWidth();
-int ViewportHeight();
-float ViewportAspect();
 
 }  // namespace vesk::app

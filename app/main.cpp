@@ -1,6 +1,6 @@
 // The show's process entry: the display system, the setup window, the SDL show window and the
-// show thread. The one option picks the graphics device; the setup window makes every other
-// choice.
+// show thread on the steady clock with its music on the sound card. The one option picks the
+// graphics device; the setup window makes every other choice.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +8,10 @@
 #include "app/process.h"
 #include "app/setup_model.h"
 #include "data/embedded.h"
+#include "music/music_player.h"
+#include "platform/clock.h"
 #include "platform/display_system.h"
+#include "platform/sdl_wave_output.h"
 #include "platform/setup_window.h"
 #include "platform/stop_requests.h"
 #include "platform/x11_errors.h"
@@ -104,7 +107,11 @@ int main(int argc, char** argv) {
         vesk::platform::EndSetupWindow();
         return window;
     };
-    environment.showThread = vesk::show::RunShowThread;
+    vesk::platform::SteadyClock clock;
+    vesk::music::MusicDevices soundCard;
+    soundCard.waveOutput = &vesk::platform::SoundCard();
+    environment.clock = &clock;
+    environment.showThread = vesk::show::ShowThreadPlaying(&soundCard);
     const int code = vesk::app::RunProcess(environment);
     vesk::platform::ReleaseSdl();
     return code;

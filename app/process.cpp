@@ -69,7 +69,8 @@ void HandleShowWindowEvent(Display& display, const platform::WindowEvent& event)
 int RunProcess(const ProcessEnvironment& environment) {
     static ShowSignals processSignals;
     ShowSignals& signals = environment.signals ? *environment.signals : processSignals;
-    platform::Clock& clock = environment.clock ? *environment.clock : platform::ProcessClock();
+    platform::SteadyClock steadyClock;
+    platform::Clock& clock = environment.clock ? *environment.clock : steadyClock;
     // The font is made (and its file installed) before anything is shown.
     text::ShowFont();
 
@@ -106,7 +107,7 @@ int RunProcess(const ProcessEnvironment& environment) {
     }
 
     std::thread showThread(
-        [&] { environment.showThread(display, settings, signals); });
+        [&] { environment.showThread(display, settings, signals, clock); });
 
     while (true) {
         platform::WindowEvent event = display.window->NextEvent();

@@ -10,10 +10,10 @@
 
 namespace vesk::app {
 
-// The show thread's routine: draws every frame until the quit signal, then raises
-// showFinished (and only after that releases what it owns, such as the music player).
-using ShowThreadRoutine =
-    std::function<void(Display& display, const ShowSettings& settings, ShowSignals& signals)>;
+// The show thread's routine: draws every frame on the process's clock until the quit signal,
+// then raises showFinished (and only after that releases what it owns, such as the music player).
+using ShowThreadRoutine = std::function<void(Display& display, const ShowSettings& settings,
+                                             ShowSignals& signals, platform::Clock& clock)>;
 
 struct ProcessEnvironment {
     // Fills the settings from the display system's adapters and modes (null when the
@@ -24,7 +24,9 @@ struct ProcessEnvironment {
     std::function<std::unique_ptr<platform::DisplaySystem>()> openDisplaySystem;
     WindowOpener openWindow;
     ShowThreadRoutine showThread;
-    platform::Clock* clock = nullptr;  // for the message loop's sleep; null: the process clock
+    // The process's clock: the message loop sleeps on it and the show thread runs on it.
+    // Null: a steady clock.
+    platform::Clock* clock = nullptr;
     ShowSignals* signals = nullptr;    // null: the process's own
 };
 

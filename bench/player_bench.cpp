@@ -15,6 +15,7 @@
 
 #include "music/audio_output.h"
 #include "music/music_player.h"
+#include "music/virtual_output.h"
 #include "platform/clock.h"
 #include "platform/virtual_wave_output.h"
 #include "tests/support/xm_writer.h"
@@ -95,11 +96,10 @@ void BM_PlayerMinute(benchmark::State& state) {
         vesk::music::AudioOutput output;
         vesk::music::MusicDevices devices;
         devices.waveOutput = &device;
-        devices.clock = &clock;
         devices.output = &output;
         devices.pump = vesk::music::AudioPump::Manual;
         devices.startWaitSeconds = 0.0;
-        vesk::music::MusicPlayer player(module.data(), module.size(), devices);
+        vesk::music::MusicPlayer player(module.data(), module.size(), clock, devices);
         player.Start();
         vesk::music::PlayVirtualOutput(output, device, Minute);
     }

@@ -10,18 +10,13 @@
 #include "music/song.h"
 #include "music/stream_operations.h"
 #include "music/xm_loader.h"
-#include "platform/sdl_wave_output.h"
 #include "platform/thread_priority.h"
 
 namespace vesk::music {
 
 namespace {
 
-constexpr int BytesPerFrame = 4;  // left and right, 16-bit each
 constexpr auto PollInterval = std::chrono::milliseconds(5);
-
-// Defined before ShowOutput so that it is destroyed after it.
-platform::SdlWaveOutput SoundCardOutput;
 
 // The output whose audio is running, so that FreeSong can stop it before the song goes away.
 std::atomic<AudioOutput*> RunningOutput{nullptr};
@@ -50,8 +45,6 @@ void StoreRecord(BlockPosition& record, std::uint8_t orderIndex, std::uint8_t ro
 }  // namespace
 
 AudioOutput ShowOutput;
-
-platform::WaveOutput& SoundCard() { return SoundCardOutput; }
 
 AudioOutput::~AudioOutput() {
     if (currentSong != nullptr) {
@@ -193,23 +186,6 @@ void PumpAudio(AudioOutput& output) {
         std::int32_t heard = output.heardBlock.load(std::memory_order_relaxed) + 1;
         output.heardBlock.store(heard == output.blockCount ? 0 : heard, std::memory_order_release);
         output.busy.store(0);
-    }
-}
-
-void PlayVirtualOutput(AudioOutput& output, platform::VirtualWaveOutput& device,
-                       std::uint64_t frame, std::vector<std::uint8_t>* heard) {
-    if (output.currentSong == nullptr || output.blockFrames == 0) {
-        return;
-    }
-    for (;;) {
-        const std::uint64_t played = device.BytesPlayed() / BytesPerFrame;
-        if (played >= frame) {
-            return;
-        }
-        // Never more than a block between pumps, so no block is skipped however far it goes.
-        const std::uint64_t step = std::min<std::uint64_t>(frame - played, output.blockFrames);
-        device.Advance(step * BytesPerFrame, heard);
-        PumpAudio(output);
     }
 }
 

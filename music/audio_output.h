@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "music/replay_state.h"
-#include "platform/virtual_wave_output.h"
 #include "platform/wave_output.h"
 
 namespace vesk::music {
@@ -25,6 +24,8 @@ struct BlockPosition {
     std::uint8_t orderIndex = 0;
     std::uint8_t row = 0;
 };
+
+constexpr int BytesPerFrame = 4;  // left and right, 16-bit each
 
 // Frames per block: just over 20 ms, a multiple of 4 (884 at 44100 Hz).
 constexpr std::int32_t BlockFramesForRate(std::int32_t rate) {
@@ -79,9 +80,6 @@ struct AudioOutput {
 // The show's output.
 extern AudioOutput ShowOutput;
 
-// The sound card (SDL2 audio), the wave output the show plays through.
-platform::WaveOutput& SoundCard();
-
 // Opens `device` at `rate` (16-bit stereo), sizes the blocks, ring and ramp, and clears the
 // voices. False, with nothing sized, when the stream operations are not registered or the
 // device does not open.
@@ -102,12 +100,6 @@ void FillBlock(AudioOutput& output);
 // One poll of the audio thread: renders every block the device has finished playing since the
 // last poll, moving the heard block on by one for each. Does nothing while output is stopped.
 void PumpAudio(AudioOutput& output);
-
-// Plays a virtual wave output on to `frame` (counted from the start of output) a block at a time,
-// pumping after each step, exactly as a device and an audio thread that keeps up would. With
-// `heard`, the bytes played are appended to it. Only for AudioPump::Manual outputs.
-void PlayVirtualOutput(AudioOutput& output, platform::VirtualWaveOutput& device,
-                       std::uint64_t frame, std::vector<std::uint8_t>* heard = nullptr);
 
 // The record of the block being heard; false before output starts or after it stops.
 bool HeardBlockPosition(const AudioOutput& output, BlockPosition& position);

@@ -3,36 +3,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <mutex>
 
 #include "music/memory_stream.h"
 #include "music/replay.h"
 #include "music/song.h"
 #include "music/stream_operations.h"
+#include "music/virtual_output.h"
 #include "music/xm_loader.h"
 
 namespace vesk::music {
 
-namespace {
-
-std::mutex ProcessDevicesMutex;
-MusicDevices ProcessDevices;
-
-}  // namespace
-
-MusicDevices ProcessMusicDevices() {
-    std::lock_guard lock(ProcessDevicesMutex);
-    return ProcessDevices;
-}
-
-void SetProcessMusicDevices(const MusicDevices& devices) {
-    std::lock_guard lock(ProcessDevicesMutex);
-    ProcessDevices = devices;
-}
-
 MusicPlayer::MusicPlayer(const std::uint8_t* module, std::size_t byteCount,
-                         const MusicDevices& devices)
-    : clock_(devices.clock != nullptr ? devices.clock : &platform::ProcessClock()),
+                         platform::Clock& clock, const MusicDevices& devices)
+    : clock_(&clock),
       output_(devices.output != nullptr ? devices.output : &ShowOutput),
       startWaitSeconds_(devices.startWaitSeconds) {
     counterFrequency_ = clock_->CounterFrequency();
@@ -43,14 +26,12 @@ MusicPlayer::MusicPlayer(const std::uint8_t* module, std::size_t byteCount,
     lastCount_ = clockStart_;
     SetMemoryStreamModule(module, byteCount);
     RegisterStreamOperations(MemoryStreamOperations());
-    platform::WaveOutput& waveOutput =
-        devices.waveOutput != nullptr ? *devices.waveOutput : SoundCard();
     output_->pump = devices.pump;
     if (devices.pump == AudioPump::FollowClock) {
-        followedOutput_ = dynamic_cast<platform::VirtualWaveOutput*>(&waveOutput);
+        followedOutput_ = dynamic_cast<platform::VirtualWaveOutput*>(devices.waveOutput);
         output_->pump = AudioPump::Manual;
     }
-    if (!OpenOutput(*output_, waveOutput, OutputRate)) {
+    if (devices.waveOutput == nullptr || !OpenOutput(*output_, *devices.waveOutput, OutputRate)) {
         silent_ = 1;
     }
     song_ = LoadSong(nullptr);

@@ -12,6 +12,10 @@
 #include "platform/clock.h"
 #include "platform/wave_output.h"
 
+namespace vesk::platform {
+class VirtualWaveOutput;
+}
+
 namespace vesk::music {
 
 struct Song;
@@ -25,29 +29,25 @@ struct MusicPosition {
 
 inline constexpr std::int32_t OutputRate = 44100;
 
-// What a player plays through and times itself by. The show uses the defaults; tests and
-// vesk-capture install a virtual wave output and clock and pump the audio themselves.
+// What a player plays through. The show plays on the sound card; tests and vesk-capture give
+// a virtual wave output and pump the audio themselves.
 struct MusicDevices {
-    // Null: the sound card. AudioPump::FollowClock needs a VirtualWaveOutput here.
+    // Null: no sound card (silent mode). AudioPump::FollowClock needs a VirtualWaveOutput here.
     platform::WaveOutput* waveOutput = nullptr;
-    platform::Clock* clock = nullptr;            // null: the process clock
-    AudioOutput* output = nullptr;               // null: ShowOutput
+    AudioOutput* output = nullptr;  // null: ShowOutput
     AudioPump pump = AudioPump::Thread;
     // Start waits this long on the clock before the music begins (a virtual clock, which does
     // not move while start waits, is waited for in real time instead; captures set 0).
     double startWaitSeconds = 0.1;
 };
 
-// What a player created without explicit devices uses (the defaults unless a capture set them).
-MusicDevices ProcessMusicDevices();
-void SetProcessMusicDevices(const MusicDevices& devices);
-
 class MusicPlayer {
 public:
     // Registers the memory stream over `module` (which must outlive the player), opens the
     // output (silent mode when that fails) and loads the song (none when it does not load).
-    MusicPlayer(const std::uint8_t* module, std::size_t byteCount,
-                const MusicDevices& devices = ProcessMusicDevices());
+    // The player times itself by `clock`, which must outlive it.
+    MusicPlayer(const std::uint8_t* module, std::size_t byteCount, platform::Clock& clock,
+                const MusicDevices& devices);
     MusicPlayer(const MusicPlayer&) = delete;
     MusicPlayer& operator=(const MusicPlayer&) = delete;
     // Stops the audio, frees the song and closes the output.

@@ -15,8 +15,6 @@ SteadyTime::time_point Epoch() {
     return epoch;
 }
 
-std::atomic<Clock*> installedClock{nullptr};
-
 }  // namespace
 
 std::uint32_t SteadyClock::Milliseconds() {
@@ -42,13 +40,5 @@ std::uint32_t VirtualClock::Milliseconds() {
 std::uint64_t VirtualClock::Counter() {
     return static_cast<std::uint64_t>(std::floor(Seconds() * 1000000.0));
 }
-
-Clock& ProcessClock() {
-    static SteadyClock steady;
-    Clock* clock = installedClock.load(std::memory_order_acquire);
-    return clock ? *clock : steady;
-}
-
-void SetProcessClock(Clock* clock) { installedClock.store(clock, std::memory_order_release); }
 
 }  // namespace vesk::platform

@@ -49,8 +49,4 @@ private:
     std::atomic<double> seconds_;
 };
 
-// The clock the show uses (the steady clock unless a test or capture installed another).
-Clock& ProcessClock();
-void SetProcessClock(Clock* clock);  // null restores the steady clock
-
 }  // namespace vesk::platform

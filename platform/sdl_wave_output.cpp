@@ -41,7 +41,12 @@ void SayNoSound() {
                  SDL_GetError());
 }
 
+// Constant-initialized, so it is destroyed after every static output that may still play on it.
+constinit SdlWaveOutput SoundCardOutput;
+
 }  // namespace
+
+WaveOutput& SoundCard() { return SoundCardOutput; }
 
 bool SdlWaveOutput::Open(int sampleRate) {
     Close();

@@ -43,4 +43,7 @@ private:
     std::atomic<std::uint64_t> written_{0};  // notices from the player: orders its writes first
 };
 
+// The process's sound card: the wave output the show plays through.
+WaveOutput& SoundCard();
+
 }  // namespace vesk::platform

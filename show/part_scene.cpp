@@ -10,8 +10,8 @@ void DrawSceneString(const PartScene& scene, float x, float y, float charWidth, 
                      float spacing, std::uint32_t colour, const char* text) {
     if (scene.font == nullptr)
         return;
-    text::DrawString(*scene.font, scene.area, x, y, 1.0f, charWidth, charHeight, spacing, colour,
-                     text, false);
+    text::DrawString(*scene.font, scene.area, *scene.clock, x, y, 1.0f, charWidth, charHeight,
+                     spacing, colour, text, false);
 }
 
 gfx::Texture* SceneTexture(const PartScene& scene, assets::AssetTag tag) {

@@ -1,11 +1,12 @@
-// What the part layers draw with: the device, the font and screen area of the text, the texture
-// table, and the meshes and camera. The show thread fills one from the process's instances;
-// tests fill their own.
+// What the part layers draw with: the device, the font, clock and screen area of the text, the
+// texture table, and the meshes and camera. The show thread fills one from the process's
+// instances; tests fill their own.
 #pragma once
 
 #include <cstdint>
 
 #include "assets/texture_table.h"
+#include "platform/clock.h"
 #include "platform/gfx/device.h"
 #include "render/mesh.h"
 #include "render/scene_camera.h"
@@ -17,6 +18,7 @@ namespace vesk::show {
 struct PartScene {
     gfx::Device* device = nullptr;
     text::ScreenFont* font = nullptr;  // null: the layers draw no text
+    platform::Clock* clock = nullptr;  // the text's shimmer; needed with a font
     text::ScreenArea area;
     const assets::TextureTable* textures = nullptr;
     render::Mesh* tube = nullptr;

@@ -20,63 +20,65 @@ namespace vesk::show {
 
 namespace {
 
-void ReadViewport(gfx::Device& device) {
-    gfx::Viewport viewport{};
-    device.GetViewport(&viewport);
-    app::ShowViewport kept;
-    kept.width = static_cast<int>(viewport.width);
-    kept.height = static_cast<int>(viewport.height);
-    kept.aspect = static_cast<float>(kept.height) / static_cast<float>(kept.width);
-    app::KeepViewport(kept);
-    device.SetViewport(viewport);
-}
-
-// Where screen-space drawing lands: the kept viewport, cut off at the display mode's height.
-text::ScreenArea ShowScreenArea(const app::ShowSettings& settings) {
-    return {static_cast<float>(app::ViewportWidth()), static_cast<float>(app::ViewportHeight()),
+// Where screen-space drawing lands: the viewport, cut off at the display mode's height.
+text::ScreenArea ShowScreenArea(const ShowViewport& viewport, const app::ShowSettings& settings) {
+    return {static_cast<float>(viewport.width), static_cast<float>(viewport.height),
             static_cast<float>(settings.height)};
 }
 
-void DrawLoadingLine(text::ScreenFont* font, const text::ScreenArea& area, const char* line) {
-    if (font == nullptr) return;
-    text::DrawString(*font, area, 0.5f, 0.0f, 1.0f, 0.075f, 0.075f, 0.0f, 0xFFFFFFFF, line, false);
+void DrawLoadingLine(const ShowContext& context, const text::ScreenArea& area, const char* line) {
+    if (context.font == nullptr) return;
+    text::DrawString(*context.font, area, *context.clock, 0.5f, 0.0f, 1.0f, 0.075f, 0.075f, 0.0f,
+                     0xFFFFFFFF, line, false);
 }
 
-void DrawLoadingFrames(app::Display& display, text::ScreenFont* font,
-                       const text::ScreenArea& area) {
+void DrawLoadingFrames(const ShowContext& context, const text::ScreenArea& area) {
+    app::Display& display = *context.display;
     app::BeginFrame(display, 0);
     render::BuildShowMeshes(*display.device);
-    DrawLoadingLine(font, area, "generating mesh...");
+    DrawLoadingLine(context, area, "generating mesh...");
     app::EndFrame(display);
 
     app::BeginFrame(display, 0);
-    DrawLoadingLine(font, area, "* generated mesh\noptimizing mesh..");
+    DrawLoadingLine(context, area, "* generated mesh\noptimizing mesh..");
     app::EndFrame(display);
 
     app::BeginFrame(display, 0);
-    DrawLoadingLine(font, area, "* generated mesh\n* optimized mesh");
+    DrawLoadingLine(context, area, "* generated mesh\n* optimized mesh");
     app::EndFrame(display);
 }
 
 // The part layers draw with the process's meshes, camera and textures.
-PartScene ShowPartScene(app::Display& display, text::ScreenFont* font,
-                        const text::ScreenArea& area) {
+PartScene ShowPartScene(const ShowContext& context, const text::ScreenArea& area,
+                        const ShowViewport& viewport) {
     PartScene scene;
-    scene.device = display.device;
-    scene.font = font;
+    scene.device = context.display->device;
+    scene.font = context.font;
+    scene.clock = context.clock;
     scene.area = area;
     scene.textures = &assets::ShowTextures;
     scene.tube = &render::TubeMesh;
     scene.torus = &render::TorusMesh;
     scene.floor = &render::FloorMesh;
     scene.camera = render::ShowCamera.get();
-    scene.viewportAspect = app::ViewportAspect();
+    scene.viewportAspect = viewport.aspect;
     return scene;
 }
 
 }  // namespace
 
-void ShowThread(ShowContext& context, const music::MusicDevices* musicDevices) {
+ShowViewport ReadViewport(gfx::Device& device) {
+    gfx::Viewport viewport{};
+    device.GetViewport(&viewport);
+    ShowViewport read;
+    read.width = static_cast<int>(viewport.width);
+    read.height = static_cast<int>(viewport.height);
+    read.aspect = static_cast<float>(read.height) / static_cast<float>(read.width);
+    device.SetViewport(viewport);
+    return read;
+}
+
+void ShowThread(ShowContext& context) {
     app::Display& display = *context.display;
     platform::Clock& clock = *context.clock;
     app::ShowSignals& signals = *context.signals;
@@ -84,24 +86,22 @@ void ShowThread(ShowContext& context, const music::MusicDevices* musicDevices) {
 
     platform::VirtualWaveOutput quietOutput;
     music::MusicDevices devices;
-    if (musicDevices != nullptr) {
-        devices = *musicDevices;
+    if (context.music != nullptr) {
+        devices = *context.music;
     } else {
         devices.waveOutput = &quietOutput;
         devices.pump = music::AudioPump::FollowClock;
         devices.startWaitSeconds = 0.0;
     }
-    if (devices.clock == nullptr) {
-        devices.clock = &clock;  // the music's clock is the show's
-    }
     const std::span<const std::uint8_t> module = data::FindEmbedded("music.xm");
-    auto player = std::make_unique<music::MusicPlayer>(module.data(), module.size(), devices);
+    auto player =
+        std::make_unique<music::MusicPlayer>(module.data(), module.size(), clock, devices);
 
-    ReadViewport(*display.device);
-    const text::ScreenArea area = ShowScreenArea(*context.settings);
+    const ShowViewport viewport = ReadViewport(*display.device);
+    const text::ScreenArea area = ShowScreenArea(viewport, *context.settings);
     const TitleTexts titleTexts = ShowTitleTexts();
-    DrawLoadingFrames(display, context.font, area);
-    const PartScene partScene = ShowPartScene(display, context.font, area);
+    DrawLoadingFrames(context, area);
+    const PartScene partScene = ShowPartScene(context, area, viewport);
     const PageTexts& pages = TextPages();
     PartState parts;  // the show's one instance, kept for the whole show
 
@@ -113,7 +113,7 @@ void ShowThread(ShowContext& context, const music::MusicDevices* musicDevices) {
         const double t = clock.Seconds() - start;
         app::BeginFrame(display, t <= TitleEnd ? TitleClearColour : 0x000000u);
         if (t <= TitleEnd) {
-            DrawTitleSequence(*display.device, context.font, area, t, titleTexts);
+            DrawTitleSequence(*display.device, context.font, clock, area, t, titleTexts);
         } else {
             // The parts follow the block being heard.
             const music::MusicPosition position = player->MusicPosition();
@@ -126,16 +126,12 @@ void ShowThread(ShowContext& context, const music::MusicDevices* musicDevices) {
     player.reset();  // stops the audio thread and the wave output
 }
 
-void RunShowThread(app::Display& display, const app::ShowSettings& settings,
-                   app::ShowSignals& signals) {
-    ShowContext context;
-    context.display = &display;
-    context.settings = &settings;
-    context.signals = &signals;
-    context.clock = &platform::ProcessClock();
-    context.font = &text::ShowFont();
-    const music::MusicDevices musicDevices = music::ProcessMusicDevices();
-    ShowThread(context, &musicDevices);
+app::ShowThreadRoutine ShowThreadPlaying(const music::MusicDevices* music) {
+    return [music](app::Display& display, const app::ShowSettings& settings,
+                   app::ShowSignals& signals, platform::Clock& clock) {
+        ShowContext context{&display, &settings, &signals, &clock, &text::ShowFont(), music};
+        ShowThread(context);
+    };
 }
 
 }  // namespace vesk::show

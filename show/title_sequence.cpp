@@ -34,12 +34,14 @@ void DrawGrid(gfx::Device& device, const text::ScreenArea& area, double t) {
     }
 }
 
-void DrawLine(text::ScreenFont& font, const text::ScreenArea& area, const std::string& line,
-              float y, float fade, float height) {
+void DrawLine(text::ScreenFont& font, platform::Clock& clock, const text::ScreenArea& area,
+              const std::string& line, float y, float fade, float height) {
     const float w = 0.075f * fade;
     const std::uint32_t colour = FadeColour(fade);
-    text::DrawString(font, area, 0.5f, y, 1.0f, w, height, 0.0f, colour, line.c_str(), false);
-    text::DrawString(font, area, 0.5f, y, 1.0f, 0.075f, height, 0.0f, colour, line.c_str(), false);
+    text::DrawString(font, area, clock, 0.5f, y, 1.0f, w, height, 0.0f, colour, line.c_str(),
+                     false);
+    text::DrawString(font, area, clock, 0.5f, y, 1.0f, 0.075f, height, 0.0f, colour, line.c_str(),
+                     false);
 }
 
 }  // namespace
@@ -62,15 +64,15 @@ GridQuad TitleGridQuad(float u, float v, double t) {
             0xFF000000u | red << 16 | green << 8 | blue};
 }
 
-void DrawTitleSequence(gfx::Device& device, text::ScreenFont* font, const text::ScreenArea& area,
-                       double t, const TitleTexts& texts) {
+void DrawTitleSequence(gfx::Device& device, text::ScreenFont* font, platform::Clock& clock,
+                       const text::ScreenArea& area, double t, const TitleTexts& texts) {
     DrawGrid(device, area, t);
     if (font == nullptr)
         return;
 
     const float title = Fade(t, 0.0);
-    DrawLine(*font, area, texts.title, 0.3f, title, 0.075f);
-    text::DrawString(*font, area, 0.5f, 0.3f, 1.0f, 0.075f * title, 0.075f * title, 0.0f,
+    DrawLine(*font, clock, area, texts.title, 0.3f, title, 0.075f);
+    text::DrawString(*font, area, clock, 0.5f, 0.3f, 1.0f, 0.075f * title, 0.075f * title, 0.0f,
                      FadeColour(title), texts.title.c_str(), false);
 
     // Strictly after 3 s and 7 s.
@@ -83,9 +85,9 @@ void DrawTitleSequence(gfx::Device& device, text::ScreenFont* font, const text::
         if (!(t > line.since))
             continue;
         const float fade = Fade(t, line.since);
-        DrawLine(*font, area, line.text, line.y, fade, 0.125f);
-        text::DrawString(*font, area, 0.5f, line.y, 1.0f, 0.075f * fade, 0.125f * fade, 0.0f,
-                         FadeColour(fade), line.text.c_str(), false);
+        DrawLine(*font, clock, area, line.text, line.y, fade, 0.125f);
+        text::DrawString(*font, area, clock, 0.5f, line.y, 1.0f, 0.075f * fade, 0.125f * fade,
+                         0.0f, FadeColour(fade), line.text.c_str(), false);
     }
 }
 

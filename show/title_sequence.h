@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/gfx/device.h"
 #include "text/screen_font.h"
 #include "text/screen_vertex.h"
@@ -33,8 +34,8 @@ struct GridQuad {
 GridQuad TitleGridQuad(float u, float v, double t);
 
 // Draws the whole title sequence for ShowTime t: the grid with the device's current states,
-// then the lines with the font (none when font is null).
-void DrawTitleSequence(gfx::Device& device, text::ScreenFont* font, const text::ScreenArea& area,
-                       double t, const TitleTexts& texts);
+// then the lines with the font (none when font is null), shimmering on the clock.
+void DrawTitleSequence(gfx::Device& device, text::ScreenFont* font, platform::Clock& clock,
+                       const text::ScreenArea& area, double t, const TitleTexts& texts);
 
 }  // namespace vesk::show

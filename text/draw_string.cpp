@@ -1,14 +1,13 @@
 #include "text/draw_string.h"
 
-#include "platform/clock.h"
 #include "text/string_layout.h"
 #include "text/text_batch.h"
 
 namespace vesk::text {
 
-int DrawString(ScreenFont& font, const ScreenArea& area, float x, float y, float z, float charWidth,
-               float charHeight, float spacing, std::uint32_t colour, const char* text,
-               bool leftAligned) {
+int DrawString(ScreenFont& font, const ScreenArea& area, platform::Clock& clock, float x, float y,
+               float z, float charWidth, float charHeight, float spacing, std::uint32_t colour,
+               const char* text, bool leftAligned) {
     // Without an atlas there is nothing to draw with.
     if (font.device == nullptr || font.atlas == nullptr || font.textVertexBuffer == nullptr ||
         font.savedState == 0 || font.textState == 0) {
@@ -16,7 +15,7 @@ int DrawString(ScreenFont& font, const ScreenArea& area, float x, float y, float
     }
     gfx::Device& device = *font.device;
     // Seconds of the millisecond clock; it only drives the shimmer.
-    const float time = static_cast<float>(platform::ProcessClock().Milliseconds() * 0.001);
+    const float time = static_cast<float>(clock.Milliseconds() * 0.001);
 
     device.CaptureStateBlock(font.savedState);
     device.ApplyStateBlock(font.textState);

@@ -126,9 +126,9 @@ bool FaceFileHolds(const char* family, int pixelHeight, bool bold, bool italic,
     return !file.empty() && Compare(file, bytes) == Existing::Ours;
 }
 
-FontInstallation InstallFont() {
+FontInstallation InstallFont(platform::Clock& clock) {
     return InstallFont(data::FindEmbedded(std::string("font/") + FontFileName),
-                       platform::UserFontFolder(), platform::ProcessClock());
+                       platform::UserFontFolder(), clock);
 }
 
 }  // namespace vesk::text

@@ -27,8 +27,8 @@ struct FontInstallation {
 FontInstallation InstallFont(std::span<const std::uint8_t> fontFile,
                              const std::filesystem::path& folder, platform::Clock& clock);
 
-// The show's: the embedded font, the user's fonts folder, the process clock.
-FontInstallation InstallFont();
+// The show's: the embedded font and the user's fonts folder.
+FontInstallation InstallFont(platform::Clock& clock);
 
 // The file the text renderer would draw the family in, at that size and style, holds exactly
 // these bytes. `found` is set to that file's path (empty when none is matched).

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data/embedded.h"
+#include "platform/clock.h"
 #include "platform/glyph_rasteriser.h"
 #include "text/install_font.h"
 
@@ -52,7 +53,9 @@ ScreenFont MakeShowFont() {
 }  // namespace
 
 ScreenFont::ScreenFont(const char* face, std::uint32_t points, std::uint32_t style) {
-    InstallFont();
+    // The pause after a first install is real time: the text renderer's moment to take it in.
+    platform::SteadyClock clock;
+    InstallFont(clock);
     Keep(*this, face, points, style);
 }
 

@@ -27,6 +27,12 @@ using Kind = platform::WindowEvent::Kind;
 constexpr int StartupPresents = 2;  // the blank swap chain
 constexpr int LoadingFrames = 3;
 
+// The show thread as the program starts it, with its music on a quiet virtual output.
+void RunQuietShow(Display& display, const ShowSettings& settings, ShowSignals& signals,
+                  platform::Clock& clock) {
+    show::ShowThreadPlaying(nullptr)(display, settings, signals, clock);
+}
+
 // An environment whose window is a scripted one the test keeps a pointer to.
 struct ScriptedProcess {
     ScriptedProcess() {
@@ -41,7 +47,7 @@ struct ScriptedProcess {
             if (prepareWindow) prepareWindow(*window);
             return made;
         };
-        environment.showThread = show::RunShowThread;
+        environment.showThread = RunQuietShow;
         environment.signals = &signals;
     }
 
@@ -88,7 +94,8 @@ TEST(Process, NoWindowMeansNoDeviceExitCodeMinusOneAndNoShowThread) {
     process.environment.openWindow = [](const platform::WindowOptions&) {
         return std::unique_ptr<platform::ShowWindow>();
     };
-    process.environment.showThread = [&](Display&, const ShowSettings&, ShowSignals&) {
+    process.environment.showThread = [&](Display&, const ShowSettings&, ShowSignals&,
+                                         platform::Clock&) {
         showThreadRan = true;
     };
     EXPECT_EQ(RunProcess(process.environment), -1);
@@ -113,8 +120,8 @@ TEST(Process, TheStopWaitsForTheShowThreadToReleaseWhatItOwns) {
     ScriptedProcess process;
     std::atomic<bool> released{false};
     process.environment.showThread = [&](Display& display, const ShowSettings& settings,
-                                         ShowSignals& signals) {
-        show::RunShowThread(display, settings, signals);
+                                         ShowSignals& signals, platform::Clock& clock) {
+        RunQuietShow(display, settings, signals, clock);
         // Stands for the music player's destruction after showFinished.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         released = true;
@@ -132,8 +139,8 @@ TEST(Process, TheDisplayOutlivesTheShowThread) {
     ScriptedProcess process;
     std::atomic<bool> displayThereAtTheEnd{false};
     process.environment.showThread = [&](Display& display, const ShowSettings& settings,
-                                         ShowSignals& signals) {
-        show::RunShowThread(display, settings, signals);
+                                         ShowSignals& signals, platform::Clock& clock) {
+        RunQuietShow(display, settings, signals, clock);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         displayThereAtTheEnd = display.device != nullptr && display.window != nullptr;
     };
@@ -149,7 +156,8 @@ TEST(Process, StartUpBuildsTheCosineTableAndParsesTheEmbeddedArchive) {
     assets::ShowArchive.records.clear();
     ScriptedProcess process;
     bool readyForTheShow = false;
-    process.environment.showThread = [&](Display&, const ShowSettings&, ShowSignals& signals) {
+    process.environment.showThread = [&](Display&, const ShowSettings&, ShowSignals& signals,
+                                         platform::Clock&) {
         readyForTheShow = assets::CosineTable[0] == 255 && assets::CosineTable[128] == 0 &&
                           assets::FindAsset(assets::ShowArchive, assets::MakeAssetTag("CIRC"));
         signals.showFinished.store(1);
@@ -226,9 +234,9 @@ TEST(Process, FullscreenHidesTheCursor) {
         window.Push({Kind::KeyDown, Key::Escape});
     };
     process.environment.showThread = [&](Display& display, const ShowSettings& settings,
-                                         ShowSignals& signals) {
+                                         ShowSignals& signals, platform::Clock& clock) {
         visibleAtStop = static_cast<ScriptedShowWindow*>(display.window.get())->CursorVisible();
-        show::RunShowThread(display, settings, signals);
+        RunQuietShow(display, settings, signals, clock);
     };
     EXPECT_EQ(RunProcess(process.environment), 1);
     EXPECT_FALSE(visibleAtStop);

@@ -14,6 +14,7 @@
 #include "music/replay.h"
 #include "music/song.h"
 #include "music/stream_operations.h"
+#include "music/virtual_output.h"
 #include "music/xm_loader.h"
 #include "tests/support/xm_writer.h"
 

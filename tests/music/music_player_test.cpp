@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/embedded.h"
+#include "music/virtual_output.h"
 #include "platform/virtual_wave_output.h"
 #include "tests/support/xm_writer.h"
 
@@ -46,7 +47,6 @@ struct Rig {
 
     explicit Rig(AudioPump pump, platform::WaveOutput* wave = nullptr) {
         devices.waveOutput = wave != nullptr ? wave : &device;
-        devices.clock = &clock;
         devices.output = &output;
         devices.pump = pump;
         devices.startWaitSeconds = 0.0;
@@ -55,7 +55,7 @@ struct Rig {
 
 TEST(MusicPlayer, PositionIsZeroBeforeStartAndFollowsTheHeardBlockAfter) {
     Rig rig(AudioPump::Manual);
-    MusicPlayer player(rig.module.data(), rig.module.size(), rig.devices);
+    MusicPlayer player(rig.module.data(), rig.module.size(), rig.clock, rig.devices);
     ASSERT_FALSE(player.Silent());
     ASSERT_NE(player.LoadedSong(), nullptr);
     EXPECT_EQ(player.MusicPosition(), (music::MusicPosition{0, 0}));
@@ -75,7 +75,7 @@ TEST(MusicPlayer, PositionIsZeroBeforeStartAndFollowsTheHeardBlockAfter) {
 TEST(MusicPlayer, SilentModePlaysTheReplayUnheardOnTheClock) {
     platform::FailingWaveOutput noSoundCard;
     Rig rig(AudioPump::Thread, &noSoundCard);
-    MusicPlayer player(rig.module.data(), rig.module.size(), rig.devices);
+    MusicPlayer player(rig.module.data(), rig.module.size(), rig.clock, rig.devices);
     ASSERT_TRUE(player.Silent());
     rig.clock.Set(3.0);
     EXPECT_EQ(player.MusicPosition(), (music::MusicPosition{0, 0}));
@@ -103,10 +103,10 @@ TEST(MusicPlayer, SilentModeReportsWhatASoundCardWouldOnEveryPassOfTheShowsModul
     platform::VirtualClock heardClock;
     AudioOutput silentOutput;
     AudioOutput heardOutput;
-    MusicDevices silentDevices{&noSoundCard, &silentClock, &silentOutput, AudioPump::Thread, 0.0};
-    MusicDevices heardDevices{&soundCard, &heardClock, &heardOutput, AudioPump::FollowClock, 0.0};
-    MusicPlayer silent(module.data(), module.size(), silentDevices);
-    MusicPlayer heard(module.data(), module.size(), heardDevices);
+    MusicDevices silentDevices{&noSoundCard, &silentOutput, AudioPump::Thread, 0.0};
+    MusicDevices heardDevices{&soundCard, &heardOutput, AudioPump::FollowClock, 0.0};
+    MusicPlayer silent(module.data(), module.size(), silentClock, silentDevices);
+    MusicPlayer heard(module.data(), module.size(), heardClock, heardDevices);
     ASSERT_TRUE(silent.Silent());
     ASSERT_FALSE(heard.Silent());
     silent.Start();
@@ -135,7 +135,7 @@ TEST(MusicPlayer, ModuleThatDoesNotLoadPlaysNothingAndStillClosesTheDevice) {
     Rig rig(AudioPump::Manual);
     std::vector<std::uint8_t> notAModule(400, 0x41);
     {
-        MusicPlayer player(notAModule.data(), notAModule.size(), rig.devices);
+        MusicPlayer player(notAModule.data(), notAModule.size(), rig.clock, rig.devices);
         EXPECT_FALSE(player.Silent());
         EXPECT_EQ(player.LoadedSong(), nullptr);
         player.Start();
@@ -150,7 +150,7 @@ TEST(MusicPlayer, DestroyRightAfterStartStopsTheAudioThreadCleanly) {
     for (int run = 0; run < 20; ++run) {
         Rig rig(AudioPump::Thread);
         {
-            MusicPlayer player(rig.module.data(), rig.module.size(), rig.devices);
+            MusicPlayer player(rig.module.data(), rig.module.size(), rig.clock, rig.devices);
             player.Start();
             if (run % 2) {
                 rig.device.Advance(50 * B * 4);  // give the thread something to do
@@ -165,7 +165,7 @@ TEST(MusicPlayer, DestroyRightAfterStartStopsTheAudioThreadCleanly) {
 
 TEST(MusicPlayer, FollowingTheClockPlaysTheVirtualOutputUpToTheShowTime) {
     Rig rig(AudioPump::FollowClock);
-    MusicPlayer player(rig.module.data(), rig.module.size(), rig.devices);
+    MusicPlayer player(rig.module.data(), rig.module.size(), rig.clock, rig.devices);
     player.Start();
     rig.clock.Set(10.0);  // a jump of five rings: every block in between is still refilled
     EXPECT_EQ(player.MusicPosition(), (music::MusicPosition{1, 40}));  // 104 rows

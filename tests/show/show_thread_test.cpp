@@ -6,7 +6,6 @@
 
 #include <vector>
 
-#include "app/frame.h"
 #include "platform/presenter.h"
 
 namespace vesk::show {
@@ -143,18 +142,14 @@ TEST(ShowThread, BackgroundModeSleepsOnlyWhenWindowed) {
     }
 }
 
-TEST(ShowThread, KeepsTheViewportSize) {
-    platform::MemoryPresenter frames;
-    Rig rig(&frames);
-    platform::VirtualClock clock;
-    rig.signals.quitRequested.store(1);
+TEST(ShowThread, ReadsTheViewportSize) {
+    Rig rig(nullptr);
 
-    ShowContext context{&rig.display, &rig.settings, &rig.signals, &clock};
-    ShowThread(context);
+    const ShowViewport viewport = ReadViewport(*rig.display.device);
 
-    EXPECT_EQ(app::ViewportWidth(), 64);
-    EXPECT_EQ(app::ViewportHeight(), 48);
-    EXPECT_FLOAT_EQ(app::ViewportAspect(), 0.75f);
+    EXPECT_EQ(viewport.width, 64);
+    EXPECT_EQ(viewport.height, 48);
+    EXPECT_FLOAT_EQ(viewport.aspect, 0.75f);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ struct Frame {
     std::vector<std::uint32_t> Draw(double t) {
         device->BeginScene();
         device->Clear(gfx::ClearTarget | gfx::ClearDepth, TitleClearColour, 1.0f, 0);
-        DrawTitleSequence(*device, &font, Area, t, ShowTitleTexts());
+        DrawTitleSequence(*device, &font, clock, Area, t, ShowTitleTexts());
         device->EndScene();
         std::vector<std::uint32_t> pixels(Width * Height);
         device->ReadBackBuffer(pixels.data());
@@ -52,6 +52,7 @@ struct Frame {
     }
     gfx::Device* device;
     text::ScreenFont font;
+    platform::VirtualClock clock;
 };
 
 TEST(TitleGrid, QuadsFollowTheColourFormula) {

@@ -198,20 +198,18 @@ Ink InkOf(const std::vector<std::uint32_t>& pixels, int width) {
 class DrawStringOnDevice : public ::testing::Test {
   protected:
     void SetUp() override {
-        platform::SetProcessClock(&clock);
         ASSERT_EQ(rig.result, gfx::Result::Ok);
         rig.device->BeginScene();
         rig.device->Clear(gfx::ClearTarget | gfx::ClearDepth, 0, 1.0f, 0);
     }
-    void TearDown() override { platform::SetProcessClock(nullptr); }
-
     platform::VirtualClock clock{12.25};
     FontRig rig{16};
     const ScreenArea area{640.0f, 480.0f, 480.0f};
 };
 
 TEST_F(DrawStringOnDevice, WhiteTextLightsPixelsAroundItsAnchor) {
-    DrawString(rig.font, area, 0.5f, 0.5f, 1.0f, 0.075f, 0.075f, 0.0f, 0xFFFFFFFF, "HELLO", false);
+    DrawString(rig.font, area, clock, 0.5f, 0.5f, 1.0f, 0.075f, 0.075f, 0.0f, 0xFFFFFFFF, "HELLO",
+               false);
     const Ink ink = InkOf(rig.Pixels(), 640);
     EXPECT_GT(ink.pixels, 200);
     EXPECT_GE(ink.minY, 239);
@@ -224,11 +222,11 @@ TEST_F(DrawStringOnDevice, EveryGlyphOfALongStringIsDrawn) {
     // 51 glyphs need two batches; the last one must still reach the screen. The spacing keeps
     // the glyphs 6.4 pixels apart, so the last one lands clear of the others whatever its width.
     const std::string text(51, 'I');
-    DrawString(rig.font, area, 0.0f, 0.0f, 1.0f, 0.02f, 0.05f, 0.5f, 0xFFFFFFFF, text.c_str(),
-               true);
+    DrawString(rig.font, area, clock, 0.0f, 0.0f, 1.0f, 0.02f, 0.05f, 0.5f, 0xFFFFFFFF,
+               text.c_str(), true);
     const Ink all = InkOf(rig.Pixels(), 640);
     rig.device->Clear(gfx::ClearTarget, 0, 1.0f, 0);
-    DrawString(rig.font, area, 0.0f, 0.0f, 1.0f, 0.02f, 0.05f, 0.5f, 0xFFFFFFFF,
+    DrawString(rig.font, area, clock, 0.0f, 0.0f, 1.0f, 0.02f, 0.05f, 0.5f, 0xFFFFFFFF,
                text.substr(0, 50).c_str(), true);
     const Ink fifty = InkOf(rig.Pixels(), 640);
     EXPECT_GT(all.maxX, fifty.maxX);
@@ -253,7 +251,8 @@ TEST_F(DrawStringOnDevice, TheCallersStatesAreRestored) {
                                 gfx::TextureArg::Current);
 
     for (const char* text : {"", "Some text\nover two lines"}) {
-        DrawString(rig.font, area, 0.5f, 0.1f, 1.0f, 0.075f, 0.075f, 0.0f, 0xFFFFFFFF, text, false);
+        DrawString(rig.font, area, clock, 0.5f, 0.1f, 1.0f, 0.075f, 0.075f, 0.0f, 0xFFFFFFFF, text,
+                   false);
         auto state = [&](gfx::RenderState s) {
             std::uint32_t v = 0;
             device.GetRenderState(s, &v);
@@ -288,7 +287,8 @@ TEST_F(DrawStringOnDevice, TheCallersStatesAreRestored) {
 
 TEST_F(DrawStringOnDevice, WithoutAnAtlasNothingIsDrawn) {
     ReleaseGlyphAtlas(rig.font);
-    DrawString(rig.font, area, 0.5f, 0.5f, 1.0f, 0.075f, 0.075f, 0.0f, 0xFFFFFFFF, "HELLO", false);
+    DrawString(rig.font, area, clock, 0.5f, 0.5f, 1.0f, 0.075f, 0.075f, 0.0f, 0xFFFFFFFF, "HELLO",
+               false);
     EXPECT_EQ(InkOf(rig.Pixels(), 640).pixels, 0);
 }
 

@@ -79,8 +79,7 @@ TEST(InstallFont, FirstRunWritesAndPausesSecondRunOnlyRegisters) {
     std::filesystem::remove_all(folder);
 
     PauseClock clock;
-    platform::SetProcessClock(&clock);
-    const FontInstallation first = InstallFont();
+    const FontInstallation first = InstallFont(clock);
     const std::filesystem::path file = folder / "AsseenonTV.ttf";
     EXPECT_FALSE(first.found);
     EXPECT_TRUE(first.written);
@@ -106,8 +105,7 @@ TEST(InstallFont, FirstRunWritesAndPausesSecondRunOnlyRegisters) {
     EXPECT_FALSE(FaceFileHolds("As seen on TV", 21, true, false, other));
 
     const auto writtenAt = std::filesystem::last_write_time(file);
-    const FontInstallation second = InstallFont();
-    platform::SetProcessClock(nullptr);
+    const FontInstallation second = InstallFont(clock);
     EXPECT_TRUE(second.found);
     EXPECT_FALSE(second.foreign);
     EXPECT_FALSE(second.written);

@@ -41,9 +41,9 @@ std::vector<Written> Capture(std::vector<ScheduledFrame> schedule, int* exitCode
         return std::unique_ptr<platform::ShowWindow>(std::make_unique<CaptureWindow>(
             options.width, options.height, clock, ListedFrames(schedule), sink, 5));
     };
-    environment.showThread = [&](app::Display& display, const app::ShowSettings& settings,
-                                 app::ShowSignals& shared) {
-        show::ShowContext context{&display, &settings, &shared, &clock};
+    environment.showThread = [](app::Display& display, const app::ShowSettings& settings,
+                                app::ShowSignals& shared, platform::Clock& processClock) {
+        show::ShowContext context{&display, &settings, &shared, &processClock};
         show::ShowThread(context);
     };
     environment.clock = &clock;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "music/audio_output.h"
+#include "music/virtual_output.h"
 #include "platform/clock.h"
 
 namespace vesk::capture {
@@ -45,11 +46,10 @@ HeardResult PlayHeardMusic(const std::vector<std::uint8_t>& module, std::uint64_
     music::AudioOutput output;
     music::MusicDevices devices;
     devices.waveOutput = &device;
-    devices.clock = &clock;
     devices.output = &output;
     devices.pump = music::AudioPump::Manual;
     devices.startWaitSeconds = 0.0;
-    music::MusicPlayer player(module.data(), module.size(), devices);
+    music::MusicPlayer player(module.data(), module.size(), clock, devices);
     if (player.LoadedSong() == nullptr) {
         return HeardResult::NotAModule;
     }
@@ -74,11 +74,9 @@ HeardResult PlayHeardMusic(const std::vector<std::uint8_t>& module, std::uint64_
     return HeardResult::Played;
 }
 
-music::MusicDevices FollowingMusicDevices(platform::VirtualWaveOutput& soundCard,
-                                          platform::Clock& clock) {
+music::MusicDevices FollowingMusicDevices(platform::VirtualWaveOutput& soundCard) {
     music::MusicDevices devices;
     devices.waveOutput = &soundCard;
-    devices.clock = &clock;
     devices.pump = music::AudioPump::FollowClock;
     devices.startWaitSeconds = 0.0;
     return devices;

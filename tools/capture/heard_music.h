@@ -31,9 +31,8 @@ enum class HeardResult { Played, NotAModule, NoOutput, SinkFailed };
 HeardResult PlayHeardMusic(const std::vector<std::uint8_t>& module, std::uint64_t first,
                            std::uint64_t end, const HeardSink& sink);
 
-// The devices a show capture plays its music on: a virtual sound card that follows the virtual
-// clock, so the parts see the same music position on every run.
-music::MusicDevices FollowingMusicDevices(platform::VirtualWaveOutput& soundCard,
-                                          platform::Clock& clock);
+// The devices a show capture plays its music on: a virtual sound card that follows the show's
+// virtual clock, so the parts see the same music position on every run.
+music::MusicDevices FollowingMusicDevices(platform::VirtualWaveOutput& soundCard);
 
 }  // namespace vesk::capture

@@ -31,7 +31,6 @@ bool RunShowCapture(const ShowCaptureRun& run) {
     std::srand(1);
 
     platform::VirtualClock clock(0.0);
-    platform::SetProcessClock(&clock);
     // The window is gone when the process path returns: its outcome is kept here.
     bool scheduleDone = false;
     bool sinkFailed = false;
@@ -60,17 +59,15 @@ bool RunShowCapture(const ShowCaptureRun& run) {
         if (run.openGl) window->UseGlSurface(platform::CreateOffscreenGlSurface());
         return std::unique_ptr<platform::ShowWindow>(std::move(window));
     };
-    environment.showThread = show::RunShowThread;
+    // The parts read the music position: it follows the clock, so they see the same on every run.
+    platform::VirtualWaveOutput soundCard;
+    const music::MusicDevices music = FollowingMusicDevices(soundCard);
+    environment.showThread = show::ShowThreadPlaying(&music);
     environment.clock = &clock;
     app::ShowSignals signals;  // a run's own, so that one process can capture more than once
     environment.signals = &signals;
 
-    // The parts read the music position: it follows the clock, so they see the same on every run.
-    platform::VirtualWaveOutput soundCard;
-    music::SetProcessMusicDevices(FollowingMusicDevices(soundCard, clock));
     const int code = app::RunProcess(environment);
-    music::SetProcessMusicDevices({});
-    platform::SetProcessClock(nullptr);
     return code == 1 && scheduleDone && !sinkFailed;
 }
 

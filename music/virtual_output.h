@@ -1,0 +1,19 @@
+// The music on a virtual wave output: played on as a sound card and an audio thread that keeps
+// up would, so that tests and vesk-capture hear every block refilled at the same point.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "music/audio_output.h"
+#include "platform/virtual_wave_output.h"
+
+namespace vesk::music {
+
+// Plays a virtual wave output on to `frame` (counted from the start of output) a block at a time,
+// pumping after each step, exactly as a device and an audio thread that keeps up would. With
+// `heard`, the bytes played are appended to it. Only for AudioPump::Manual outputs.
+void PlayVirtualOutput(AudioOutput& output, platform::VirtualWaveOutput& device,
+                       std::uint64_t frame, std::vector<std::uint8_t>* heard = nullptr);
+
+}  // namespace vesk::music

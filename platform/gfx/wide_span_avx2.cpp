@@ -36,6 +36,15 @@ struct Level8 {
     __m256i stepU, stepV;  // eight pixels on
     __m256i maskU, maskV;
     __m128i widthShift;
+    // When v does not change along the span (a screen-aligned quad) and u grows by less than
+    // 6/7 texel a pixel, eight pixels read at most eight neighbouring texels of two fixed rows:
+    // those are loaded whole and shuffled into place instead of gathered one by one.
+    bool rowWindow;
+    const int* rowA;  // the rows of v (nearest) or of its two bilinear taps
+    const int* rowB;
+    std::uint32_t u0;  // lane 0's u
+    std::uint32_t stepU0;
+    int width;
 };
 
 // start + k · step for the eight pixels k, modulo 2^32.
@@ -59,12 +68,37 @@ Level8 MakeLevel8(const FixedLevel& f, bool bilinear) {
     l8.maskU = _mm256_set1_epi32(l.width - 1);
     l8.maskV = _mm256_set1_epi32(l.height - 1);
     l8.widthShift = _mm_cvtsi32_si128(l.widthShift);
+    // 7·du ≤ 6 texels: lane 7 is at most 6 texels right of lane 0, its right tap 7.
+    l8.rowWindow = f.dv == 0 && f.du >= 0 && 7 * f.du <= 6 * 65536 && l.width >= 8;
+    const auto v = static_cast<std::uint32_t>(f.v0 + round) >> 16;
+    l8.rowA = l8.texels + ((v & (l.height - 1)) << l.widthShift);
+    l8.rowB = l8.texels + (((v + 1) & (l.height - 1)) << l.widthShift);
+    l8.u0 = static_cast<std::uint32_t>(f.u0 + round);
+    l8.stepU0 = static_cast<std::uint32_t>(f.du) * 8;
+    l8.width = l.width;
     return l8;
 }
 
 VESK_AVX2 void Advance(Level8& l) {
     l.u = _mm256_add_epi32(l.u, l.stepU);
     l.v = _mm256_add_epi32(l.v, l.stepV);
+    l.u0 += l.stepU0;
+}
+
+// The first texel column of a row window for the current eight pixels, or -1 when they
+// cannot use one (no window, or it would cross the right edge and wrap).
+VESK_AVX2 int WindowStart(const Level8& l) {
+    if (!l.rowWindow)
+        return -1;
+    const int x = static_cast<int>(l.u0 >> 16) & (l.width - 1);
+    return x + 8 <= l.width ? x : -1;
+}
+
+// Each pixel's texel at column offset + its u's column − lane 0's, from the eight texels of
+// `row` from column `start` on.
+VESK_AVX2 __m256i FromWindow(const int* row, int start, __m256i offset) {
+    const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + start));
+    return _mm256_permutevar8x32_epi32(window, offset);
 }
 
 VESK_AVX2 __m256i Gather(const int* texels, __m256i index) {
@@ -96,6 +130,11 @@ VESK_AVX2 __m256i WeightedSum(const __m256i* texels, const Spread8* weights, int
 }
 
 VESK_AVX2 __m256i SamplePoint8(const Level8& l) {
+    if (const int start = WindowStart(l); start >= 0) {
+        const __m256i offset = _mm256_sub_epi32(_mm256_srli_epi32(l.u, 16),
+                                                _mm256_set1_epi32(static_cast<int>(l.u0 >> 16)));
+        return FromWindow(l.rowA, start, offset);
+    }
     __m256i x = _mm256_and_si256(_mm256_srli_epi32(l.u, 16), l.maskU);
     __m256i y = _mm256_and_si256(_mm256_srli_epi32(l.v, 16), l.maskV);
     return Gather(l.texels, _mm256_add_epi32(_mm256_sll_epi32(y, l.widthShift), x));
@@ -119,6 +158,14 @@ VESK_AVX2 __m256i Bilinear8(const __m256i* corners, __m256i fxBytes, __m256i fyB
 VESK_AVX2 __m256i SampleBilinear8(const Level8& l) {
     const __m256i one = _mm256_set1_epi32(1), byte = _mm256_set1_epi32(255);
     __m256i x = _mm256_srli_epi32(l.u, 16), y = _mm256_srli_epi32(l.v, 16);
+    if (const int start = WindowStart(l); start >= 0) {
+        const __m256i a = _mm256_sub_epi32(x, _mm256_set1_epi32(static_cast<int>(l.u0 >> 16)));
+        const __m256i b = _mm256_add_epi32(a, one);
+        const __m256i corners[4] = {FromWindow(l.rowA, start, a), FromWindow(l.rowA, start, b),
+                                    FromWindow(l.rowB, start, a), FromWindow(l.rowB, start, b)};
+        return Bilinear8(corners, _mm256_and_si256(_mm256_srli_epi32(l.u, 8), byte),
+                         _mm256_and_si256(_mm256_srli_epi32(l.v, 8), byte));
+    }
     __m256i xa = _mm256_and_si256(x, l.maskU);
     __m256i xb = _mm256_and_si256(_mm256_add_epi32(x, one), l.maskU);
     __m256i ya = _mm256_sll_epi32(_mm256_and_si256(y, l.maskV), l.widthShift);

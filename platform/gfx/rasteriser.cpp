@@ -197,26 +197,66 @@ bool SetupTriangle(const PipelineVertex& v0, const PipelineVertex& v1, const Pip
     return true;
 }
 
+namespace {
+
+// One edge's bound on the covered pixels of successive rows: the least x with a·x + k ≥ min
+// (a > 0) or the greatest (a < 0), where k grows by b a row. The quotient and remainder are
+// stepped from row to row, so only the first row divides.
+struct EdgeStepper {
+    std::int64_t a, b;
+    std::int64_t need = 0;  // min − k on the current row (a = 0: the row is empty if > 0)
+    std::int64_t bound = 0, rest = 0;  // the bound and its remainder, 0 ≤ rest < |a|
+    std::int64_t stepQ = 0, stepR = 0;  // b = stepQ·|a| + stepR, 0 ≤ stepR < |a|
+
+    EdgeStepper(const RasterTriangle& t, int e, int y) : a(t.edgeA[e]), b(t.edgeB[e]) {
+        need = t.edgeMin[e] - (b * y + t.edgeC[e]);
+        if (a == 0)
+            return;
+        const std::int64_t d = a > 0 ? a : -a;
+        // a > 0: bound = ⌈need / a⌉, rest = bound·a − need. a < 0: bound = ⌊−need / −a⌋,
+        // rest = −need − bound·(−a).
+        bound = a > 0 ? CeilDiv(need, d) : FloorDiv(-need, d);
+        rest = a > 0 ? bound * d - need : -need - bound * d;
+        stepQ = FloorDiv(b, d);
+        stepR = b - stepQ * d;
+    }
+
+    // To the next row: need falls by b.
+    void Next() {
+        need -= b;
+        if (a == 0)
+            return;
+        const std::int64_t d = a > 0 ? a : -a;
+        rest += stepR;
+        const bool carry = rest >= d;
+        if (carry)
+            rest -= d;
+        // −need grows by b: ⌈need / a⌉ falls by b / a, ⌊−need / −a⌋ grows by it.
+        bound += a > 0 ? -stepQ - (carry ? 1 : 0) : stepQ + (carry ? 1 : 0);
+    }
+};
+
+}  // namespace
+
 void FillTriangles(const PixelState& ps, const RasterTriangle* triangles,
                    const std::uint32_t* order, std::size_t count, const RenderTarget& target,
                    int rowBegin, int rowEnd) {
     for (std::size_t n = 0; n < count; ++n) {
         const RasterTriangle& t = triangles[order ? order[n] : n];
         int r0 = std::max(t.rowBegin, rowBegin), r1 = std::min(t.rowEnd, rowEnd);
+        if (r0 >= r1)
+            continue;
+        EdgeStepper edges[3] = {{t, 0, r0}, {t, 1, r0}, {t, 2, r0}};
         for (int y = r0; y < r1; ++y) {
             std::int64_t left = target.clipX0, right = target.clipX1 - 1;
-            for (int e = 0; e < 3 && left <= right; ++e) {
-                std::int64_t a = t.edgeA[e];
-                std::int64_t k = t.edgeB[e] * y + t.edgeC[e];
-                // Solve a·x + k ≥ min for the integer x.
-                std::int64_t need = t.edgeMin[e] - k;
-                if (a > 0) {
-                    left = std::max(left, CeilDiv(need, a));
-                } else if (a < 0) {
-                    right = std::min(right, FloorDiv(-need, -a));
-                } else if (need > 0) {
+            for (EdgeStepper& e : edges) {
+                if (e.a > 0)
+                    left = std::max(left, e.bound);
+                else if (e.a < 0)
+                    right = std::min(right, e.bound);
+                else if (e.need > 0)
                     right = left - 1;
-                }
+                e.Next();
             }
             if (left <= right) {
                 ShadeSpan(ps, t, target, y, static_cast<int>(left), static_cast<int>(right));

@@ -378,18 +378,23 @@ bool WidePixelsFit(const PixelState& ps) {
 
 void ShadePixels4(const PixelState& ps, const Attributes4& a, int count, std::uint32_t* colour,
                   float* depth) {
-    alignas(16) std::int32_t live[4] = {};
-    for (int k = 0; k < count; ++k)
-        live[k] = -1;
+    // Whole lanes are loaded and stored directly; a span's last few pixels go through copies
+    // (written as whole vectors, so no load waits on a part-written store).
+    const bool whole = count == 4;
+    __m128i liveLanes = _mm_cmpgt_epi32(_mm_set1_epi32(count), _mm_setr_epi32(0, 1, 2, 3));
     if (ps.depthTest) {
         alignas(16) float stored[4] = {};
-        std::memcpy(stored, depth, static_cast<std::size_t>(count) * 4);
+        if (whole)
+            _mm_store_ps(stored, _mm_loadu_ps(depth));
+        else
+            std::memcpy(stored, depth, static_cast<std::size_t>(count) * 4);
         __m128i passes = Passes4(ps.depthFunc, _mm_load_ps(a.z), _mm_load_ps(stored));
-        __m128i* lanes = reinterpret_cast<__m128i*>(live);
-        _mm_store_si128(lanes, _mm_and_si128(_mm_load_si128(lanes), passes));
+        liveLanes = _mm_and_si128(liveLanes, passes);
     }
-    if (_mm_movemask_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(live))) == 0)
+    if (_mm_movemask_epi8(liveLanes) == 0)
         return;
+    alignas(16) std::int32_t live[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(live), liveLanes);
     Taps4 taps;
     bool blended = false;
     const bool shared = SharedLevelTaps(ps.stages[0].sampler, a, live, taps, blended);
@@ -416,15 +421,21 @@ void ShadePixels4(const PixelState& ps, const Attributes4& a, int count, std::ui
         texel = WeightedSum(levels, lerp, 2);
     }
     alignas(16) std::uint32_t below[4] = {};
-    std::memcpy(below, colour, static_cast<std::size_t>(count) * 4);
-    const __m128i dest = _mm_load_si128(reinterpret_cast<const __m128i*>(below));
+    if (!whole)
+        std::memcpy(below, colour, static_cast<std::size_t>(count) * 4);
+    const __m128i dest = whole ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour))
+                               : _mm_load_si128(reinterpret_cast<const __m128i*>(below));
     __m128i pass;
     __m128i shaded = Combiner(ps).Apply(
         texel, _mm_load_si128(reinterpret_cast<const __m128i*>(a.diffuse)),
         _mm_load_si128(reinterpret_cast<const __m128i*>(a.specular)), dest, pass);
-    __m128i write = _mm_and_si128(pass, _mm_load_si128(reinterpret_cast<const __m128i*>(live)));
-    _mm_store_si128(reinterpret_cast<__m128i*>(below), Select(write, shaded, dest));
-    std::memcpy(colour, below, static_cast<std::size_t>(count) * 4);
+    __m128i write = _mm_and_si128(pass, liveLanes);
+    if (whole) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(colour), Select(write, shaded, dest));
+    } else {
+        _mm_store_si128(reinterpret_cast<__m128i*>(below), Select(write, shaded, dest));
+        std::memcpy(colour, below, static_cast<std::size_t>(count) * 4);
+    }
     if (ps.depthWrite) {
         int written = _mm_movemask_ps(_mm_castsi128_ps(write));
         for (int k = 0; k < count; ++k) {

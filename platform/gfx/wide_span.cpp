@@ -16,6 +16,10 @@ void LimitWideLanes(int lanes) {
     wideLanes.store(lanes, std::memory_order_relaxed);
 }
 
+bool EightLaneKernels() {
+    return wideLanes.load(std::memory_order_relaxed) >= 8 && Avx2Available();
+}
+
 #if defined(__SSE2__)
 
 namespace {
@@ -335,7 +339,7 @@ VESK_INLINE bool PixelTaps(const Sampler& s, float u, float v, float lod, Taps4&
 // be taken pixel by pixel.
 bool SharedLevelTaps(const Sampler& s, const Attributes4& a, const std::int32_t* live,
                      Taps4& taps, bool& blended) {
-    if (wideLanes.load(std::memory_order_relaxed) < 8 || !Avx2Available())
+    if (!EightLaneKernels())
         return false;
     int first = -1, second = -1;
     for (int k = 0; k < 4; ++k) {
@@ -483,7 +487,7 @@ bool WideSpanFits(const PixelState& ps, const RasterTriangle& t) {
 void ShadeWideSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
                    int x0, int x1, const FixedLevel& a, const FixedLevel& b,
                    std::uint32_t levelBlend, bool bilinear) {
-    if (wideLanes.load(std::memory_order_relaxed) >= 8 && Avx2Available())
+    if (EightLaneKernels())
         return ShadeWideSpan8(ps, t, target, y, x0, x1, a, b, levelBlend, bilinear);
     WithFilter(bilinear, levelBlend != 0, [&](auto bilinearFilter, auto blended) {
         Shade<bilinearFilter, blended>(ps, t, target, y, x0, x1, a, b, levelBlend);

@@ -203,7 +203,7 @@ TEST_P(WideKernels, AffineSpansGiveThePixelsOfTheOnePixelPath) {
 }
 
 // Perspective, Gouraud, depth-tested and untextured spans, whose attributes are interpolated
-// four pixels at a time.
+// four or eight pixels at a time.
 TEST_P(WideKernels, InterpolatedSpansGiveThePixelsOfTheOnePixelPath) {
     std::mt19937 random(1998);
     for (int round = 0; round < 400; ++round) {

@@ -199,40 +199,33 @@ bool SetupTriangle(const PipelineVertex& v0, const PipelineVertex& v1, const Pip
 
 namespace {
 
-// One edge's bound on the covered pixels of successive rows: the least x with a·x + k ≥ min
-// (a > 0) or the greatest (a < 0), where k grows by b a row. The quotient and remainder are
-// stepped from row to row, so only the first row divides.
-struct EdgeStepper {
-    std::int64_t a, b;
-    std::int64_t need = 0;  // min − k on the current row (a = 0: the row is empty if > 0)
-    std::int64_t bound = 0, rest = 0;  // the bound and its remainder, 0 ≤ rest < |a|
-    std::int64_t stepQ = 0, stepR = 0;  // b = stepQ·|a| + stepR, 0 ≤ stepR < |a|
+// One sloped edge's bound on the covered pixels of successive rows, stepped from row to row so
+// that only the first row divides. A left edge (a > 0) bounds x from below by ⌈need / a⌉, a
+// right edge (a < 0) from above by ⌊−need / −a⌋, where need = min − (b·y + c) falls by b a row.
+// Both are kept as a value that grows by b / |a| a row: the right bound itself, the left one
+// negated.
+struct EdgeStep {
+    std::int64_t value = 0;
+    std::int64_t rest = 0;   // value's remainder, 0 ≤ rest < d
+    std::int64_t d = 1;      // |a|
+    std::int64_t stepQ = 0;  // b = stepQ·d + stepR, 0 ≤ stepR < d
+    std::int64_t stepR = 0;
 
-    EdgeStepper(const RasterTriangle& t, int e, int y) : a(t.edgeA[e]), b(t.edgeB[e]) {
-        need = t.edgeMin[e] - (b * y + t.edgeC[e]);
-        if (a == 0)
-            return;
-        const std::int64_t d = a > 0 ? a : -a;
-        // a > 0: bound = ⌈need / a⌉, rest = bound·a − need. a < 0: bound = ⌊−need / −a⌋,
-        // rest = −need − bound·(−a).
-        bound = a > 0 ? CeilDiv(need, d) : FloorDiv(-need, d);
-        rest = a > 0 ? bound * d - need : -need - bound * d;
+    // `need` is min − k on the first row. A left edge's value −⌈need / a⌉ is ⌊−need / a⌋, the
+    // right edge's formula, so both start alike.
+    EdgeStep(std::int64_t a, std::int64_t b, std::int64_t need) : d(a > 0 ? a : -a) {
+        value = FloorDiv(-need, d);
+        rest = -need - value * d;
         stepQ = FloorDiv(b, d);
         stepR = b - stepQ * d;
     }
+    EdgeStep() = default;
 
-    // To the next row: need falls by b.
     void Next() {
-        need -= b;
-        if (a == 0)
-            return;
-        const std::int64_t d = a > 0 ? a : -a;
         rest += stepR;
         const bool carry = rest >= d;
-        if (carry)
-            rest -= d;
-        // −need grows by b: ⌈need / a⌉ falls by b / a, ⌊−need / −a⌋ grows by it.
-        bound += a > 0 ? -stepQ - (carry ? 1 : 0) : stepQ + (carry ? 1 : 0);
+        rest -= carry ? d : 0;
+        value += stepQ + (carry ? 1 : 0);
     }
 };
 
@@ -243,23 +236,43 @@ void FillTriangles(const PixelState& ps, const RasterTriangle* triangles,
                    int rowBegin, int rowEnd) {
     for (std::size_t n = 0; n < count; ++n) {
         const RasterTriangle& t = triangles[order ? order[n] : n];
-        int r0 = std::max(t.rowBegin, rowBegin), r1 = std::min(t.rowEnd, rowEnd);
+        std::int64_t r0 = std::max(t.rowBegin, rowBegin), r1 = std::min(t.rowEnd, rowEnd);
+        // A horizontal edge takes whole rows: those where its need ≤ 0.
+        for (int e = 0; e < 3; ++e) {
+            const std::int64_t b = t.edgeB[e];
+            if (t.edgeA[e] != 0 || r0 >= r1)
+                continue;
+            const std::int64_t need = t.edgeMin[e] - (b * r0 + t.edgeC[e]);
+            if (b > 0)
+                r0 = std::max(r0, r0 + CeilDiv(need, b));
+            else
+                r1 = std::min(r1, r0 + FloorDiv(-need, -b) + 1);
+        }
         if (r0 >= r1)
             continue;
-        EdgeStepper edges[3] = {{t, 0, r0}, {t, 1, r0}, {t, 2, r0}};
-        for (int y = r0; y < r1; ++y) {
+        EdgeStep lefts[3], rights[3];
+        int leftCount = 0, rightCount = 0;
+        for (int e = 0; e < 3; ++e) {
+            const std::int64_t a = t.edgeA[e], b = t.edgeB[e];
+            const std::int64_t need = t.edgeMin[e] - (b * r0 + t.edgeC[e]);
+            if (a > 0)
+                lefts[leftCount++] = EdgeStep(a, b, need);
+            else if (a < 0)
+                rights[rightCount++] = EdgeStep(a, b, need);
+        }
+        for (std::int64_t y = r0; y < r1; ++y) {
             std::int64_t left = target.clipX0, right = target.clipX1 - 1;
-            for (EdgeStepper& e : edges) {
-                if (e.a > 0)
-                    left = std::max(left, e.bound);
-                else if (e.a < 0)
-                    right = std::min(right, e.bound);
-                else if (e.need > 0)
-                    right = left - 1;
-                e.Next();
+            for (int e = 0; e < leftCount; ++e) {
+                left = std::max(left, -lefts[e].value);
+                lefts[e].Next();
+            }
+            for (int e = 0; e < rightCount; ++e) {
+                right = std::min(right, rights[e].value);
+                rights[e].Next();
             }
             if (left <= right) {
-                ShadeSpan(ps, t, target, y, static_cast<int>(left), static_cast<int>(right));
+                ShadeSpan(ps, t, target, static_cast<int>(y), static_cast<int>(left),
+                          static_cast<int>(right));
             }
         }
     }

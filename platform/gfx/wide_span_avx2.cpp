@@ -269,7 +269,9 @@ struct Combiner8 {
     __m256i diffuse, specular, alphaRef;
 
     Combiner8(const PixelState& state, std::uint32_t diffuseColour, std::uint32_t specularColour)
-        : stage(state.stages[0]), ps(state), blend(KindOf(state)),
+        : stage(state.stages[0]),
+          ps(state),
+          blend(KindOf(state)),
           diffuse(_mm256_set1_epi32(static_cast<int>(diffuseColour))),
           specular(_mm256_set1_epi32(static_cast<int>(specularColour))),
           alphaRef(_mm256_set1_epi32(static_cast<int>(state.alphaRef))) {}
@@ -433,8 +435,8 @@ VESK_AVX2 __m256i Pack8(__m256i b, __m256i g, __m256i r, __m256i a) {
 // As attributes4::Log2.
 VESK_AVX2 __m256 Log2x8(__m256 x) {
     __m256i bits = _mm256_castps_si256(x);
-    __m256 exponent = _mm256_cvtepi32_ps(
-        _mm256_sub_epi32(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(127)));
+    __m256 exponent =
+        _mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(127)));
     __m256 m = _mm256_castsi256_ps(_mm256_or_si256(
         _mm256_and_si256(bits, _mm256_set1_epi32(0x7FFFFF)), _mm256_set1_epi32(0x3F800000)));
     __m256 fit = _mm256_mul_ps(
@@ -444,8 +446,7 @@ VESK_AVX2 __m256 Log2x8(__m256 x) {
 }
 
 // As attributes4::Lod.
-VESK_AVX2 __m256 Lod8(const PixelState& ps, const RasterTriangle& t, __m256 w, __m256 u,
-                      __m256 v) {
+VESK_AVX2 __m256 Lod8(const PixelState& ps, const RasterTriangle& t, __m256 w, __m256 u, __m256 v) {
     auto derivative = [&](float d, float dRhw, __m256 c, float size) {
         __m256 slope = _mm256_sub_ps(_mm256_set1_ps(d), _mm256_mul_ps(c, _mm256_set1_ps(dRhw)));
         return _mm256_mul_ps(_mm256_mul_ps(slope, w), _mm256_set1_ps(size));
@@ -473,16 +474,18 @@ VESK_AVX2 void Interpolate8(const PixelState& ps, const RasterTriangle& t, const
     if (needs.depth)
         out.z = Along8(start, step, AttrZ, i);
     if (needs.colours) {
-        out.diffuse = Pack8(Bytes8(Along8(start, step, AttrB, i)), Bytes8(Along8(start, step, AttrG, i)),
-                            Bytes8(Along8(start, step, AttrR, i)), Bytes8(Along8(start, step, AttrA, i)));
+        out.diffuse =
+            Pack8(Bytes8(Along8(start, step, AttrB, i)), Bytes8(Along8(start, step, AttrG, i)),
+                  Bytes8(Along8(start, step, AttrR, i)), Bytes8(Along8(start, step, AttrA, i)));
         if (needs.specular) {
             out.specular = Pack8(Bytes8(Along8(start, step, AttrSB, i)),
                                  Bytes8(Along8(start, step, AttrSG, i)),
                                  Bytes8(Along8(start, step, AttrSR, i)), _mm256_setzero_si256());
         }
     }
-    const __m256 w = Perspective ? _mm256_div_ps(_mm256_set1_ps(1.0f), Along8(start, step, AttrRhw, i))
-                                 : _mm256_set1_ps(needs.rhw);
+    const __m256 w = Perspective
+                         ? _mm256_div_ps(_mm256_set1_ps(1.0f), Along8(start, step, AttrRhw, i))
+                         : _mm256_set1_ps(needs.rhw);
     out.u = _mm256_mul_ps(Along8(start, step, AttrU, i), w);
     out.v = _mm256_mul_ps(Along8(start, step, AttrV, i), w);
     if (needs.pixelLod)
@@ -524,10 +527,9 @@ VESK_AVX2 __m256i SampleLevel8(const SamplerLevel& l, const float* u, const floa
     __m256i ya = _mm256_sll_epi32(_mm256_and_si256(y, maskV), shift);
     __m256i yb = _mm256_sll_epi32(_mm256_and_si256(_mm256_add_epi32(y, one), maskV), shift);
     const int* texels = reinterpret_cast<const int*>(l.texels);
-    const __m256i corners[4] = {Gather(texels, _mm256_add_epi32(ya, xa)),
-                                Gather(texels, _mm256_add_epi32(ya, xb)),
-                                Gather(texels, _mm256_add_epi32(yb, xa)),
-                                Gather(texels, _mm256_add_epi32(yb, xb))};
+    const __m256i corners[4] = {
+        Gather(texels, _mm256_add_epi32(ya, xa)), Gather(texels, _mm256_add_epi32(ya, xb)),
+        Gather(texels, _mm256_add_epi32(yb, xa)), Gather(texels, _mm256_add_epi32(yb, xb))};
     return Bilinear8(corners, _mm256_and_si256(tu, byte), _mm256_and_si256(tv, byte));
 }
 
@@ -537,8 +539,8 @@ VESK_AVX2 __m256i SampleLevel8(const SamplerLevel& l, const float* u, const floa
 VESK_AVX2 void ShadePixels8(const PixelState& ps, const Combiner8& combiner, const Attributes8& a,
                             int count, std::uint32_t* colour, float* depth) {
     const bool whole = count == 8;
-    __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(count),
-                                      _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    __m256i live =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     alignas(32) float stored[8] = {};
     if (ps.depthTest) {
         if (whole)
@@ -615,8 +617,8 @@ VESK_AVX2 void ShadePixels8(const PixelState& ps, const Combiner8& combiner, con
     _mm256_store_si256(reinterpret_cast<__m256i*>(below), Select(write, shaded, dest));
     std::memcpy(colour, below, static_cast<std::size_t>(count) * 4);
     if (ps.depthWrite) {
-        _mm256_store_ps(stored, _mm256_blendv_ps(_mm256_load_ps(stored), a.z,
-                                                 _mm256_castsi256_ps(write)));
+        _mm256_store_ps(stored,
+                        _mm256_blendv_ps(_mm256_load_ps(stored), a.z, _mm256_castsi256_ps(write)));
         std::memcpy(depth, stored, static_cast<std::size_t>(count) * 4);
     }
 }

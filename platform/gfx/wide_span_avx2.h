@@ -1,7 +1,7 @@
 // AVX2 kernels for processors that have it (checked once at run time): the affine textured
-// span eight pixels at a time, and the bilinear taps of four pixels at once. The same integer
-// and float steps as the SSE2 and one-pixel paths in wider lanes, so the pixels are exactly the
-// one-pixel path's.
+// span and the interpolated (perspective, Gouraud, depth-tested) textured span eight pixels at
+// a time, and the bilinear taps of four pixels at once. The same integer and float steps as the
+// SSE2 and one-pixel paths in wider lanes, so the pixels are exactly the one-pixel path's.
 #pragma once
 
 #include <cstdint>

@@ -61,8 +61,8 @@ TEST(SpanSolver, CoversExactlyThePixelsInsideEveryEdge) {
         FillTriangles(ps, &t, nullptr, 1, target, target.clipY0, target.clipY1);
         for (int y = 0; y < Height; ++y) {
             for (int x = 0; x < Width; ++x) {
-                const bool clipped = x < target.clipX0 || x >= target.clipX1 ||
-                                     y < target.clipY0 || y >= target.clipY1;
+                const bool clipped = x < target.clipX0 || x >= target.clipX1 || y < target.clipY0 ||
+                                     y >= target.clipY1;
                 const bool expected = !clipped && Inside(t, x, y);
                 ASSERT_EQ(pixels[y * Width + x] != 0, expected)
                     << "round " << round << " pixel " << x << "," << y;

@@ -197,29 +197,82 @@ bool SetupTriangle(const PipelineVertex& v0, const PipelineVertex& v1, const Pip
     return true;
 }
 
+namespace {
+
+// One sloped edge's bound on the covered pixels of successive rows, stepped from row to row so
+// that only the first row divides. A left edge (a > 0) bounds x from below by ⌈need / a⌉, a
+// right edge (a < 0) from above by ⌊−need / −a⌋, where need = min − (b·y + c) falls by b a row.
+// Both are kept as a value that grows by b / |a| a row: the right bound itself, the left one
+// negated.
+struct EdgeStep {
+    std::int64_t value = 0;
+    std::int64_t rest = 0;   // value's remainder, 0 ≤ rest < d
+    std::int64_t d = 1;      // |a|
+    std::int64_t stepQ = 0;  // b = stepQ·d + stepR, 0 ≤ stepR < d
+    std::int64_t stepR = 0;
+
+    // `need` is min − k on the first row. A left edge's value −⌈need / a⌉ is ⌊−need / a⌋, the
+    // right edge's formula, so both start alike.
+    EdgeStep(std::int64_t a, std::int64_t b, std::int64_t need) : d(a > 0 ? a : -a) {
+        value = FloorDiv(-need, d);
+        rest = -need - value * d;
+        stepQ = FloorDiv(b, d);
+        stepR = b - stepQ * d;
+    }
+    EdgeStep() = default;
+
+    void Next() {
+        rest += stepR;
+        const bool carry = rest >= d;
+        rest -= carry ? d : 0;
+        value += stepQ + (carry ? 1 : 0);
+    }
+};
+
+}  // namespace
+
 void FillTriangles(const PixelState& ps, const RasterTriangle* triangles,
                    const std::uint32_t* order, std::size_t count, const RenderTarget& target,
                    int rowBegin, int rowEnd) {
     for (std::size_t n = 0; n < count; ++n) {
         const RasterTriangle& t = triangles[order ? order[n] : n];
-        int r0 = std::max(t.rowBegin, rowBegin), r1 = std::min(t.rowEnd, rowEnd);
-        for (int y = r0; y < r1; ++y) {
+        std::int64_t r0 = std::max(t.rowBegin, rowBegin), r1 = std::min(t.rowEnd, rowEnd);
+        // A horizontal edge takes whole rows: those where its need ≤ 0.
+        for (int e = 0; e < 3; ++e) {
+            const std::int64_t b = t.edgeB[e];
+            if (t.edgeA[e] != 0 || r0 >= r1)
+                continue;
+            const std::int64_t need = t.edgeMin[e] - (b * r0 + t.edgeC[e]);
+            if (b > 0)
+                r0 = std::max(r0, r0 + CeilDiv(need, b));
+            else
+                r1 = std::min(r1, r0 + FloorDiv(-need, -b) + 1);
+        }
+        if (r0 >= r1)
+            continue;
+        EdgeStep lefts[3], rights[3];
+        int leftCount = 0, rightCount = 0;
+        for (int e = 0; e < 3; ++e) {
+            const std::int64_t a = t.edgeA[e], b = t.edgeB[e];
+            const std::int64_t need = t.edgeMin[e] - (b * r0 + t.edgeC[e]);
+            if (a > 0)
+                lefts[leftCount++] = EdgeStep(a, b, need);
+            else if (a < 0)
+                rights[rightCount++] = EdgeStep(a, b, need);
+        }
+        for (std::int64_t y = r0; y < r1; ++y) {
             std::int64_t left = target.clipX0, right = target.clipX1 - 1;
-            for (int e = 0; e < 3 && left <= right; ++e) {
-                std::int64_t a = t.edgeA[e];
-                std::int64_t k = t.edgeB[e] * y + t.edgeC[e];
-                // Solve a·x + k ≥ min for the integer x.
-                std::int64_t need = t.edgeMin[e] - k;
-                if (a > 0) {
-                    left = std::max(left, CeilDiv(need, a));
-                } else if (a < 0) {
-                    right = std::min(right, FloorDiv(-need, -a));
-                } else if (need > 0) {
-                    right = left - 1;
-                }
+            for (int e = 0; e < leftCount; ++e) {
+                left = std::max(left, -lefts[e].value);
+                lefts[e].Next();
+            }
+            for (int e = 0; e < rightCount; ++e) {
+                right = std::min(right, rights[e].value);
+                rights[e].Next();
             }
             if (left <= right) {
-                ShadeSpan(ps, t, target, y, static_cast<int>(left), static_cast<int>(right));
+                ShadeSpan(ps, t, target, static_cast<int>(y), static_cast<int>(left),
+                          static_cast<int>(right));
             }
         }
     }

@@ -1,8 +1,9 @@
 // Triangle setup and filling. Coverage is decided by integer edge functions on vertices
 // snapped to 1/256 pixel, with pixel centres at integer coordinates and the top-left rule for
 // centres exactly on an edge, so triangles sharing an edge never touch a pixel twice or leave a
-// gap. Each row's covered span is solved exactly from the edge functions; attributes come from
-// plane equations, texture coordinates perspective-correct through 1/w.
+// gap. Each row's covered span is solved exactly from the edge functions (divided once per
+// triangle, then stepped row by row); attributes come from plane equations, texture
+// coordinates perspective-correct through 1/w.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include "platform/gfx/span_attributes.h"
 #include "platform/gfx/wide_span.h"
+#include "platform/gfx/wide_span_avx2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +84,10 @@ void ShadeSpanT(const PixelState& ps, const RasterTriangle& t, const RenderTarge
         const AttributeNeeds needs{depthTest, varies, specularOn, pixelLod, rhwConstant};
         Attributes4 a;
         if (Textured && WidePixelsFit(ps)) {
+            if (EightLaneKernels()) {
+                return ShadeInterpolatedSpan8(ps, t, start, needs, Perspective, colour + x0,
+                                              depthTest ? depth + x0 : nullptr, x1 - x0 + 1);
+            }
             // What is not interpolated is the triangle's.
             for (int k = 0; k < 4; ++k) {
                 a.diffuse[k] = t.diffuse;

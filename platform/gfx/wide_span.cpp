@@ -16,6 +16,10 @@ void LimitWideLanes(int lanes) {
     wideLanes.store(lanes, std::memory_order_relaxed);
 }
 
+bool EightLaneKernels() {
+    return wideLanes.load(std::memory_order_relaxed) >= 8 && Avx2Available();
+}
+
 #if defined(__SSE2__)
 
 namespace {
@@ -335,7 +339,7 @@ VESK_INLINE bool PixelTaps(const Sampler& s, float u, float v, float lod, Taps4&
 // be taken pixel by pixel.
 bool SharedLevelTaps(const Sampler& s, const Attributes4& a, const std::int32_t* live,
                      Taps4& taps, bool& blended) {
-    if (wideLanes.load(std::memory_order_relaxed) < 8 || !Avx2Available())
+    if (!EightLaneKernels())
         return false;
     int first = -1, second = -1;
     for (int k = 0; k < 4; ++k) {
@@ -378,18 +382,23 @@ bool WidePixelsFit(const PixelState& ps) {
 
 void ShadePixels4(const PixelState& ps, const Attributes4& a, int count, std::uint32_t* colour,
                   float* depth) {
-    alignas(16) std::int32_t live[4] = {};
-    for (int k = 0; k < count; ++k)
-        live[k] = -1;
+    // Whole lanes are loaded and stored directly; a span's last few pixels go through copies
+    // (written as whole vectors, so no load waits on a part-written store).
+    const bool whole = count == 4;
+    __m128i liveLanes = _mm_cmpgt_epi32(_mm_set1_epi32(count), _mm_setr_epi32(0, 1, 2, 3));
     if (ps.depthTest) {
         alignas(16) float stored[4] = {};
-        std::memcpy(stored, depth, static_cast<std::size_t>(count) * 4);
+        if (whole)
+            _mm_store_ps(stored, _mm_loadu_ps(depth));
+        else
+            std::memcpy(stored, depth, static_cast<std::size_t>(count) * 4);
         __m128i passes = Passes4(ps.depthFunc, _mm_load_ps(a.z), _mm_load_ps(stored));
-        __m128i* lanes = reinterpret_cast<__m128i*>(live);
-        _mm_store_si128(lanes, _mm_and_si128(_mm_load_si128(lanes), passes));
+        liveLanes = _mm_and_si128(liveLanes, passes);
     }
-    if (_mm_movemask_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(live))) == 0)
+    if (_mm_movemask_epi8(liveLanes) == 0)
         return;
+    alignas(16) std::int32_t live[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(live), liveLanes);
     Taps4 taps;
     bool blended = false;
     const bool shared = SharedLevelTaps(ps.stages[0].sampler, a, live, taps, blended);
@@ -416,15 +425,21 @@ void ShadePixels4(const PixelState& ps, const Attributes4& a, int count, std::ui
         texel = WeightedSum(levels, lerp, 2);
     }
     alignas(16) std::uint32_t below[4] = {};
-    std::memcpy(below, colour, static_cast<std::size_t>(count) * 4);
-    const __m128i dest = _mm_load_si128(reinterpret_cast<const __m128i*>(below));
+    if (!whole)
+        std::memcpy(below, colour, static_cast<std::size_t>(count) * 4);
+    const __m128i dest = whole ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour))
+                               : _mm_load_si128(reinterpret_cast<const __m128i*>(below));
     __m128i pass;
     __m128i shaded = Combiner(ps).Apply(
         texel, _mm_load_si128(reinterpret_cast<const __m128i*>(a.diffuse)),
         _mm_load_si128(reinterpret_cast<const __m128i*>(a.specular)), dest, pass);
-    __m128i write = _mm_and_si128(pass, _mm_load_si128(reinterpret_cast<const __m128i*>(live)));
-    _mm_store_si128(reinterpret_cast<__m128i*>(below), Select(write, shaded, dest));
-    std::memcpy(colour, below, static_cast<std::size_t>(count) * 4);
+    __m128i write = _mm_and_si128(pass, liveLanes);
+    if (whole) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(colour), Select(write, shaded, dest));
+    } else {
+        _mm_store_si128(reinterpret_cast<__m128i*>(below), Select(write, shaded, dest));
+        std::memcpy(colour, below, static_cast<std::size_t>(count) * 4);
+    }
     if (ps.depthWrite) {
         int written = _mm_movemask_ps(_mm_castsi128_ps(write));
         for (int k = 0; k < count; ++k) {
@@ -472,7 +487,7 @@ bool WideSpanFits(const PixelState& ps, const RasterTriangle& t) {
 void ShadeWideSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
                    int x0, int x1, const FixedLevel& a, const FixedLevel& b,
                    std::uint32_t levelBlend, bool bilinear) {
-    if (wideLanes.load(std::memory_order_relaxed) >= 8 && Avx2Available())
+    if (EightLaneKernels())
         return ShadeWideSpan8(ps, t, target, y, x0, x1, a, b, levelBlend, bilinear);
     WithFilter(bilinear, levelBlend != 0, [&](auto bilinearFilter, auto blended) {
         Shade<bilinearFilter, blended>(ps, t, target, y, x0, x1, a, b, levelBlend);

@@ -21,6 +21,9 @@ constexpr bool WideKernels = false;  // every span takes the one-pixel path
 // default) or 4 (SSE2). Tests lower it to hold each kernel to the one-pixel path.
 void LimitWideLanes(int lanes);
 
+// Whether the eight-pixel kernels run: AVX2 is there and no test has lowered the lanes.
+bool EightLaneKernels();
+
 // Whether the four-pixel kernel takes this affine triangle with one textured stage: both axes
 // wrap, the colour is constant, no depth test and a 32-bit target. Else the one-pixel path.
 bool WideSpanFits(const PixelState& ps, const RasterTriangle& t);

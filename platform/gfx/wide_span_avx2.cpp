@@ -1,5 +1,7 @@
 #include "platform/gfx/wide_span_avx2.h"
 
+#include "platform/gfx/wide_span.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -36,6 +38,15 @@ struct Level8 {
     __m256i stepU, stepV;  // eight pixels on
     __m256i maskU, maskV;
     __m128i widthShift;
+    // When v does not change along the span (a screen-aligned quad) and u grows by less than
+    // 6/7 texel a pixel, eight pixels read at most eight neighbouring texels of two fixed rows:
+    // those are loaded whole and shuffled into place instead of gathered one by one.
+    bool rowWindow;
+    const int* rowA;  // the rows of v (nearest) or of its two bilinear taps
+    const int* rowB;
+    std::uint32_t u0;  // lane 0's u
+    std::uint32_t stepU0;
+    int width;
 };
 
 // start + k · step for the eight pixels k, modulo 2^32.
@@ -59,12 +70,37 @@ Level8 MakeLevel8(const FixedLevel& f, bool bilinear) {
     l8.maskU = _mm256_set1_epi32(l.width - 1);
     l8.maskV = _mm256_set1_epi32(l.height - 1);
     l8.widthShift = _mm_cvtsi32_si128(l.widthShift);
+    // 7·du ≤ 6 texels: lane 7 is at most 6 texels right of lane 0, its right tap 7.
+    l8.rowWindow = f.dv == 0 && f.du >= 0 && 7 * f.du <= 6 * 65536 && l.width >= 8;
+    const auto v = static_cast<std::uint32_t>(f.v0 + round) >> 16;
+    l8.rowA = l8.texels + ((v & (l.height - 1)) << l.widthShift);
+    l8.rowB = l8.texels + (((v + 1) & (l.height - 1)) << l.widthShift);
+    l8.u0 = static_cast<std::uint32_t>(f.u0 + round);
+    l8.stepU0 = static_cast<std::uint32_t>(f.du) * 8;
+    l8.width = l.width;
     return l8;
 }
 
 VESK_AVX2 void Advance(Level8& l) {
     l.u = _mm256_add_epi32(l.u, l.stepU);
     l.v = _mm256_add_epi32(l.v, l.stepV);
+    l.u0 += l.stepU0;
+}
+
+// The first texel column of a row window for the current eight pixels, or -1 when they
+// cannot use one (no window, or it would cross the right edge and wrap).
+VESK_AVX2 int WindowStart(const Level8& l) {
+    if (!l.rowWindow)
+        return -1;
+    const int x = static_cast<int>(l.u0 >> 16) & (l.width - 1);
+    return x + 8 <= l.width ? x : -1;
+}
+
+// Each pixel's texel at column offset + its u's column − lane 0's, from the eight texels of
+// `row` from column `start` on.
+VESK_AVX2 __m256i FromWindow(const int* row, int start, __m256i offset) {
+    const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + start));
+    return _mm256_permutevar8x32_epi32(window, offset);
 }
 
 VESK_AVX2 __m256i Gather(const int* texels, __m256i index) {
@@ -96,6 +132,11 @@ VESK_AVX2 __m256i WeightedSum(const __m256i* texels, const Spread8* weights, int
 }
 
 VESK_AVX2 __m256i SamplePoint8(const Level8& l) {
+    if (const int start = WindowStart(l); start >= 0) {
+        const __m256i offset = _mm256_sub_epi32(_mm256_srli_epi32(l.u, 16),
+                                                _mm256_set1_epi32(static_cast<int>(l.u0 >> 16)));
+        return FromWindow(l.rowA, start, offset);
+    }
     __m256i x = _mm256_and_si256(_mm256_srli_epi32(l.u, 16), l.maskU);
     __m256i y = _mm256_and_si256(_mm256_srli_epi32(l.v, 16), l.maskV);
     return Gather(l.texels, _mm256_add_epi32(_mm256_sll_epi32(y, l.widthShift), x));
@@ -119,6 +160,14 @@ VESK_AVX2 __m256i Bilinear8(const __m256i* corners, __m256i fxBytes, __m256i fyB
 VESK_AVX2 __m256i SampleBilinear8(const Level8& l) {
     const __m256i one = _mm256_set1_epi32(1), byte = _mm256_set1_epi32(255);
     __m256i x = _mm256_srli_epi32(l.u, 16), y = _mm256_srli_epi32(l.v, 16);
+    if (const int start = WindowStart(l); start >= 0) {
+        const __m256i a = _mm256_sub_epi32(x, _mm256_set1_epi32(static_cast<int>(l.u0 >> 16)));
+        const __m256i b = _mm256_add_epi32(a, one);
+        const __m256i corners[4] = {FromWindow(l.rowA, start, a), FromWindow(l.rowA, start, b),
+                                    FromWindow(l.rowB, start, a), FromWindow(l.rowB, start, b)};
+        return Bilinear8(corners, _mm256_and_si256(_mm256_srli_epi32(l.u, 8), byte),
+                         _mm256_and_si256(_mm256_srli_epi32(l.v, 8), byte));
+    }
     __m256i xa = _mm256_and_si256(x, l.maskU);
     __m256i xb = _mm256_and_si256(_mm256_add_epi32(x, one), l.maskU);
     __m256i ya = _mm256_sll_epi32(_mm256_and_si256(y, l.maskV), l.widthShift);
@@ -211,36 +260,39 @@ VESK_AVX2 __m256i Select(__m256i mask, __m256i colour, __m256i below) {
     return _mm256_blendv_epi8(below, colour, mask);
 }
 
-// Stage 0 and everything after it for eight pixels of one diffuse and specular colour, as
-// the four-pixel Combiner does it; pixels the alpha test rejects keep `dest`.
+// Stage 0 and everything after it for eight pixels, as the four-pixel Combiner does it: of
+// one diffuse and specular colour (Shade) or of each pixel's own (Apply).
 struct Combiner8 {
     const StageSetup& stage;
     const PixelState& ps;
     BlendKind blend;
     __m256i diffuse, specular, alphaRef;
 
-    Combiner8(const PixelState& state, const RasterTriangle& t)
-        : stage(state.stages[0]), ps(state), blend(KindOf(state)),
-          diffuse(_mm256_set1_epi32(static_cast<int>(t.diffuse))),
-          specular(_mm256_set1_epi32(static_cast<int>(t.specular))),
+    Combiner8(const PixelState& state, std::uint32_t diffuseColour, std::uint32_t specularColour)
+        : stage(state.stages[0]),
+          ps(state),
+          blend(KindOf(state)),
+          diffuse(_mm256_set1_epi32(static_cast<int>(diffuseColour))),
+          specular(_mm256_set1_epi32(static_cast<int>(specularColour))),
           alphaRef(_mm256_set1_epi32(static_cast<int>(state.alphaRef))) {}
 
-    VESK_AVX2 __m256i Argument(TextureArg arg, __m256i texel) const {
-        return arg == TextureArg::Texture ? texel : diffuse;
-    }
-
-    VESK_AVX2 __m256i Shade(__m256i texel, __m256i dest) const {
+    // The colours to write over `dest`, and in `pass` the pixels the alpha test lets through.
+    VESK_AVX2 __m256i Apply(__m256i texel, __m256i diffuseIn, __m256i specularIn, __m256i dest,
+                            __m256i& pass) const {
         const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-        __m256i colour = Operate8(stage.colourOp, Argument(stage.colourArg1, texel),
-                                  Argument(stage.colourArg2, texel));
-        __m256i alpha = stage.alphaOp == TextureOp::Disable
-                            ? diffuse
-                            : Operate8(stage.alphaOp, Argument(stage.alphaArg1, texel),
-                                       Argument(stage.alphaArg2, texel));
+        auto argument = [&](TextureArg arg) {
+            return arg == TextureArg::Texture ? texel : diffuseIn;
+        };
+        __m256i colour =
+            Operate8(stage.colourOp, argument(stage.colourArg1), argument(stage.colourArg2));
+        __m256i alpha =
+            stage.alphaOp == TextureOp::Disable
+                ? diffuseIn
+                : Operate8(stage.alphaOp, argument(stage.alphaArg1), argument(stage.alphaArg2));
         colour = _mm256_or_si256(_mm256_andnot_si256(alphaMask, colour),
                                  _mm256_and_si256(alphaMask, alpha));
         if (ps.specular)
-            colour = _mm256_adds_epu8(colour, _mm256_andnot_si256(alphaMask, specular));
+            colour = _mm256_adds_epu8(colour, _mm256_andnot_si256(alphaMask, specularIn));
         __m256i sourceAlpha = _mm256_srli_epi32(colour, 24);
         switch (blend) {
             case BlendKind::Replace:
@@ -256,10 +308,16 @@ struct Combiner8 {
                                           Scale8(dest, Factor8(ps.destBlend, sourceAlpha)));
                 break;
         }
-        colour = _mm256_or_si256(colour, alphaMask);
-        if (!ps.alphaTest)
-            return colour;
-        return Select(AlphaPasses8(ps.alphaFunc, sourceAlpha, alphaRef), colour, dest);
+        pass = ps.alphaTest ? AlphaPasses8(ps.alphaFunc, sourceAlpha, alphaRef)
+                            : _mm256_set1_epi32(-1);
+        return _mm256_or_si256(colour, alphaMask);
+    }
+
+    // Pixels the alpha test rejects keep `dest`.
+    VESK_AVX2 __m256i Shade(__m256i texel, __m256i dest) const {
+        __m256i pass;
+        const __m256i colour = Apply(texel, diffuse, specular, dest, pass);
+        return ps.alphaTest ? Select(pass, colour, dest) : colour;
     }
 };
 
@@ -268,7 +326,7 @@ void Shade(const PixelState& ps, const RasterTriangle& t, const RenderTarget& ta
            int x1, const FixedLevel& a, const FixedLevel& b, std::uint32_t levelBlend) {
     Level8 first = MakeLevel8(a, Bilinear);
     Level8 second = MakeLevel8(b, Bilinear);
-    const Combiner8 combiner(ps, t);
+    const Combiner8 combiner(ps, t.diffuse, t.specular);
     const auto f = static_cast<int>(levelBlend);
     const Spread8 lerp[2] = {SpreadWeights(_mm256_set1_epi32(256 - f)),
                              SpreadWeights(_mm256_set1_epi32(f))};
@@ -349,6 +407,249 @@ void LevelTaps4(const SamplerLevel& l, const float* u, const float* v, std::uint
     store(fy, _mm_and_si128(tv, byte));
 }
 
+namespace {
+
+// Eight neighbouring pixels' interpolated values, each lane as Interpolate4 gives it.
+struct Attributes8 {
+    __m256 z, u, v, lod;
+    __m256i diffuse, specular;
+};
+
+// start + step · i for the eight pixels i.
+VESK_AVX2 __m256 Along8(const float* start, const float* step, int k, __m256 i) {
+    return _mm256_add_ps(_mm256_set1_ps(start[k]), _mm256_mul_ps(_mm256_set1_ps(step[k]), i));
+}
+
+VESK_AVX2 __m256i Bytes8(__m256 c) {
+    return _mm256_cvttps_epi32(_mm256_add_ps(c, _mm256_set1_ps(0.5f)));
+}
+
+// attributes4::Pack on each half: every step here works within 128-bit halves.
+VESK_AVX2 __m256i Pack8(__m256i b, __m256i g, __m256i r, __m256i a) {
+    __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(b, g), _mm256_packs_epi32(r, a));
+    __m256i bg = _mm256_unpacklo_epi8(bytes, _mm256_srli_si256(bytes, 4));
+    __m256i ra = _mm256_unpacklo_epi8(_mm256_srli_si256(bytes, 8), _mm256_srli_si256(bytes, 12));
+    return _mm256_unpacklo_epi16(bg, ra);
+}
+
+// As attributes4::Log2.
+VESK_AVX2 __m256 Log2x8(__m256 x) {
+    __m256i bits = _mm256_castps_si256(x);
+    __m256 exponent =
+        _mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(127)));
+    __m256 m = _mm256_castsi256_ps(_mm256_or_si256(
+        _mm256_and_si256(bits, _mm256_set1_epi32(0x7FFFFF)), _mm256_set1_epi32(0x3F800000)));
+    __m256 fit = _mm256_mul_ps(
+        _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(-0.34484843f), m), _mm256_set1_ps(2.02466578f)),
+        m);
+    return _mm256_sub_ps(_mm256_add_ps(exponent, fit), _mm256_set1_ps(0.67487759f));
+}
+
+// As attributes4::Lod.
+VESK_AVX2 __m256 Lod8(const PixelState& ps, const RasterTriangle& t, __m256 w, __m256 u, __m256 v) {
+    auto derivative = [&](float d, float dRhw, __m256 c, float size) {
+        __m256 slope = _mm256_sub_ps(_mm256_set1_ps(d), _mm256_mul_ps(c, _mm256_set1_ps(dRhw)));
+        return _mm256_mul_ps(_mm256_mul_ps(slope, w), _mm256_set1_ps(size));
+    };
+    __m256 dudx = derivative(t.dx[AttrU], t.dx[AttrRhw], u, ps.lodWidth);
+    __m256 dvdx = derivative(t.dx[AttrV], t.dx[AttrRhw], v, ps.lodHeight);
+    __m256 dudy = derivative(t.dy[AttrU], t.dy[AttrRhw], u, ps.lodWidth);
+    __m256 dvdy = derivative(t.dy[AttrV], t.dy[AttrRhw], v, ps.lodHeight);
+    __m256 rx = _mm256_add_ps(_mm256_mul_ps(dudx, dudx), _mm256_mul_ps(dvdx, dvdx));
+    __m256 ry = _mm256_add_ps(_mm256_mul_ps(dudy, dudy), _mm256_mul_ps(dvdy, dvdy));
+    __m256 r = _mm256_max_ps(ry, rx);
+    __m256 positive = _mm256_cmp_ps(r, _mm256_setzero_ps(), _CMP_GT_OS);
+    __m256 lod = _mm256_mul_ps(_mm256_set1_ps(0.5f), Log2x8(r));
+    return _mm256_blendv_ps(_mm256_set1_ps(-64.0f), lod, positive);
+}
+
+// Pixels n…n + 7 of the span whose attributes at its first pixel are `start`; what is not
+// interpolated keeps what `out` holds.
+template <bool Perspective>
+VESK_AVX2 void Interpolate8(const PixelState& ps, const RasterTriangle& t, const float* start,
+                            const AttributeNeeds& needs, int n, Attributes8& out) {
+    const float* step = t.dx;
+    const __m256 i = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(n)),
+                                   _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f));
+    if (needs.depth)
+        out.z = Along8(start, step, AttrZ, i);
+    if (needs.colours) {
+        out.diffuse =
+            Pack8(Bytes8(Along8(start, step, AttrB, i)), Bytes8(Along8(start, step, AttrG, i)),
+                  Bytes8(Along8(start, step, AttrR, i)), Bytes8(Along8(start, step, AttrA, i)));
+        if (needs.specular) {
+            out.specular = Pack8(Bytes8(Along8(start, step, AttrSB, i)),
+                                 Bytes8(Along8(start, step, AttrSG, i)),
+                                 Bytes8(Along8(start, step, AttrSR, i)), _mm256_setzero_si256());
+        }
+    }
+    const __m256 w = Perspective
+                         ? _mm256_div_ps(_mm256_set1_ps(1.0f), Along8(start, step, AttrRhw, i))
+                         : _mm256_set1_ps(needs.rhw);
+    out.u = _mm256_mul_ps(Along8(start, step, AttrU, i), w);
+    out.v = _mm256_mul_ps(Along8(start, step, AttrV, i), w);
+    if (needs.pixelLod)
+        out.lod = Lod8(ps, t, w, out.u, out.v);
+}
+
+// As Passes4 (wide_span.cpp): the scalar operators' answers, NaN included.
+VESK_AVX2 __m256i DepthPasses8(Compare func, __m256 incoming, __m256 stored) {
+    switch (func) {
+        case Compare::Never:
+            return _mm256_setzero_si256();
+        case Compare::Less:
+            return _mm256_castps_si256(_mm256_cmp_ps(incoming, stored, _CMP_LT_OS));
+        case Compare::Equal:
+            return _mm256_castps_si256(_mm256_cmp_ps(incoming, stored, _CMP_EQ_OQ));
+        case Compare::LessEqual:
+            return _mm256_castps_si256(_mm256_cmp_ps(incoming, stored, _CMP_LE_OS));
+        case Compare::Greater:
+            return _mm256_castps_si256(_mm256_cmp_ps(incoming, stored, _CMP_GT_OS));
+        case Compare::NotEqual:
+            return _mm256_castps_si256(_mm256_cmp_ps(incoming, stored, _CMP_NEQ_UQ));
+        case Compare::GreaterEqual:
+            return _mm256_castps_si256(_mm256_cmp_ps(incoming, stored, _CMP_GE_OS));
+        default:
+            return _mm256_set1_epi32(-1);
+    }
+}
+
+// One level's bilinear sample for eight pixels, each as TapsAt and simd::Bilinear take it
+// with both axes wrapping (the taps as LevelTaps4 takes them, eight at once).
+VESK_AVX2 __m256i SampleLevel8(const SamplerLevel& l, const float* u, const float* v) {
+    const __m256i tu = _mm256_setr_m128i(Fixed4(u, l.fwidth), Fixed4(u + 4, l.fwidth));
+    const __m256i tv = _mm256_setr_m128i(Fixed4(v, l.fheight), Fixed4(v + 4, l.fheight));
+    const __m256i one = _mm256_set1_epi32(1), byte = _mm256_set1_epi32(255);
+    const __m256i maskU = _mm256_set1_epi32(l.width - 1), maskV = _mm256_set1_epi32(l.height - 1);
+    const __m128i shift = _mm_cvtsi32_si128(l.widthShift);
+    __m256i x = _mm256_srai_epi32(tu, 8), y = _mm256_srai_epi32(tv, 8);
+    __m256i xa = _mm256_and_si256(x, maskU), xb = _mm256_and_si256(_mm256_add_epi32(x, one), maskU);
+    __m256i ya = _mm256_sll_epi32(_mm256_and_si256(y, maskV), shift);
+    __m256i yb = _mm256_sll_epi32(_mm256_and_si256(_mm256_add_epi32(y, one), maskV), shift);
+    const int* texels = reinterpret_cast<const int*>(l.texels);
+    const __m256i corners[4] = {
+        Gather(texels, _mm256_add_epi32(ya, xa)), Gather(texels, _mm256_add_epi32(ya, xb)),
+        Gather(texels, _mm256_add_epi32(yb, xa)), Gather(texels, _mm256_add_epi32(yb, xb))};
+    return Bilinear8(corners, _mm256_and_si256(tu, byte), _mm256_and_si256(tv, byte));
+}
+
+// The pipeline from the depth test on for `count` (1…8) pixels, as ShadePixels4 does it for
+// four; colour and depth point at the first pixel (depth null without a depth test). When the
+// live pixels do not all read the same levels, each four go to ShadePixels4.
+VESK_AVX2 void ShadePixels8(const PixelState& ps, const Combiner8& combiner, const Attributes8& a,
+                            int count, std::uint32_t* colour, float* depth) {
+    const bool whole = count == 8;
+    __m256i live =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    alignas(32) float stored[8] = {};
+    if (ps.depthTest) {
+        if (whole)
+            _mm256_store_ps(stored, _mm256_loadu_ps(depth));
+        else
+            std::memcpy(stored, depth, static_cast<std::size_t>(count) * 4);
+        live = _mm256_and_si256(live, DepthPasses8(ps.depthFunc, a.z, _mm256_load_ps(stored)));
+    }
+    const int liveBits = _mm256_movemask_ps(_mm256_castsi256_ps(live));
+    if (liveBits == 0)
+        return;
+    const Sampler& s = ps.stages[0].sampler;
+    alignas(32) float lod[8], u[8], v[8];
+    _mm256_store_ps(lod, a.lod);
+    int first = -1, second = -1;
+    alignas(32) std::int32_t blend[8];
+    bool shared = true;
+    for (int k = 0; k < 8 && shared; ++k) {
+        blend[k] = 0;
+        if (!(liveBits & (1 << k)))
+            continue;
+        const LevelChoice c = ChooseLevels(s, lod[k]);
+        shared = first < 0 || c.first == first;
+        first = c.first;
+        if (c.blend == 0)
+            continue;
+        shared = shared && (second < 0 || c.second == second);
+        second = c.second;
+        blend[k] = static_cast<std::int32_t>(c.blend);
+    }
+    if (!shared) {
+        Attributes4 halves[2];
+        for (int h = 0; h < 2; ++h) {
+            auto half = [h](__m256 x) {
+                return h == 0 ? _mm256_castps256_ps128(x) : _mm256_extractf128_ps(x, 1);
+            };
+            auto halfi = [h](__m256i x) {
+                return h == 0 ? _mm256_castsi256_si128(x) : _mm256_extracti128_si256(x, 1);
+            };
+            Attributes4& q = halves[h];
+            _mm_store_ps(q.z, half(a.z));
+            _mm_store_ps(q.u, half(a.u));
+            _mm_store_ps(q.v, half(a.v));
+            _mm_store_ps(q.lod, half(a.lod));
+            _mm_store_si128(reinterpret_cast<__m128i*>(q.diffuse), halfi(a.diffuse));
+            _mm_store_si128(reinterpret_cast<__m128i*>(q.specular), halfi(a.specular));
+        }
+        ShadePixels4(ps, halves[0], count < 4 ? count : 4, colour, depth);
+        if (count > 4)
+            ShadePixels4(ps, halves[1], count - 4, colour + 4, depth ? depth + 4 : nullptr);
+        return;
+    }
+    _mm256_store_ps(u, a.u);
+    _mm256_store_ps(v, a.v);
+    __m256i texel = SampleLevel8(s.levels[first], u, v);
+    if (second >= 0) {
+        // Each pixel's two levels blended as detail::Lerp8; a blend of 0 keeps the first.
+        const __m256i f = _mm256_load_si256(reinterpret_cast<const __m256i*>(blend));
+        const Spread8 lerp[2] = {SpreadWeights(_mm256_sub_epi32(_mm256_set1_epi32(256), f)),
+                                 SpreadWeights(f)};
+        const __m256i levels[2] = {texel, SampleLevel8(s.levels[second], u, v)};
+        texel = WeightedSum(levels, lerp, 2);
+    }
+    alignas(32) std::uint32_t below[8] = {};
+    if (whole)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(below),
+                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour)));
+    else
+        std::memcpy(below, colour, static_cast<std::size_t>(count) * 4);
+    const __m256i dest = _mm256_load_si256(reinterpret_cast<const __m256i*>(below));
+    __m256i pass;
+    const __m256i shaded = combiner.Apply(texel, a.diffuse, a.specular, dest, pass);
+    const __m256i write = _mm256_and_si256(pass, live);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(below), Select(write, shaded, dest));
+    std::memcpy(colour, below, static_cast<std::size_t>(count) * 4);
+    if (ps.depthWrite) {
+        _mm256_store_ps(stored,
+                        _mm256_blendv_ps(_mm256_load_ps(stored), a.z, _mm256_castsi256_ps(write)));
+        std::memcpy(depth, stored, static_cast<std::size_t>(count) * 4);
+    }
+}
+
+template <bool Perspective>
+void InterpolatedSpan8(const PixelState& ps, const RasterTriangle& t, const float* start,
+                       const AttributeNeeds& needs, std::uint32_t* colour, float* depth,
+                       int count) {
+    const Combiner8 combiner(ps, t.diffuse, t.specular);
+    Attributes8 a;
+    a.z = _mm256_setzero_ps();
+    a.diffuse = _mm256_set1_epi32(static_cast<int>(t.diffuse));
+    a.specular = _mm256_set1_epi32(static_cast<int>(t.specular));
+    a.lod = _mm256_set1_ps(t.lod);
+    for (int n = 0; n < count; n += 8) {
+        Interpolate8<Perspective>(ps, t, start, needs, n, a);
+        ShadePixels8(ps, combiner, a, count - n < 8 ? count - n : 8, colour + n,
+                     depth ? depth + n : nullptr);
+    }
+}
+
+}  // namespace
+
+void ShadeInterpolatedSpan8(const PixelState& ps, const RasterTriangle& t, const float* start,
+                            const AttributeNeeds& needs, bool perspective, std::uint32_t* colour,
+                            float* depth, int count) {
+    if (perspective)
+        return InterpolatedSpan8<true>(ps, t, start, needs, colour, depth, count);
+    InterpolatedSpan8<false>(ps, t, start, needs, colour, depth, count);
+}
+
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
@@ -369,6 +670,11 @@ void ShadeWideSpan8(const PixelState&, const RasterTriangle&, const RenderTarget
 
 void LevelTaps4(const SamplerLevel&, const float*, const float*, std::uint32_t (*)[4],
                 std::int32_t*, std::int32_t*) {
+    std::abort();
+}
+
+void ShadeInterpolatedSpan8(const PixelState&, const RasterTriangle&, const float*,
+                            const AttributeNeeds&, bool, std::uint32_t*, float*, int) {
     std::abort();
 }
 

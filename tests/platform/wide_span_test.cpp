@@ -137,7 +137,10 @@ void ExpectSameSpans(std::mt19937& random, const PixelState& ps, const RasterTri
 constexpr RenderTarget Bounds{nullptr, nullptr, Width, 0, 0, Width, Height};
 
 // A triangle over the target and beyond; one colour and 1/w over it unless asked to vary.
-void RandomTriangle(std::mt19937& random, bool perspective, bool colourVaries, PipelineVertex* v) {
+// An aligned one has its first edge on one row with one v, as half of a screen-aligned quad:
+// v does not change along its rows.
+void RandomTriangle(std::mt19937& random, bool perspective, bool colourVaries, PipelineVertex* v,
+                    bool aligned = false) {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     float colour[4], specular[3];
     // Texture scales from strong magnification to minification over several levels.
@@ -162,6 +165,10 @@ void RandomTriangle(std::mt19937& random, bool perspective, bool colourVaries, P
         p.u = (unit(random) * 8.0f - 4.0f) * scale;
         p.v = (unit(random) * 8.0f - 4.0f) * scale;
     }
+    if (aligned) {
+        v[1].position[1] = v[0].position[1];
+        v[1].v = v[0].v;
+    }
 }
 
 // Each kernel width this processor runs: eight lanes (AVX2) and four (SSE2).
@@ -180,11 +187,11 @@ INSTANTIATE_TEST_SUITE_P(WideSpan, WideKernels, testing::Values(8, 4),
 
 TEST_P(WideKernels, AffineSpansGiveThePixelsOfTheOnePixelPath) {
     std::mt19937 random(20021);
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 800; ++round) {
         RandomTexture texture(random, 1 << random() % 9, 1 << random() % 9);
         PixelState ps = RandomState(random, texture);
         PipelineVertex v[3];
-        RandomTriangle(random, false, false, v);
+        RandomTriangle(random, false, false, v, random() % 2 == 0);
         RasterTriangle t;
         if (!SetupTriangle(v[0], v[1], v[2], CullMode::None, ps, Bounds, t))
             continue;
@@ -196,7 +203,7 @@ TEST_P(WideKernels, AffineSpansGiveThePixelsOfTheOnePixelPath) {
 }
 
 // Perspective, Gouraud, depth-tested and untextured spans, whose attributes are interpolated
-// four pixels at a time.
+// four or eight pixels at a time.
 TEST_P(WideKernels, InterpolatedSpansGiveThePixelsOfTheOnePixelPath) {
     std::mt19937 random(1998);
     for (int round = 0; round < 400; ++round) {

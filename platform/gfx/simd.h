@@ -60,7 +60,8 @@ inline std::uint32_t Bilinear(std::uint32_t a, std::uint32_t b, std::uint32_t c,
 
 #else
 
-inline std::uint32_t Mul8(std::uint32_t a, std::uint32_t b) {
+// round(a · b / 255) for one channel.
+inline std::uint32_t ModulateChannel(std::uint32_t a, std::uint32_t b) {
     std::uint32_t x = a * b + 128;
     return (x + (x >> 8)) >> 8;
 }
@@ -68,7 +69,7 @@ inline std::uint32_t Mul8(std::uint32_t a, std::uint32_t b) {
 inline std::uint32_t Modulate(std::uint32_t a, std::uint32_t b) {
     std::uint32_t r = 0;
     for (int s = 0; s < 32; s += 8)
-        r |= Mul8((a >> s) & 0xFF, (b >> s) & 0xFF) << s;
+        r |= ModulateChannel((a >> s) & 0xFF, (b >> s) & 0xFF) << s;
     return r;
 }
 

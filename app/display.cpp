@@ -21,10 +21,8 @@ void SetDeviceDefaults(Display& display) {
     gfx::Device& device = *display.device;
     device.GetDeviceCaps(&display.caps);
     for (std::uint32_t stage = 0; stage < gfx::StageCount; ++stage) {
-        device.SetTextureStageState(stage, gfx::StageState::MinFilter,
-                                    gfx::TextureFilter::Linear);
-        device.SetTextureStageState(stage, gfx::StageState::MagFilter,
-                                    gfx::TextureFilter::Linear);
+        device.SetTextureStageState(stage, gfx::StageState::MinFilter, gfx::TextureFilter::Linear);
+        device.SetTextureStageState(stage, gfx::StageState::MagFilter, gfx::TextureFilter::Linear);
         device.SetTextureStageState(stage, gfx::StageState::AddressU, gfx::TextureAddress::Wrap);
         device.SetTextureStageState(stage, gfx::StageState::AddressV, gfx::TextureAddress::Wrap);
     }

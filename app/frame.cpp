@@ -4,7 +4,9 @@ namespace vesk::app {
 
 namespace {
 
-std::uint32_t Bool(bool on) { return on ? 1u : 0u; }
+std::uint32_t Bool(bool on) {
+    return on ? 1u : 0u;
+}
 
 }  // namespace
 
@@ -12,7 +14,8 @@ void BeginFrame(Display& display, std::uint32_t clearColour) {
     gfx::Device& device = *display.device;
     device.BeginScene();
     std::uint32_t flags = gfx::ClearTarget | gfx::ClearDepth;
-    if (display.bitsPerPixel == 32) flags |= gfx::ClearStencil;
+    if (display.bitsPerPixel == 32)
+        flags |= gfx::ClearStencil;
     device.Clear(flags, clearColour, 1.0f, 0);
 }
 

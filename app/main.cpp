@@ -27,11 +27,11 @@ vesk::platform::WindowIcon ProgramIcon() {
 }
 
 bool RunSetup(vesk::platform::DisplaySystem* displays, vesk::app::ShowSettings& settings) {
-    if (!displays) return false;
+    if (!displays)
+        return false;
     vesk::app::SetupModel model(*displays, settings);
     return vesk::platform::RunSetupWindow(model, "Vesk2002, where toruses are sexy", Credits,
-                                          ProgramIcon()) ==
-           vesk::platform::SetupOutcome::Accepted;
+                                          ProgramIcon()) == vesk::platform::SetupOutcome::Accepted;
 }
 
 constexpr const char* Usage =
@@ -86,12 +86,15 @@ bool ParseArguments(int argc, char** argv, bool& openGl, bool& exit) {
 int main(int argc, char** argv) {
     bool openGl = true;
     bool exit = false;
-    if (!ParseArguments(argc, argv, openGl, exit)) return 2;
-    if (exit) return 0;
+    if (!ParseArguments(argc, argv, openGl, exit))
+        return 2;
+    if (exit)
+        return 0;
     if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
-        std::fputs("vesk2002: no display: neither DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland) "
-                   "is set; run it on a desktop\n",
-                   stderr);
+        std::fputs(
+            "vesk2002: no display: neither DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland) "
+            "is set; run it on a desktop\n",
+            stderr);
         return 1;
     }
     // Before any thread or toolkit starts: stop signals and X errors lead to the orderly stop.

@@ -57,11 +57,9 @@ void HandleShowWindowEvent(Display& display, const platform::WindowEvent& event)
         if (event.key == Key::Escape) {
             display.window->PostQuit();
         } else if (event.key == Key::F1) {
-            display.device->SetRenderState(gfx::RenderState::FillMode,
-                                           gfx::FillMode::Solid);
+            display.device->SetRenderState(gfx::RenderState::FillMode, gfx::FillMode::Solid);
         } else if (event.key == Key::F2) {
-            display.device->SetRenderState(gfx::RenderState::FillMode,
-                                           gfx::FillMode::Wireframe);
+            display.device->SetRenderState(gfx::RenderState::FillMode, gfx::FillMode::Wireframe);
         }
     }
 }
@@ -77,10 +75,12 @@ int RunProcess(const ProcessEnvironment& environment) {
     std::unique_ptr<platform::DisplaySystem> system;
     if (environment.openDisplaySystem) {
         system = environment.openDisplaySystem();
-        if (!system) return 1;
+        if (!system)
+            return 1;
     }
     ShowSettings settings;
-    if (environment.runSetup && !environment.runSetup(system.get(), settings)) return 1;
+    if (environment.runSetup && !environment.runSetup(system.get(), settings))
+        return 1;
 
     Display display;
     display.system = std::move(system);
@@ -106,8 +106,7 @@ int RunProcess(const ProcessEnvironment& environment) {
         display.window->MoveCursor(0, 0);
     }
 
-    std::thread showThread(
-        [&] { environment.showThread(display, settings, signals, clock); });
+    std::thread showThread([&] { environment.showThread(display, settings, signals, clock); });
 
     while (true) {
         platform::WindowEvent event = display.window->NextEvent();

@@ -27,7 +27,7 @@ struct ProcessEnvironment {
     // The process's clock: the message loop sleeps on it and the show thread runs on it.
     // Null: a steady clock.
     platform::Clock* clock = nullptr;
-    ShowSignals* signals = nullptr;    // null: the process's own
+    ShowSignals* signals = nullptr;  // null: the process's own
 };
 
 // Runs the whole show and returns the process exit code: 1 after a normal stop or a cancelled

@@ -23,15 +23,16 @@ std::string ModeEntryText(const platform::DisplayMode& mode) {
     return text;
 }
 
-std::uint32_t ModeOfListEntry(platform::DisplaySystem& displays, std::uint32_t adapter,
-                              int entry) {
+std::uint32_t ModeOfListEntry(platform::DisplaySystem& displays, std::uint32_t adapter, int entry) {
     const std::uint32_t count = displays.GetAdapterModeCount(adapter);
     int listed = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         platform::DisplayMode mode;
         displays.EnumAdapterModes(adapter, i, &mode);
-        if (BitsPerPixelOfFormat(mode) == -1) continue;
-        if (listed == entry) return i;
+        if (BitsPerPixelOfFormat(mode) == -1)
+            continue;
+        if (listed == entry)
+            return i;
         ++listed;
     }
     return count;
@@ -49,7 +50,8 @@ SetupModel::SetupModel(platform::DisplaySystem& displays, ShowSettings& settings
 }
 
 void SetupModel::SelectAdapter(int adapter) {
-    if (adapter < 0) return;
+    if (adapter < 0)
+        return;
     settings_.adapter = static_cast<unsigned>(adapter);
     FillModeList();
 }
@@ -61,7 +63,8 @@ void SetupModel::FillModeList() {
     for (std::uint32_t i = 0; i < count; ++i) {
         platform::DisplayMode mode;
         displays_.EnumAdapterModes(settings_.adapter, i, &mode);
-        if (BitsPerPixelOfFormat(mode) == -1) continue;
+        if (BitsPerPixelOfFormat(mode) == -1)
+            continue;
         modeEntries_.push_back(ModeEntryText(mode));
         if (mode.width == 640 && mode.height == 480) {
             selectedEntry_ = static_cast<int>(modeEntries_.size()) - 1;
@@ -79,7 +82,8 @@ void SetupModel::SetFullscreen(bool on) {
 }
 
 bool SetupModel::Accept() {
-    if (modeEntries_.empty()) return false;
+    if (modeEntries_.empty())
+        return false;
     const int entry = selectedEntry_ >= 0 ? selectedEntry_ : 0;
     platform::DisplayMode mode;
     const std::uint32_t index = ModeOfListEntry(displays_, settings_.adapter, entry);

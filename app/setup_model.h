@@ -23,7 +23,7 @@ std::string ModeEntryText(const platform::DisplayMode& mode);
 std::uint32_t ModeOfListEntry(platform::DisplaySystem& displays, std::uint32_t adapter, int entry);
 
 class SetupModel final : public platform::SetupChoices {
-public:
+  public:
     // Lists the adapters and selects adapter 0 with its mode list.
     SetupModel(platform::DisplaySystem& displays, ShowSettings& settings);
 
@@ -47,7 +47,7 @@ public:
     // adapter without any listed mode refuses OK.
     bool Accept() override;
 
-private:
+  private:
     void FillModeList();
 
     platform::DisplaySystem& displays_;

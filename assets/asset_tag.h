@@ -24,7 +24,8 @@ inline std::string AssetTagName(AssetTag tag) {
     std::string name;
     for (int i = 0; i < 4; ++i) {
         char c = static_cast<char>((tag >> (8 * i)) & 0xFF);
-        if (c == 0) break;
+        if (c == 0)
+            break;
         name += c;
     }
     return name;

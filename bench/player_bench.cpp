@@ -36,7 +36,8 @@ vesk::test::XmSample Tone(int kind) {
         for (int harmonic = 1; harmonic <= 1 + kind % 6; ++harmonic) {
             value += std::sin(phase * harmonic) / harmonic;
         }
-        sample.values.push_back(static_cast<std::int16_t>(12000.0 * value / (1.0 + 0.3 * (kind % 6))));
+        sample.values.push_back(
+            static_cast<std::int16_t>(12000.0 * value / (1.0 + 0.3 * (kind % 6))));
     }
     sample.loop = kind % 3 == 0 ? vesk::test::XmLoop::PingPong : vesk::test::XmLoop::Forward;
     sample.loopStart = static_cast<std::uint32_t>(period * 8);
@@ -60,7 +61,8 @@ std::vector<std::uint8_t> ComparisonModule(int channels) {
             for (int row = 0; row < 64; ++row) {
                 vesk::test::XmCell cell;
                 if (row % every == 0) {
-                    cell.note = static_cast<std::uint8_t>(37 + 12 * (c % 3) + scale[(row / every + p + c) % 8]);
+                    cell.note = static_cast<std::uint8_t>(37 + 12 * (c % 3) +
+                                                          scale[(row / every + p + c) % 8]);
                     cell.instrument = static_cast<std::uint8_t>(1 + c % 8);
                     cell.volume = static_cast<std::uint8_t>(0x10 + 24 + (row * 7 + c * 5) % 41);
                 } else if (c % 3 == 0) {
@@ -110,10 +112,12 @@ BENCHMARK(BM_PlayerMinute)->Arg(22)->Arg(32)->Unit(benchmark::kMillisecond);
 
 int WriteModules(const char* directory) {
     for (int channels : {22, 32}) {
-        const auto path = std::filesystem::path(directory) / ("comparison_" + std::to_string(channels) + ".xm");
+        const auto path =
+            std::filesystem::path(directory) / ("comparison_" + std::to_string(channels) + ".xm");
         const std::vector<std::uint8_t> bytes = ComparisonModule(channels);
         std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
         if (!out) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;

@@ -195,7 +195,8 @@ bool HeardBlockPosition(const AudioOutput& output, BlockPosition& position) {
     }
     auto heard = static_cast<std::size_t>(output.heardBlock.load(std::memory_order_acquire));
     auto& record = const_cast<BlockPosition&>(output.blockPositions[heard]);
-    position.orderIndex = std::atomic_ref<std::uint8_t>(record.orderIndex).load(std::memory_order_relaxed);
+    position.orderIndex =
+        std::atomic_ref<std::uint8_t>(record.orderIndex).load(std::memory_order_relaxed);
     position.row = std::atomic_ref<std::uint8_t>(record.row).load(std::memory_order_relaxed);
     return true;
 }

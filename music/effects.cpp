@@ -496,7 +496,8 @@ void EffectLaterTick(ChannelTick& tick) {
             ExtendedLaterTick(tick);
             break;
         case EffectGlobalVolumeSlide:
-            song.globalVolume = SlideUpElseDown(song.globalVolume, song.globalVolumeSlideMemory, 64);
+            song.globalVolume =
+                SlideUpElseDown(song.globalVolume, song.globalVolumeSlideMemory, 64);
             break;
         case EffectPanningSlide:
             channel.panning = SlideUpElseDown(channel.panning, channel.panningSlideMemory, 255);

@@ -25,8 +25,9 @@ constexpr Fixed ToFixed(std::uint32_t whole, std::uint32_t fraction) {
 // that it converts to float as a signed 32-bit value.
 inline float Interpolate(const std::int16_t* data, Fixed position) {
     const std::int16_t* at = data + (position >> 32);
-    float t = static_cast<float>(static_cast<std::int32_t>(static_cast<std::uint32_t>(position) >> 1)) *
-              0x1p-31f;
+    float t =
+        static_cast<float>(static_cast<std::int32_t>(static_cast<std::uint32_t>(position) >> 1)) *
+        0x1p-31f;
     float s0 = at[0];
     return s0 + t * static_cast<float>(at[1] - at[0]);
 }
@@ -52,7 +53,9 @@ inline Floats4 Load4(const float* at) {
     return value;
 }
 
-inline void Store4(float* at, Floats4 value) { std::memcpy(at, &value, sizeof value); }
+inline void Store4(float* at, Floats4 value) {
+    std::memcpy(at, &value, sizeof value);
+}
 
 // A sample and the one after it, read as one 32-bit word: the first in the low half.
 inline std::int32_t SamplePair(const std::int16_t* data, Fixed position) {
@@ -208,11 +211,12 @@ void MixVoice(Voice& voice, std::int32_t rampFrames, float* block, std::int32_t 
     const std::uint64_t endSample =
         std::min<std::uint64_t>(static_cast<std::uint64_t>(sample.loopStart) + sample.loopLength,
                                 std::numeric_limits<std::uint32_t>::max());
-    const Fixed loopStart = static_cast<Fixed>(std::min<std::uint64_t>(sample.loopStart, endSample)) << 32;
+    const Fixed loopStart = static_cast<Fixed>(std::min<std::uint64_t>(sample.loopStart, endSample))
+                            << 32;
     const Fixed loopEnd = endSample << 32;
     const Fixed step = ToFixed(voice.step, voice.stepFraction);
-    const bool looped = (sample.loopMode == LoopForward || sample.loopMode == LoopPingPong) &&
-                        loopEnd > loopStart;
+    const bool looped =
+        (sample.loopMode == LoopForward || sample.loopMode == LoopPingPong) && loopEnd > loopStart;
     Fixed position = ToFixed(voice.position, voice.positionFraction);
     // Only a ping-pong loop ever plays backward.
     bool backward = sample.loopMode == LoopPingPong && voice.direction == DirectionBackward;
@@ -250,9 +254,10 @@ void MixVoice(Voice& voice, std::int32_t rampFrames, float* block, std::int32_t 
             } else {
                 float gainA = voice.gainA / 255.0f;
                 float gainB = voice.gainB / 255.0f;
-                position = backward
-                               ? MixSteady<true>(sample.data, position, step, gainA, gainB, out, frames)
-                               : MixSteady<false>(sample.data, position, step, gainA, gainB, out, frames);
+                position =
+                    backward
+                        ? MixSteady<true>(sample.data, position, step, gainA, gainB, out, frames)
+                        : MixSteady<false>(sample.data, position, step, gainA, gainB, out, frames);
             }
         }
         if (ramping) {

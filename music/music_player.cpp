@@ -13,8 +13,8 @@
 
 namespace vesk::music {
 
-MusicPlayer::MusicPlayer(const std::uint8_t* module, std::size_t byteCount,
-                         platform::Clock& clock, const MusicDevices& devices)
+MusicPlayer::MusicPlayer(const std::uint8_t* module, std::size_t byteCount, platform::Clock& clock,
+                         const MusicDevices& devices)
     : clock_(&clock),
       output_(devices.output != nullptr ? devices.output : &ShowOutput),
       startWaitSeconds_(devices.startWaitSeconds) {
@@ -65,8 +65,8 @@ void MusicPlayer::Start() {
     clockStart_ = clock_->Counter();
     // A busy wait on the counter. A virtual clock does not move while it waits, so the wait
     // also ends once as much real time has passed.
-    const auto realEnd = std::chrono::steady_clock::now() +
-                         std::chrono::duration<double>(startWaitSeconds_);
+    const auto realEnd =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(startWaitSeconds_);
     while (ClockSeconds() < startWaitSeconds_ && std::chrono::steady_clock::now() < realEnd) {
     }
     clockStart_ = clock_->Counter();

@@ -42,7 +42,7 @@ struct MusicDevices {
 };
 
 class MusicPlayer {
-public:
+  public:
     // Registers the memory stream over `module` (which must outlive the player), opens the
     // output (silent mode when that fails) and loads the song (none when it does not load).
     // The player times itself by `clock`, which must outlive it.
@@ -65,7 +65,7 @@ public:
     bool Silent() const { return silent_ != 0; }
     const Song* LoadedSong() const { return song_; }
 
-private:
+  private:
     double ClockSeconds();
     // Output frames since start by the clock.
     std::uint64_t ClockFrames();

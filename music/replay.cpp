@@ -88,7 +88,8 @@ void ChannelFirstTick(Song& song, ReplayState& replay, int channelIndex) {
     const Cell& cell = CellAt(song, channelIndex);
     const bool portamento = HasPortamento(cell);
     // K00 is a key-off note: a note beside it does not start.
-    const bool keyOff = cell.note == KeyOffNote || (cell.effect == EffectKeyOff && cell.parameter == 0);
+    const bool keyOff =
+        cell.note == KeyOffNote || (cell.effect == EffectKeyOff && cell.parameter == 0);
     const bool note = HasNote(cell) && !keyOff;
     if (cell.instrument != 0 && !portamento) {
         channel.instrument = cell.instrument - 1;

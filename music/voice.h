@@ -18,7 +18,7 @@ inline constexpr std::int32_t DirectionForward = 1;
 inline constexpr std::int32_t DirectionBackward = 2;
 
 struct Voice {
-    std::int32_t index = 0;          // 0..63, the voice's place in the table
+    std::int32_t index = 0;  // 0..63, the voice's place in the table
     // Volume and gains are floats, not whole steps of 1/127: quiet notes, fades and the quiet
     // side of a panned note keep their level instead of dropping to the step below.
     float volume = 0.0f;             // 0..127.5 while channel volumes stay within 0..64

@@ -18,16 +18,20 @@ SteadyTime::time_point Epoch() {
 }  // namespace
 
 std::uint32_t SteadyClock::Milliseconds() {
-    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyTime::now() - Epoch());
+    auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(SteadyTime::now() - Epoch());
     return static_cast<std::uint32_t>(elapsed.count());
 }
 
 std::uint64_t SteadyClock::Counter() {
-    auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyTime::now() - Epoch());
+    auto elapsed =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyTime::now() - Epoch());
     return static_cast<std::uint64_t>(elapsed.count());
 }
 
-std::uint64_t SteadyClock::CounterFrequency() { return 1000000000ull; }
+std::uint64_t SteadyClock::CounterFrequency() {
+    return 1000000000ull;
+}
 
 void SteadyClock::SleepMilliseconds(std::uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

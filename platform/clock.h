@@ -9,7 +9,7 @@
 namespace vesk::platform {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // The millisecond clock as an unsigned 32-bit count (wraps after about 49.7 days).
     virtual std::uint32_t Milliseconds() = 0;
@@ -24,7 +24,7 @@ public:
 
 // The process's real clock: a steady clock that starts at 0 when first read.
 class SteadyClock final : public Clock {
-public:
+  public:
     std::uint32_t Milliseconds() override;
     std::uint64_t Counter() override;
     std::uint64_t CounterFrequency() override;
@@ -34,7 +34,7 @@ public:
 // A clock that only moves when its owner sets it. Sleeping returns at once (and does not move
 // time); reads from any thread see the last value set.
 class VirtualClock final : public Clock {
-public:
+  public:
     explicit VirtualClock(double seconds = 0.0) : seconds_(seconds) {}
     void Set(double seconds) { seconds_.store(seconds, std::memory_order_release); }
     void Advance(double seconds) { Set(seconds_.load(std::memory_order_acquire) + seconds); }
@@ -45,7 +45,7 @@ public:
     std::uint64_t CounterFrequency() override { return 1000000; }
     void SleepMilliseconds(std::uint32_t) override {}
 
-private:
+  private:
     std::atomic<double> seconds_;
 };
 

@@ -33,7 +33,8 @@ constexpr double StopPollSeconds = 0.1;
 std::string Plain(const std::string& text) {
     std::string plain;
     for (char c : text) {
-        if (c == '/' || c == '\\' || c == '&' || c == '_') plain += '\\';
+        if (c == '/' || c == '\\' || c == '&' || c == '_')
+            plain += '\\';
         plain += c;
     }
     return plain;
@@ -41,7 +42,7 @@ std::string Plain(const std::string& text) {
 
 // The mode list keeps its arrow keys but leaves Return to the OK button, wherever the focus is.
 class ModeList final : public Fl_Hold_Browser {
-public:
+  public:
     using Fl_Hold_Browser::Fl_Hold_Browser;
     int handle(int event) override {
         if (event == FL_KEYBOARD &&
@@ -53,7 +54,7 @@ public:
 };
 
 class SetupDialog {
-public:
+  public:
     SetupDialog(SetupChoices& choices, const std::string& caption, const std::string& credits)
         : choices_(choices),
           caption_(caption),
@@ -93,7 +94,8 @@ public:
         fullscreen_.callback(OnFullscreen, this);
         retrace_.callback(OnRetrace, this);
 
-        for (Fl_Button* button : {static_cast<Fl_Button*>(&cancel_), static_cast<Fl_Button*>(&ok_)}) {
+        for (Fl_Button* button :
+             {static_cast<Fl_Button*>(&cancel_), static_cast<Fl_Button*>(&ok_)}) {
             button->box(FL_BORDER_BOX);
             button->labelsize(LabelSize);
         }
@@ -104,7 +106,8 @@ public:
         window_.callback(OnClose, this);  // Escape and the window manager's close
         window_.size_range(WindowWidth, WindowHeight, WindowWidth, WindowHeight);
 
-        for (const std::string& name : choices_.AdapterNames()) adapters_.add(Plain(name).c_str());
+        for (const std::string& name : choices_.AdapterNames())
+            adapters_.add(Plain(name).c_str());
         Refresh();
     }
 
@@ -117,10 +120,12 @@ public:
         while (outcome_ == Waiting) {
             // Wakes up on its own so that a stop signal cancels like the cancel button.
             if (Fl::wait(StopPollSeconds) < 0 || !window_.shown() || StopRequested()) {
-                if (outcome_ == Waiting) outcome_ = Cancelled;
+                if (outcome_ == Waiting)
+                    outcome_ = Cancelled;
             }
         }
-        if (outcome_ == Accepted) return SetupOutcome::Accepted;  // stays up: see EndSetupWindow
+        if (outcome_ == Accepted)
+            return SetupOutcome::Accepted;  // stays up: see EndSetupWindow
         Close();
         return SetupOutcome::Cancelled;
     }
@@ -133,21 +138,23 @@ public:
         Fl::flush();
     }
 
-private:
+  private:
     enum Outcome { Waiting, Accepted, Cancelled };
 
     // Asks the window manager to keep the window above others (a window manager that does not
     // know the request ignores it).
     void KeepOnTop() {
         Window xid = fl_xid(&window_);
-        if (!xid) return;
+        if (!xid)
+            return;
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = xid;
         event.xclient.message_type = XInternAtom(fl_display, "_NET_WM_STATE", False);
         event.xclient.format = 32;
         event.xclient.data.l[0] = 1;  // add
-        event.xclient.data.l[1] = static_cast<long>(XInternAtom(fl_display, "_NET_WM_STATE_ABOVE", False));
+        event.xclient.data.l[1] =
+            static_cast<long>(XInternAtom(fl_display, "_NET_WM_STATE_ABOVE", False));
         XSendEvent(fl_display, DefaultRootWindow(fl_display), False,
                    SubstructureRedirectMask | SubstructureNotifyMask, &event);
         XFlush(fl_display);
@@ -156,7 +163,8 @@ private:
     void Refresh() {
         adapters_.value(choices_.SelectedAdapter());
         modes_.clear();
-        for (const std::string& entry : choices_.ModeEntries()) modes_.add(Plain(entry).c_str());
+        for (const std::string& entry : choices_.ModeEntries())
+            modes_.add(Plain(entry).c_str());
         int selected = choices_.SelectedEntry();
         if (selected >= 0) {
             modes_.value(selected + 1);  // browser lines count from 1
@@ -177,39 +185,47 @@ private:
     static bool Acting(void* data) { return Of(data).outcome_ == Waiting; }
 
     static void OnAdapter(Fl_Widget*, void* data) {
-        if (!Acting(data)) return;
+        if (!Acting(data))
+            return;
         SetupDialog& dialog = Of(data);
         dialog.choices_.SelectAdapter(dialog.adapters_.value());
         dialog.Refresh();
     }
     static void OnMode(Fl_Widget*, void* data) {
-        if (!Acting(data)) return;
+        if (!Acting(data))
+            return;
         SetupDialog& dialog = Of(data);
         dialog.choices_.SelectEntry(dialog.modes_.value() - 1);
     }
     static void OnBackground(Fl_Widget*, void* data) {
-        if (!Acting(data)) return;
+        if (!Acting(data))
+            return;
         SetupDialog& dialog = Of(data);
         dialog.choices_.SetBackgroundMode(dialog.background_.value() != 0);
     }
     static void OnFullscreen(Fl_Widget*, void* data) {
-        if (!Acting(data)) return;
+        if (!Acting(data))
+            return;
         SetupDialog& dialog = Of(data);
         dialog.choices_.SetFullscreen(dialog.fullscreen_.value() != 0);
         dialog.RefreshOptions();
     }
     static void OnRetrace(Fl_Widget*, void* data) {
-        if (!Acting(data)) return;
+        if (!Acting(data))
+            return;
         SetupDialog& dialog = Of(data);
         dialog.choices_.SetWaitForRetrace(dialog.retrace_.value() != 0);
     }
     static void OnOk(Fl_Widget*, void* data) {
-        if (!Acting(data)) return;
+        if (!Acting(data))
+            return;
         SetupDialog& dialog = Of(data);
-        if (dialog.choices_.Accept()) dialog.outcome_ = Accepted;
+        if (dialog.choices_.Accept())
+            dialog.outcome_ = Accepted;
     }
     static void OnCancel(Fl_Widget*, void* data) {
-        if (Acting(data)) Of(data).outcome_ = Cancelled;
+        if (Acting(data))
+            Of(data).outcome_ = Cancelled;
     }
     static void OnClose(Fl_Widget*, void* data) {
         if (Acting(data)) {
@@ -257,19 +273,22 @@ SetupOutcome RunSetupWindow(SetupChoices& choices, const std::string& caption,
         fl_open_display(display);
     }
     CatchX11Errors();  // FLTK has just put in its own, which exit()
-    if (StopRequested()) return SetupOutcome::Cancelled;
+    if (StopRequested())
+        return SetupOutcome::Cancelled;
     auto dialog = std::make_unique<SetupDialog>(choices, caption, credits);
     if (icon.Usable()) {
         const Fl_RGB_Image image(icon.rgba.data(), icon.size, icon.size, 4);
         dialog->SetIcon(image);  // the window copies it
     }
     const SetupOutcome outcome = dialog->Run();
-    if (outcome == SetupOutcome::Accepted) HandingOver = std::move(dialog);
+    if (outcome == SetupOutcome::Accepted)
+        HandingOver = std::move(dialog);
     return outcome;
 }
 
 void EndSetupWindow() {
-    if (!HandingOver) return;
+    if (!HandingOver)
+        return;
     HandingOver->Close();
     HandingOver.reset();
 }

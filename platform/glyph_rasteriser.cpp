@@ -1,6 +1,7 @@
 // fontconfig picks the file the way the desktop would (so an unknown family gets the desktop's
-// substitute), or the caller hands over the file's bytes; FreeType rasterises. A cell is the character's advance wide and the face's
-// Windows ascent + descent high, so every cell of a face has the same height.
+// substitute), or the caller hands over the file's bytes; FreeType rasterises. A cell is the
+// character's advance wide and the face's Windows ascent + descent high, so every cell of a face
+// has the same height.
 #include "platform/glyph_rasteriser.h"
 
 #include <fontconfig/fontconfig.h>

@@ -22,8 +22,10 @@ int MemoryPresenter::FrameCount() const {
 
 std::vector<std::uint32_t> MemoryPresenter::LastFrame(int* width, int* height) const {
     std::lock_guard lock(mutex_);
-    if (width) *width = width_;
-    if (height) *height = height_;
+    if (width)
+        *width = width_;
+    if (height)
+        *height = height_;
     return pixels_;
 }
 

@@ -19,7 +19,7 @@ struct FrameView {
 };
 
 class Presenter {
-public:
+  public:
     virtual ~Presenter() = default;
     // Called on the drawing thread; the view is valid only during the call.
     virtual void Present(const FrameView& frame) = 0;
@@ -27,14 +27,14 @@ public:
 
 // Keeps a copy of the last frame and counts the frames presented (tests).
 class MemoryPresenter : public Presenter {
-public:
+  public:
     void Present(const FrameView& frame) override;
 
     int FrameCount() const;
     // A copy of the last presented frame as tightly packed pixels (empty before the first).
     std::vector<std::uint32_t> LastFrame(int* width = nullptr, int* height = nullptr) const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     int frameCount_ = 0;
     int width_ = 0;

@@ -18,6 +18,8 @@ WindowEvent ScriptedShowWindow::NextEvent() {
     return event;
 }
 
-void ScriptedShowWindow::PostQuit() { Push({WindowEvent::Kind::Quit, Key::Other}); }
+void ScriptedShowWindow::PostQuit() {
+    Push({WindowEvent::Kind::Quit, Key::Other});
+}
 
 }  // namespace vesk::platform

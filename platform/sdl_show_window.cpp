@@ -22,25 +22,31 @@ namespace vesk::platform {
 namespace {
 
 class FrameMailbox final : public Presenter {
-public:
+  public:
     FrameMailbox(Uint32 wakeEvent, bool waitForShown)
-        : wakeEvent_(wakeEvent), waitForShown_(waitForShown), mainThread_(std::this_thread::get_id()) {}
+        : wakeEvent_(wakeEvent),
+          waitForShown_(waitForShown),
+          mainThread_(std::this_thread::get_id()) {}
 
     void Present(const FrameView& frame) override {
         std::unique_lock lock(mutex_);
-        if (closed_) return;
+        if (closed_)
+            return;
         // The main thread's own presents (the blank frames of the start-up) cannot wait for
         // itself; they are shown when its loop runs.
         if (waitForShown_ && std::this_thread::get_id() != mainThread_) {
             shown_.wait(lock, [&] { return !pending_ || closed_; });
-            if (closed_) return;
+            if (closed_)
+                return;
         }
         width_ = frame.width;
         height_ = frame.height;
         pixels_.resize(static_cast<std::size_t>(frame.width) * frame.height);
         for (int y = 0; y < frame.height; ++y) {
-            const std::uint32_t* row = frame.pixels + static_cast<std::size_t>(y) * frame.pitchPixels;
-            std::copy(row, row + frame.width, pixels_.begin() + static_cast<std::size_t>(y) * frame.width);
+            const std::uint32_t* row =
+                frame.pixels + static_cast<std::size_t>(y) * frame.pitchPixels;
+            std::copy(row, row + frame.width,
+                      pixels_.begin() + static_cast<std::size_t>(y) * frame.width);
         }
         if (!pending_) {
             pending_ = true;
@@ -53,7 +59,8 @@ public:
     // Main thread: takes the pending frame into `out`; false when none is pending.
     bool Take(std::vector<std::uint32_t>& out, int& width, int& height) {
         std::lock_guard lock(mutex_);
-        if (!pending_) return false;
+        if (!pending_)
+            return false;
         out.swap(pixels_);
         width = width_;
         height = height_;
@@ -77,7 +84,7 @@ public:
         shown_.notify_all();
     }
 
-private:
+  private:
     Uint32 wakeEvent_;
     bool waitForShown_;
     std::thread::id mainThread_;
@@ -93,7 +100,7 @@ private:
 // The window as the GL backend's surface. SDL's GL calls here run on the backend's thread;
 // SDL's X11 driver makes Xlib thread-safe for that.
 class SdlGlSurface final : public gfx::GlSurface {
-public:
+  public:
     SdlGlSurface(SDL_Window* window, bool wanted) : window_(window), wanted_(wanted) {}
     ~SdlGlSurface() override { DestroyContext(); }
 
@@ -107,7 +114,8 @@ public:
         return true;
     }
     void DestroyContext() override {
-        if (!context_) return;
+        if (!context_)
+            return;
         SDL_GL_MakeCurrent(window_, nullptr);
         SDL_GL_DeleteContext(context_);
         context_ = nullptr;
@@ -119,24 +127,29 @@ public:
     void SwapBuffers() override { SDL_GL_SwapWindow(window_); }
     void SetSwapInterval(int interval) override { SDL_GL_SetSwapInterval(interval); }
 
-private:
+  private:
     SDL_Window* window_;
     bool wanted_;
     SDL_GLContext context_ = nullptr;
 };
 
 class SdlShowWindow final : public ShowWindow {
-public:
+  public:
     ~SdlShowWindow() override {
-        if (mailbox_) mailbox_->Close();
+        if (mailbox_)
+            mailbox_->Close();
         glSurface_.reset();
-        if (texture_) SDL_DestroyTexture(texture_);
-        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (texture_)
+            SDL_DestroyTexture(texture_);
+        if (renderer_)
+            SDL_DestroyRenderer(renderer_);
         Display* x11 = X11Display();
-        if (window_) SDL_DestroyWindow(window_);
+        if (window_)
+            SDL_DestroyWindow(window_);
         // Errors still queued (a window destroyed by another client) reach our handler now,
         // not the one SDL puts back before closing the connection.
-        if (x11) XSync(x11, False);
+        if (x11)
+            XSync(x11, False);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -170,8 +183,8 @@ public:
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
             SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
             SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-            window_ = SDL_CreateWindow(options.caption.c_str(), x, y, options.width,
-                                       options.height, flags | SDL_WINDOW_OPENGL);
+            window_ = SDL_CreateWindow(options.caption.c_str(), x, y, options.width, options.height,
+                                       flags | SDL_WINDOW_OPENGL);
             openGl = window_ != nullptr;
             if (!openGl) {
                 std::fprintf(stderr, "vesk2002: no OpenGL window (%s)\n", SDL_GetError());
@@ -202,7 +215,8 @@ public:
         // A window that may draw with OpenGL gets SDL's renderer only once a software frame
         // arrives, so the two never share the window's context.
         glSurface_ = std::make_unique<SdlGlSurface>(window_, openGl);
-        if (!openGl && !OpenRenderer()) return false;
+        if (!openGl && !OpenRenderer())
+            return false;
         SDL_GetWindowSize(window_, &width_, &height_);
         if (options.fullscreen) {
             width_ = options.width;
@@ -235,7 +249,8 @@ public:
                 ShowPendingFrame();
                 return {};
             }
-            if (event.type == quitEvent_) return {WindowEvent::Kind::Quit, Key::Other};
+            if (event.type == quitEvent_)
+                return {WindowEvent::Kind::Quit, Key::Other};
             switch (event.type) {
                 case SDL_QUIT:
                     return {WindowEvent::Kind::CloseRequest, Key::Other};
@@ -277,10 +292,12 @@ public:
         ShowMessageBox(kind, caption, text, window_);
     }
 
-    void SetCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+    void SetCursorVisible(bool visible) override {
+        SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    }
     void MoveCursor(int x, int y) override { SDL_WarpMouseInWindow(window_, x, y); }
 
-private:
+  private:
     static constexpr Uint32 StopPollMilliseconds = 100;
 
     // The X connection under the window; null on another video driver.
@@ -294,9 +311,11 @@ private:
     }
 
     bool WindowDestroyed(const SDL_SysWMmsg& message) const {
-        if (message.subsystem != SDL_SYSWM_X11) return false;
+        if (message.subsystem != SDL_SYSWM_X11)
+            return false;
         const XEvent& x = message.msg.x11.event;
-        if (x.type != DestroyNotify) return false;
+        if (x.type != DestroyNotify)
+            return false;
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         return SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11 &&
@@ -304,28 +323,35 @@ private:
     }
 
     void SetIcon(const WindowIcon& icon) {
-        if (!icon.Usable()) return;
+        if (!icon.Usable())
+            return;
         // The bytes are red, green, blue, alpha in memory whatever the machine's byte order.
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<std::uint8_t*>(icon.rgba.data()), icon.size, icon.size, 32, icon.size * 4,
             SDL_PIXELFORMAT_RGBA32);
-        if (!surface) return;
+        if (!surface)
+            return;
         SDL_SetWindowIcon(window_, surface);
         SDL_FreeSurface(surface);
     }
 
     static Key KeyOf(SDL_Keycode code) {
         switch (code) {
-            case SDLK_ESCAPE: return Key::Escape;
-            case SDLK_F1: return Key::F1;
-            case SDLK_F2: return Key::F2;
-            default: return Key::Other;
+            case SDLK_ESCAPE:
+                return Key::Escape;
+            case SDLK_F1:
+                return Key::F1;
+            case SDLK_F2:
+                return Key::F2;
+            default:
+                return Key::Other;
         }
     }
 
     bool OpenRenderer() {
         renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags_);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_)
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) {
             std::fprintf(stderr, "vesk2002: cannot draw to the window: %s\n", SDL_GetError());
             return false;
@@ -336,13 +362,15 @@ private:
     void ShowPendingFrame() {
         int width = 0;
         int height = 0;
-        if (!mailbox_->Take(frame_, width, height)) return;
+        if (!mailbox_->Take(frame_, width, height))
+            return;
         if (!renderer_ && !OpenRenderer()) {
             mailbox_->Shown();
             return;
         }
         if (!texture_ || width != textureWidth_ || height != textureHeight_) {
-            if (texture_) SDL_DestroyTexture(texture_);
+            if (texture_)
+                SDL_DestroyTexture(texture_);
             texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                          SDL_TEXTUREACCESS_STREAMING, width, height);
             textureWidth_ = width;
@@ -358,7 +386,8 @@ private:
     }
 
     void Redraw() {
-        if (!texture_ || !renderer_) return;
+        if (!texture_ || !renderer_)
+            return;
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
@@ -385,7 +414,8 @@ private:
 
 std::unique_ptr<ShowWindow> OpenSdlShowWindow(const WindowOptions& options) {
     auto window = std::make_unique<SdlShowWindow>();
-    if (!window->Open(options)) return nullptr;
+    if (!window->Open(options))
+        return nullptr;
     return window;
 }
 

@@ -27,10 +27,12 @@ void QuietAlsa() {
     static const bool done = [] {
         using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
         void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (!alsa) return false;
+        if (!alsa)
+            return false;
         auto setHandler =
             reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
-        if (setHandler) setHandler(IgnoreAlsaMessage);
+        if (setHandler)
+            setHandler(IgnoreAlsaMessage);
         return true;
     }();
     (void)done;
@@ -46,7 +48,9 @@ constinit SdlWaveOutput SoundCardOutput;
 
 }  // namespace
 
-WaveOutput& SoundCard() { return SoundCardOutput; }
+WaveOutput& SoundCard() {
+    return SoundCardOutput;
+}
 
 bool SdlWaveOutput::Open(int sampleRate) {
     Close();

@@ -12,7 +12,7 @@
 namespace vesk::platform {
 
 class SdlWaveOutput final : public WaveOutput {
-public:
+  public:
     SdlWaveOutput() = default;
     SdlWaveOutput(const SdlWaveOutput&) = delete;
     SdlWaveOutput& operator=(const SdlWaveOutput&) = delete;
@@ -31,7 +31,7 @@ public:
     // Runs on SDL's audio thread (public for the callback trampoline only).
     void FillDevice(std::uint8_t* stream, int length);
 
-private:
+  private:
     std::mutex closeMutex_;
     std::uint32_t device_ = 0;  // SDL audio device id, 0 when closed
     std::uint64_t bufferBytes_ = 0;

@@ -12,7 +12,7 @@
 namespace vesk::platform {
 
 class SetupChoices {
-public:
+  public:
     virtual ~SetupChoices() = default;
 
     virtual std::vector<std::string> AdapterNames() const = 0;

@@ -25,7 +25,7 @@ struct WindowEvent {
         Quit,          // the quit message: the message loop ends
         CloseRequest,  // the window manager's close button or Alt+F4
         KeyDown,
-        Other,         // anything else (frames shown, focus, expose, ...)
+        Other,  // anything else (frames shown, focus, expose, ...)
     };
     Kind kind = Kind::Other;
     Key key = Key::Other;
@@ -36,16 +36,16 @@ struct WindowOptions {
     int width = 640;
     int height = 480;
     bool fullscreen = false;
-    int displayIndex = 0;       // the adapter
-    int refreshRate = 0;        // fullscreen mode's refresh rate (0: any)
-    bool sixteenBit = false;    // fullscreen mode's colour depth
+    int displayIndex = 0;         // the adapter
+    int refreshRate = 0;          // fullscreen mode's refresh rate (0: any)
+    bool sixteenBit = false;      // fullscreen mode's colour depth
     bool waitForRetrace = false;  // fullscreen only: show frames on the vertical retrace
     bool openGl = true;           // draw with OpenGL where it works (else the software device)
     WindowIcon icon;
 };
 
 class ShowWindow {
-public:
+  public:
     virtual ~ShowWindow() = default;
 
     virtual int ClientWidth() const = 0;
@@ -80,7 +80,7 @@ std::unique_ptr<ShowWindow> OpenSdlShowWindow(const WindowOptions& options);
 
 // A window for tests: events are queued by the test, frames go to a MemoryPresenter.
 class ScriptedShowWindow final : public ShowWindow {
-public:
+  public:
     ScriptedShowWindow(int width, int height) : width_(width), height_(height) {}
 
     void Push(WindowEvent event);
@@ -98,7 +98,7 @@ public:
     void SetCursorVisible(bool visible) override { cursorVisible_ = visible; }
     void MoveCursor(int, int) override {}
 
-private:
+  private:
     int width_;
     int height_;
     bool cursorVisible_ = true;
@@ -107,7 +107,8 @@ private:
         std::function<void(int)> hook;
         void Present(const FrameView& frame) override {
             frames.Present(frame);
-            if (hook) hook(frames.FrameCount());
+            if (hook)
+                hook(frames.FrameCount());
         }
     };
     HookedFrames frames_;

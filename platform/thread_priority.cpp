@@ -37,7 +37,8 @@ bool TryNice() {
     // RLIMIT_NICE n allows nice values down to 20 - n; on Linux setpriority on a thread id
     // changes only that thread.
     rlim_t allowed = SoftLimit(RLIMIT_NICE);
-    int lowest = allowed == RLIM_INFINITY ? -20 : 20 - static_cast<int>(std::min<rlim_t>(allowed, 40));
+    int lowest =
+        allowed == RLIM_INFINITY ? -20 : 20 - static_cast<int>(std::min<rlim_t>(allowed, 40));
     pid_t thread = gettid();
     int current = getpriority(PRIO_PROCESS, static_cast<id_t>(thread));
     for (int nice = std::max(lowest, -20); nice < current; ++nice) {
@@ -50,6 +51,8 @@ bool TryNice() {
 
 }  // namespace
 
-bool RaiseThreadPriority() { return TryRealTime() || TryNice(); }
+bool RaiseThreadPriority() {
+    return TryRealTime() || TryNice();
+}
 
 }  // namespace vesk::platform

@@ -40,7 +40,8 @@ void VirtualWaveOutput::Advance(std::uint64_t bytes, std::vector<std::uint8_t>* 
         std::uint64_t left = bytes;
         std::size_t offset = static_cast<std::size_t>(position % ringBytes_);
         while (left > 0) {
-            std::size_t run = static_cast<std::size_t>(std::min<std::uint64_t>(left, ringBytes_ - offset));
+            std::size_t run =
+                static_cast<std::size_t>(std::min<std::uint64_t>(left, ringBytes_ - offset));
             heard->insert(heard->end(), ring_ + offset, ring_ + offset + run);
             left -= run;
             offset = 0;

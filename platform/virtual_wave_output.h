@@ -13,7 +13,7 @@
 namespace vesk::platform {
 
 class VirtualWaveOutput final : public WaveOutput {
-public:
+  public:
     bool Open(int sampleRate) override;
     bool PlayLooped(const std::uint8_t* ring, std::size_t bytes) override;
     std::uint64_t BytesPlayed() override { return played_.load(std::memory_order_acquire); }
@@ -29,7 +29,7 @@ public:
     bool IsPlaying() const { return ring_ != nullptr; }
     int SampleRate() const { return sampleRate_; }
 
-private:
+  private:
     bool open_ = false;
     int sampleRate_ = 0;
     const std::uint8_t* ring_ = nullptr;
@@ -38,7 +38,7 @@ private:
 };
 
 class FailingWaveOutput final : public WaveOutput {
-public:
+  public:
     bool Open(int) override { return false; }
     bool PlayLooped(const std::uint8_t*, std::size_t) override { return false; }
     std::uint64_t BytesPlayed() override { return 0; }

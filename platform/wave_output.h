@@ -10,7 +10,7 @@
 namespace vesk::platform {
 
 class WaveOutput {
-public:
+  public:
     virtual ~WaveOutput() = default;
     // Opens the device at the given rate (16-bit, 2 channels). False when there is no device.
     virtual bool Open(int sampleRate) = 0;

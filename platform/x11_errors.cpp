@@ -20,8 +20,8 @@ int OnError(Display* display, XErrorEvent* error) {
     if (ErrorCount.fetch_add(1) < ReportedErrors) {
         char text[160] = {};
         XGetErrorText(display, error->error_code, text, sizeof text);
-        std::fprintf(stderr, "vesk2002: X error: %s (request %d, resource 0x%lx); stopping\n",
-                     text, error->request_code, error->resourceid);
+        std::fprintf(stderr, "vesk2002: X error: %s (request %d, resource 0x%lx); stopping\n", text,
+                     error->request_code, error->resourceid);
     }
     RequestStop();
     return 0;
@@ -32,7 +32,8 @@ int OnError(Display* display, XErrorEvent* error) {
 int OnConnectionLost(Display* display) {
     if (DisplayLost.test_and_set()) {
         // Another thread met the same loss and is ending the process.
-        for (;;) pause();
+        for (;;)
+            pause();
     }
     char message[256];
     const char* name = display ? DisplayString(display) : "";

@@ -98,8 +98,7 @@ void Mesh::Draw(gfx::Device& device, bool keepCullMode) const {
     device.SetVertexShader(gfx::VertexFormatMesh);
     device.SetIndices(indexBuffer, 0);
     if (!keepCullMode) {
-        device.SetRenderState(gfx::RenderState::CullMode,
-                              gfx::CullMode::Clockwise);
+        device.SetRenderState(gfx::RenderState::CullMode, gfx::CullMode::Clockwise);
     }
     device.SetStreamSource(0, vertexBuffer, VertexStride);
     // A mesh whose buffers could not be created keeps its state calls but draws nothing.

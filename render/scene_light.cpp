@@ -27,8 +27,7 @@ void SetSceneLight(gfx::Device& device) {
     device.SetLight(0, SceneLight());
     device.LightEnable(0, true);
     device.SetRenderState(gfx::RenderState::Lighting, 1);
-    device.SetRenderState(gfx::RenderState::ShadeMode,
-                          gfx::ShadeMode::Flat);
+    device.SetRenderState(gfx::RenderState::ShadeMode, gfx::ShadeMode::Flat);
 }
 
 }  // namespace vesk::render

@@ -27,7 +27,8 @@ text::ScreenArea ShowScreenArea(const ShowViewport& viewport, const app::ShowSet
 }
 
 void DrawLoadingLine(const ShowContext& context, const text::ScreenArea& area, const char* line) {
-    if (context.font == nullptr) return;
+    if (context.font == nullptr)
+        return;
     text::DrawString(*context.font, area, *context.clock, 0.5f, 0.0f, 1.0f, 0.075f, 0.075f, 0.0f,
                      0xFFFFFFFF, line, false);
 }
@@ -109,7 +110,8 @@ void ShowThread(ShowContext& context) {
     player->Start();
 
     while (signals.quitRequested.load(std::memory_order_acquire) == 0) {
-        if (sleepEachFrame) clock.SleepMilliseconds(1);
+        if (sleepEachFrame)
+            clock.SleepMilliseconds(1);
         const double t = clock.Seconds() - start;
         app::BeginFrame(display, t <= TitleEnd ? TitleClearColour : 0x000000u);
         if (t <= TitleEnd) {

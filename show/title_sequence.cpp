@@ -86,8 +86,8 @@ void DrawTitleSequence(gfx::Device& device, text::ScreenFont* font, platform::Cl
             continue;
         const float fade = Fade(t, line.since);
         DrawLine(*font, clock, area, line.text, line.y, fade, 0.125f);
-        text::DrawString(*font, area, clock, 0.5f, line.y, 1.0f, 0.075f * fade, 0.125f * fade,
-                         0.0f, FadeColour(fade), line.text.c_str(), false);
+        text::DrawString(*font, area, clock, 0.5f, line.y, 1.0f, 0.075f * fade, 0.125f * fade, 0.0f,
+                         FadeColour(fade), line.text.c_str(), false);
     }
 }
 

@@ -25,24 +25,24 @@ struct BackBufferSpec;
 
 // Reference counting shared by every resource: a new resource has one reference.
 class Resource {
-public:
+  public:
     virtual ~Resource() = default;
     std::uint32_t AddRef();
     std::uint32_t Release();  // the resource is destroyed when this returns 0
 
-protected:
+  protected:
     explicit Resource(Device* device);
     Device* device_;  // the creator; may be gone by the time the last reference is released
     // The creator's call lock, shared so that a resource released after the device is safe.
     std::shared_ptr<std::mutex> deviceLock_;
 
-private:
+  private:
     std::atomic<std::uint32_t> references_{1};
 };
 
 // A 2D texture with a chain of levels, each half the size of the one before (down to 1 × 1).
 class Texture : public Resource {
-public:
+  public:
     std::uint32_t GetLevelCount() const;
     std::uint32_t Width(std::uint32_t level = 0) const;
     std::uint32_t Height(std::uint32_t level = 0) const;
@@ -54,17 +54,17 @@ public:
     Impl* impl() { return impl_.get(); }
     ~Texture() override;
 
-private:
+  private:
     friend class Device;
-class Backend;
-struct BackBufferSpec;
+    class Backend;
+    struct BackBufferSpec;
     Texture(Device* device, std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
 
 // Raw vertex bytes; the vertex format is given at draw time.
 class VertexBuffer : public Resource {
-public:
+  public:
     std::uint32_t Size() const;
     // Locks [offset, offset + size) (size 0: to the end); *data points at offset.
     Result Lock(std::uint32_t offset, std::uint32_t size, void** data, std::uint32_t flags = 0);
@@ -74,17 +74,17 @@ public:
     Impl* impl() { return impl_.get(); }
     ~VertexBuffer() override;
 
-private:
+  private:
     friend class Device;
-class Backend;
-struct BackBufferSpec;
+    class Backend;
+    struct BackBufferSpec;
     VertexBuffer(Device* device, std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
 
 // 16-bit indices.
 class IndexBuffer : public Resource {
-public:
+  public:
     std::uint32_t Size() const;  // bytes
     Result Lock(std::uint32_t offset, std::uint32_t size, void** data, std::uint32_t flags = 0);
     Result Unlock();
@@ -93,10 +93,10 @@ public:
     Impl* impl() { return impl_.get(); }
     ~IndexBuffer() override;
 
-private:
+  private:
     friend class Device;
-class Backend;
-struct BackBufferSpec;
+    class Backend;
+    struct BackBufferSpec;
     IndexBuffer(Device* device, std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
@@ -119,7 +119,7 @@ struct PresentParameters {
 BackBufferSpec BackBufferOf(const PresentParameters& parameters);
 
 class Device {
-public:
+  public:
     // A device with a back buffer of the given size and format and its depth buffer. Frames go
     // to the presenter (which must outlive the device; null drops them). Textures may be at
     // most maxTextureSize texels wide and high. The backend draws (null: the software one).
@@ -190,8 +190,8 @@ public:
     Result DrawIndexedPrimitive(PrimitiveType type, std::uint32_t minIndex,
                                 std::uint32_t vertexCount, std::uint32_t startIndex,
                                 std::uint32_t primitiveCount);
-    Result DrawPrimitiveUP(PrimitiveType type, std::uint32_t primitiveCount,
-                           const void* vertices, std::uint32_t stride);
+    Result DrawPrimitiveUP(PrimitiveType type, std::uint32_t primitiveCount, const void* vertices,
+                           std::uint32_t stride);
 
     // --- Back buffer access (tests, capture): a copy of the current back buffer as packed
     // X8R8G8B8 pixels, rows from the top.
@@ -204,7 +204,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     friend class Resource;
     std::unique_ptr<Impl> impl_;
     std::uint32_t references_ = 1;

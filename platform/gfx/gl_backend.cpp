@@ -84,8 +84,7 @@ class GlBackend final : public Backend {
         draw->sourceBlend = static_cast<Blend>(state.Render(RenderState::SrcBlend));
         draw->destBlend = static_cast<Blend>(state.Render(RenderState::DestBlend));
         draw->cull = static_cast<CullMode>(state.Render(RenderState::CullMode));
-        draw->wireframe =
-            state.Render(RenderState::FillMode) == StateValue(FillMode::Wireframe);
+        draw->wireframe = state.Render(RenderState::FillMode) == StateValue(FillMode::Wireframe);
         thread_->Post(
             [this, d = std::shared_ptr<GlDraw>(std::move(draw))] { (*renderer_)->Draw(*d); });
     }

@@ -120,8 +120,7 @@ GlProgramKey MakeGlProgramKey(const DeviceState& state, const std::array<bool, S
         key.alphaTest = Byte(state.Render(RenderState::AlphaFunc));
     for (int s = 0; s < StageCount; ++s) {
         auto colourOp = state.Stage(s, StageState::ColourOp);
-        if (colourOp <= StateValue(TextureOp::Disable) ||
-            colourOp > StateValue(TextureOp::Add)) {
+        if (colourOp <= StateValue(TextureOp::Disable) || colourOp > StateValue(TextureOp::Add)) {
             break;
         }
         GlStageKey& st = key.stages[s];

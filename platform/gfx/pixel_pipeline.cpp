@@ -60,8 +60,7 @@ PixelState MakePixelState(const DeviceState& state, bool depthBuffer, Format bac
         ps.blend = false;
     ps.quantise565 = backBufferFormat == Format::R5G6B5;
     ps.flat = state.Render(RenderState::ShadeMode) == StateValue(ShadeMode::Flat);
-    ps.wireframe =
-        state.Render(RenderState::FillMode) == StateValue(FillMode::Wireframe);
+    ps.wireframe = state.Render(RenderState::FillMode) == StateValue(FillMode::Wireframe);
     return ps;
 }
 

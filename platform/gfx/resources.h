@@ -28,8 +28,8 @@ struct TextureLevel {
 struct Texture::Impl {
     Format format = Format::Unknown;
     std::vector<TextureLevel> levels;
-    std::uint64_t id = 0;          // unique in the process: a backend's key for its copy
-    std::uint32_t version = 0;     // raised by every unlock, so a backend sees a stale copy
+    std::uint64_t id = 0;       // unique in the process: a backend's key for its copy
+    std::uint32_t version = 0;  // raised by every unlock, so a backend sees a stale copy
     // Set by a backend that keeps a copy, which it forgets when the texture goes.
     std::function<void(std::uint64_t id)> onRelease;
 };

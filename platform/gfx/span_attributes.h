@@ -83,8 +83,7 @@ inline std::uint32_t PackAt(const float* start, const float* step, float i) {
 // The specular colour at pixel i of a span (no alpha).
 inline std::uint32_t SpecularAt(const float* start, const float* step, float i) {
     return ToByte(start[AttrSR] + step[AttrSR] * i) << 16 |
-           ToByte(start[AttrSG] + step[AttrSG] * i) << 8 |
-           ToByte(start[AttrSB] + step[AttrSB] * i);
+           ToByte(start[AttrSG] + step[AttrSG] * i) << 8 | ToByte(start[AttrSB] + step[AttrSB] * i);
 }
 
 // What a span needs interpolated, decided once for the span.

@@ -11,12 +11,14 @@ namespace vesk::gfx {
 // Result of a device call. Every call that can fail returns one.
 enum class Result : std::int32_t {
     Ok = 0,
-    Fail = -1,          // generic failure (a creation or lock that did not work)
-    InvalidCall = -2,   // bad arguments, or a call not allowed in the current state
+    Fail = -1,         // generic failure (a creation or lock that did not work)
+    InvalidCall = -2,  // bad arguments, or a call not allowed in the current state
     OutOfMemory = -3,
     NotAvailable = -4,  // a format or feature the device does not offer
 };
-inline bool Succeeded(Result result) { return result == Result::Ok; }
+inline bool Succeeded(Result result) {
+    return result == Result::Ok;
+}
 
 enum class Format : std::uint32_t {
     Unknown = 0,
@@ -38,7 +40,8 @@ enum class Format : std::uint32_t {
 int BitsPerPixel(Format format);  // 32, 16, or 0 for formats that are not colour formats
 
 // Vertex formats: exactly two exist.
-constexpr std::uint32_t VertexFormatMesh = 0x1D2;    // position, normal, diffuse, specular, uv: 40 bytes
+constexpr std::uint32_t VertexFormatMesh =
+    0x1D2;  // position, normal, diffuse, specular, uv: 40 bytes
 constexpr std::uint32_t VertexFormatScreen = 0x144;  // x, y, z, rhw, diffuse, uv: 28 bytes
 
 enum class PrimitiveType : std::uint32_t { TriangleList, TriangleFan };
@@ -47,7 +50,14 @@ enum class FillMode : std::uint32_t { Wireframe = 2, Solid = 3 };
 enum class ShadeMode : std::uint32_t { Flat = 1, Gouraud = 2 };
 enum class CullMode : std::uint32_t { None = 1, Clockwise = 2, CounterClockwise = 3 };
 enum class Compare : std::uint32_t {
-    Never = 1, Less, Equal, LessEqual, Greater, NotEqual, GreaterEqual, Always
+    Never = 1,
+    Less,
+    Equal,
+    LessEqual,
+    Greater,
+    NotEqual,
+    GreaterEqual,
+    Always
 };
 enum class Blend : std::uint32_t { Zero = 1, One, SourceAlpha, InverseSourceAlpha };
 enum class MaterialSource : std::uint32_t { Material = 0, Colour1 = 1, Colour2 = 2 };

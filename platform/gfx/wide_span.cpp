@@ -337,8 +337,8 @@ VESK_INLINE bool PixelTaps(const Sampler& s, float u, float v, float lod, Taps4&
 // changes slowly), the four pixels' taps are taken at once. The pixels that are not live get
 // taps too, from wherever their coordinates point; they are thrown away. False: the taps must
 // be taken pixel by pixel.
-bool SharedLevelTaps(const Sampler& s, const Attributes4& a, const std::int32_t* live,
-                     Taps4& taps, bool& blended) {
+bool SharedLevelTaps(const Sampler& s, const Attributes4& a, const std::int32_t* live, Taps4& taps,
+                     bool& blended) {
     if (!EightLaneKernels())
         return false;
     int first = -1, second = -1;

@@ -1,6 +1,7 @@
 // Affine textured spans shaded four pixels at a time with SSE2 (eight with AVX2, see
-// wide_span_avx2.h): the flash quads, the text and the textured full-screen layers. Every step is the one-pixel pipeline's arithmetic done in
-// four lanes, so the pixels are exactly the ones the one-pixel path gives.
+// wide_span_avx2.h): the flash quads, the text and the textured full-screen layers. Every step is
+// the one-pixel pipeline's arithmetic done in four lanes, so the pixels are exactly the ones the
+// one-pixel path gives.
 #pragma once
 
 #include <cstdint>

@@ -147,11 +147,14 @@ VESK_AVX2 __m256i Bilinear8(const __m256i* corners, __m256i fxBytes, __m256i fyB
     const __m256 full = _mm256_set1_ps(256.0f), half = _mm256_set1_ps(128.0f),
                  scale = _mm256_set1_ps(1.0f / 256.0f);
     __m256 gx = _mm256_sub_ps(full, fx), gy = _mm256_sub_ps(full, fy);
-    __m256i wa = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(gx, gy), half), scale));
-    __m256i wb = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(fx, gy), half), scale));
-    __m256i wc = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(gx, fy), half), scale));
-    __m256i wd = _mm256_sub_epi32(
-        _mm256_sub_epi32(_mm256_sub_epi32(_mm256_set1_epi32(256), wa), wb), wc);
+    __m256i wa =
+        _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(gx, gy), half), scale));
+    __m256i wb =
+        _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(fx, gy), half), scale));
+    __m256i wc =
+        _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(gx, fy), half), scale));
+    __m256i wd =
+        _mm256_sub_epi32(_mm256_sub_epi32(_mm256_sub_epi32(_mm256_set1_epi32(256), wa), wb), wc);
     const Spread8 weights[4] = {SpreadWeights(wa), SpreadWeights(wb), SpreadWeights(wc),
                                 SpreadWeights(wd)};
     return WeightedSum(corners, weights, 4);
@@ -171,8 +174,8 @@ VESK_AVX2 __m256i SampleBilinear8(const Level8& l) {
     __m256i xa = _mm256_and_si256(x, l.maskU);
     __m256i xb = _mm256_and_si256(_mm256_add_epi32(x, one), l.maskU);
     __m256i ya = _mm256_sll_epi32(_mm256_and_si256(y, l.maskV), l.widthShift);
-    __m256i yb = _mm256_sll_epi32(_mm256_and_si256(_mm256_add_epi32(y, one), l.maskV),
-                                  l.widthShift);
+    __m256i yb =
+        _mm256_sll_epi32(_mm256_and_si256(_mm256_add_epi32(y, one), l.maskV), l.widthShift);
     const __m256i corners[4] = {
         Gather(l.texels, _mm256_add_epi32(ya, xa)), Gather(l.texels, _mm256_add_epi32(ya, xb)),
         Gather(l.texels, _mm256_add_epi32(yb, xa)), Gather(l.texels, _mm256_add_epi32(yb, xb))};

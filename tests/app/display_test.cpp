@@ -179,8 +179,7 @@ TEST(CreateDisplay, SetsStageAndAlphaTestDefaults) {
     for (std::uint32_t s = 0; s < gfx::StageCount; ++s) {
         EXPECT_EQ(stage(s, gfx::StageState::MinFilter), linear);
         EXPECT_EQ(stage(s, gfx::StageState::MagFilter), linear);
-        EXPECT_EQ(stage(s, gfx::StageState::AddressU),
-                  gfx::StateValue(gfx::TextureAddress::Wrap));
+        EXPECT_EQ(stage(s, gfx::StageState::AddressU), gfx::StateValue(gfx::TextureAddress::Wrap));
         EXPECT_EQ(stage(s, gfx::StageState::MipFilter),
                   s == 0 ? linear : gfx::StateValue(gfx::TextureFilter::None));
     }

@@ -44,7 +44,8 @@ struct ScriptedProcess {
             opened = options;
             auto made = std::make_unique<ScriptedShowWindow>(options.width, options.height);
             window = made.get();
-            if (prepareWindow) prepareWindow(*window);
+            if (prepareWindow)
+                prepareWindow(*window);
             return made;
         };
         environment.showThread = RunQuietShow;
@@ -95,9 +96,7 @@ TEST(Process, NoWindowMeansNoDeviceExitCodeMinusOneAndNoShowThread) {
         return std::unique_ptr<platform::ShowWindow>();
     };
     process.environment.showThread = [&](Display&, const ShowSettings&, ShowSignals&,
-                                         platform::Clock&) {
-        showThreadRan = true;
-    };
+                                         platform::Clock&) { showThreadRan = true; };
     EXPECT_EQ(RunProcess(process.environment), -1);
     EXPECT_FALSE(showThreadRan);
 }
@@ -105,9 +104,7 @@ TEST(Process, NoWindowMeansNoDeviceExitCodeMinusOneAndNoShowThread) {
 TEST(Process, CancelledSetupEndsWithExitCodeOne) {
     ScriptedProcess process;
     bool windowOpened = false;
-    process.environment.runSetup = [](platform::DisplaySystem*, ShowSettings&) {
-        return false;
-    };
+    process.environment.runSetup = [](platform::DisplaySystem*, ShowSettings&) { return false; };
     process.environment.openWindow = [&](const platform::WindowOptions&) {
         windowOpened = true;
         return std::unique_ptr<platform::ShowWindow>();

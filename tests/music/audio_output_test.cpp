@@ -21,8 +21,8 @@
 namespace vesk::music {
 namespace {
 
-constexpr std::int32_t B = 884;             // frames per block at 44100 Hz
-constexpr std::int32_t Ring = 100 * B;      // frames in the ring
+constexpr std::int32_t B = 884;              // frames per block at 44100 Hz
+constexpr std::int32_t Ring = 100 * B;       // frames in the ring
 constexpr std::int32_t FramesPerRow = 4240;  // speed 5 × 848 frames per tick at BPM 130
 
 // Speed 5, BPM 130; channel 0 plays a short unlooped click (about 264 frames) on every row.
@@ -70,7 +70,7 @@ std::vector<std::size_t> Onsets(const std::vector<std::uint8_t>& heard) {
 }
 
 class AudioOutputTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         module_ = ClickEveryRow();
         SetMemoryStreamModule(module_.data(), module_.size());
@@ -125,8 +125,9 @@ TEST_F(AudioOutputTest, StartRendersTheWholeRingBeforeAnythingPlays) {
     EXPECT_EQ(Ticks, (Ring + 847) / 848);  // a tick at frame 0 and every 848 frames after it
 
     // Every row's note is already in the ring, the last one in block 95.
-    std::vector<std::uint8_t> ring(reinterpret_cast<const std::uint8_t*>(output_.ring.data()),
-                                   reinterpret_cast<const std::uint8_t*>(output_.ring.data()) + Ring * 4);
+    std::vector<std::uint8_t> ring(
+        reinterpret_cast<const std::uint8_t*>(output_.ring.data()),
+        reinterpret_cast<const std::uint8_t*>(output_.ring.data()) + Ring * 4);
     std::vector<std::size_t> onsets = Onsets(ring);
     ASSERT_EQ(onsets.size(), 21u);
     EXPECT_EQ(onsets.back(), 20u * FramesPerRow + 1);

@@ -400,15 +400,16 @@ TEST(Effects, DelayedKeyOffGoesOffWhenTheRowsTickCounterReachesItsParameter) {
         std::uint8_t parameter;
         int releaseTick;  // -1: the key stays on
     };
-    const Case cases[] = {{6, 0, 1, 1},   {6, 0, 3, 3},   {6, 0, 5, 5},    {6, 0, 6, -1},
-                          {6, 0, 9, -1},  {3, 0, 2, 2},   {3, 0, 3, -1},   {3, 1, 4, 4},
-                          {3, 1, 5, 5},   {3, 1, 6, -1},  {4, 0, 0x10, -1}};
+    const Case cases[] = {{6, 0, 1, 1},  {6, 0, 3, 3},  {6, 0, 5, 5},    {6, 0, 6, -1},
+                          {6, 0, 9, -1}, {3, 0, 2, 2},  {3, 0, 3, -1},   {3, 1, 4, 4},
+                          {3, 1, 5, 5},  {3, 1, 6, -1}, {4, 0, 0x10, -1}};
     for (const Case& c : cases) {
         for (const std::uint8_t instrument : {1, 2}) {
             const std::vector<PlacedCell> cells = {
                 {0, 0, {C4, instrument, 0, 20, c.parameter}},
                 {0, 1, {0, 0, 0, 0xE, static_cast<std::uint8_t>(0xE0 | c.delayRows)}}};
-            ReplayFixture f(WithSustainedInstrument(ModuleWith(2, c.speed, {PatternOf(4, 2, cells)})));
+            ReplayFixture f(
+                WithSustainedInstrument(ModuleWith(2, c.speed, {PatternOf(4, 2, cells)})));
             const int rowTicks = c.speed * (1 + c.delayRows);
             int released = -1;
             std::vector<float> volumes;
@@ -457,7 +458,8 @@ TEST(Effects, KeyOffThenTheCellsVolumeOrInstrument) {
         {"an instrument does not undo the release", 2, {97, 2, 0, 0, 0}, 64, 0.0f},
     };
     for (const Case& c : cases) {
-        const std::vector<PlacedCell> cells = {{0, 0, {C4, c.instrument, 0, 0, 0}}, {1, 0, c.keyOff}};
+        const std::vector<PlacedCell> cells = {{0, 0, {C4, c.instrument, 0, 0, 0}},
+                                               {1, 0, c.keyOff}};
         ReplayFixture f(WithSustainedInstrument(ModuleWith(1, 3, {PatternOf(4, 1, cells)})));
         f.Tick(6);
         EXPECT_EQ(f.channel(0).keyReleased, 1) << c.name;

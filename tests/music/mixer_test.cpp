@@ -118,8 +118,8 @@ TEST(MixVoices, PingPongLoopShorterThanTheStepBouncesSeveralTimesInOneFrame) {
     TestSample sample({0, 1000, 2000, 3000, 4000, 5000}, LoopPingPong, 2, 2);
     constexpr double Epsilon = 1.0 / 4294967296.0;
     struct Expected {
-        float value;        // mixed at the start of the frame
-        double position;    // after the frame
+        float value;      // mixed at the start of the frame
+        double position;  // after the frame
         std::int32_t direction;
     };
     const Expected frames[] = {
@@ -245,7 +245,8 @@ TEST(MixVoices, PanningPutsAVoiceInOneChannelAndVoicesAddUp) {
         EXPECT_FLOAT_EQ(block[6], c.left);
         EXPECT_EQ(block[7], c.right);
     }
-    Voice voices[2] = {SteadyVoice(sample.sample, 1.0, 127, 0), SteadyVoice(sample.sample, 1.0, 0, 127)};
+    Voice voices[2] = {SteadyVoice(sample.sample, 1.0, 127, 0),
+                       SteadyVoice(sample.sample, 1.0, 0, 127)};
     std::vector<float> block(8, 0.0f);
     MixVoices(voices, R, block.data(), 4);
     EXPECT_FLOAT_EQ(block[6], 5100.0f * 127 / 255);
@@ -256,8 +257,8 @@ TEST(ConvertBlock, RoundsHalfToEvenAndClampsToSixteenBits) {
     const struct {
         float in;
         std::int16_t out;
-    } cases[] = {{0.5f, 0},      {1.5f, 2},       {2.5f, 2},        {-0.5f, 0},
-                 {-1.5f, -2},    {1234.4f, 1234}, {-1234.6f, -1235}, {32767.4f, 32767},
+    } cases[] = {{0.5f, 0},         {1.5f, 2},         {2.5f, 2},           {-0.5f, 0},
+                 {-1.5f, -2},       {1234.4f, 1234},   {-1234.6f, -1235},   {32767.4f, 32767},
                  {32767.5f, 32767}, {40000.0f, 32767}, {-32768.5f, -32768}, {-1e9f, -32768}};
     std::vector<float> source;
     for (const auto& c : cases) {

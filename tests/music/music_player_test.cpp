@@ -61,7 +61,8 @@ TEST(MusicPlayer, PositionIsZeroBeforeStartAndFollowsTheHeardBlockAfter) {
     EXPECT_EQ(player.MusicPosition(), (music::MusicPosition{0, 0}));
     player.Start();
     EXPECT_EQ(player.MusicPosition(), (music::MusicPosition{0, 0}));
-    // Row 1 starts at frame 4240, in block 4; row 0 of order 1 starts at 64 × 4240 = 271360, in block 306.
+    // Row 1 starts at frame 4240, in block 4; row 0 of order 1 starts at 64 × 4240 = 271360, in
+    // block 306.
     const struct {
         std::uint64_t block;
         music::MusicPosition position;

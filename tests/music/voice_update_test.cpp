@@ -47,11 +47,12 @@ TEST(UpdateVoice, VolumeFormulaScalesFullVolumeTo127AndAHalfAndSplitsItByPanning
         int volume, delta, envelope, fadeOut, global;
         float voiceVolume;  // the formula's exact value: no step is lost to truncation
     };
-    for (const Case c : {Case{64, 0, 64, 65536, 64, 127.5f}, Case{32, 0, 64, 65536, 64, 63.75f},
-                         Case{40, -8, 64, 65536, 64, 63.75f}, Case{64, 0, 32, 65536, 64, 63.75f},
-                         Case{64, 0, 64, 32768, 64, 63.75f}, Case{64, 0, 64, 65536, 16, 31.875f},
-                         Case{1, 0, 64, 65536, 64, 127.5f / 64}, Case{1, 0, 1, 65536, 1, 0x1p-19f * 255},
-                         Case{80, 0, 64, 65536, 64, 159.375f}, Case{0, 0, 64, 65536, 64, 0.0f}}) {
+    for (const Case c :
+         {Case{64, 0, 64, 65536, 64, 127.5f}, Case{32, 0, 64, 65536, 64, 63.75f},
+          Case{40, -8, 64, 65536, 64, 63.75f}, Case{64, 0, 32, 65536, 64, 63.75f},
+          Case{64, 0, 64, 32768, 64, 63.75f}, Case{64, 0, 64, 65536, 16, 31.875f},
+          Case{1, 0, 64, 65536, 64, 127.5f / 64}, Case{1, 0, 1, 65536, 1, 0x1p-19f * 255},
+          Case{80, 0, 64, 65536, 64, 159.375f}, Case{0, 0, 64, 65536, 64, 0.0f}}) {
         Fixture f;
         f.channel.volume = c.volume;
         f.channel.volumeDelta = c.delta;
@@ -210,7 +211,8 @@ struct RowLevels {
 };
 RowLevels PlayRow(const test::XmCell& cell, int ticks = 4) {
     constexpr int Speed = 6;
-    testing::ReplayFixture f(testing::ModuleWith(1, Speed, {testing::PatternOf(2, 1, {{0, 0, cell}})}));
+    testing::ReplayFixture f(
+        testing::ModuleWith(1, Speed, {testing::PatternOf(2, 1, {{0, 0, cell}})}));
     std::vector<float> mix;
     for (int tick = 0; tick < Speed; ++tick) {
         f.Tick();
@@ -241,9 +243,9 @@ TEST(UpdateVoice, QuietNotesAndTheQuietSideOfAPannedNoteKeepTheFormulasLevel) {
     };
     // Truncated to whole steps, volume 1 was silent, 2 and 3 were 5.8 and 3.3 dB low and the
     // quiet sides here were silent.
-    for (const Case c : {Case{0x11, 128}, Case{0x12, 128}, Case{0x13, 128}, Case{0x17, 128},
-                         Case{0x14, 8}, Case{0x18, 8}, Case{0x14, 247}, Case{0x12, 255},
-                         Case{0x50, 1}}) {
+    for (const Case c :
+         {Case{0x11, 128}, Case{0x12, 128}, Case{0x13, 128}, Case{0x17, 128}, Case{0x14, 8},
+          Case{0x18, 8}, Case{0x14, 247}, Case{0x12, 255}, Case{0x50, 1}}) {
         const RowLevels levels = PlayRow({49, 1, c.volumeByte, 8, c.panning});
         const double volume = (c.volumeByte - 0x10) / 64.0;
         const double left = full + 20.0 * std::log10(volume * (255 - c.panning) / 255.0 + 1e-15);

@@ -179,20 +179,17 @@ TEST_P(BackendParity, CullingRemovesTheNamedScreenWinding) {
                       {8, 0, 0.5f, 1, colour, 0, 0},
                       {0, 8, 0.5f, 1, colour, 0, 0}});
     };
-    (*d)->SetRenderState(RenderState::CullMode,
-                         gfx::CullMode::Clockwise);
+    (*d)->SetRenderState(RenderState::CullMode, gfx::CullMode::Clockwise);
     clockwise(0xFFFF0000);
     EXPECT_EQ(d->Rgb(2, 2), 0u);
-    (*d)->SetRenderState(RenderState::CullMode,
-                         gfx::CullMode::CounterClockwise);
+    (*d)->SetRenderState(RenderState::CullMode, gfx::CullMode::CounterClockwise);
     clockwise(0xFF00FF00);
     EXPECT_EQ(d->Rgb(2, 2), 0x00FF00u);
 }
 
 TEST_P(BackendParity, WireframeDrawsEdgesOnly) {
     MAKE_OR_SKIP(d, 32, 32);
-    (*d)->SetRenderState(RenderState::FillMode,
-                         gfx::FillMode::Wireframe);
+    (*d)->SetRenderState(RenderState::FillMode, gfx::FillMode::Wireframe);
     d->Quad(4, 4, 28, 28, 0xFFFFFFFF);
     EXPECT_EQ(d->Rgb(16, 10), 0u) << "inside stays empty";
     EXPECT_EQ(d->Rgb(16, 4), 0xFFFFFFu) << "top edge";
@@ -239,8 +236,7 @@ TEST_P(BackendParity, LitTorusMatchesTheReference) {
         m.specular = {1, 1, 1, 1};
         m.power = 20.0f;
         d->SetMaterial(m);
-        d->SetRenderState(RenderState::SpecularMaterialSource,
-                          gfx::MaterialSource::Material);
+        d->SetRenderState(RenderState::SpecularMaterialSource, gfx::MaterialSource::Material);
         gfx::Light light{};
         light.type = gfx::LightType::Point;
         light.diffuse = {1, 1, 1, 1};

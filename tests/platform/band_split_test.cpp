@@ -62,9 +62,9 @@ TEST(BandSplit, BandsDrawThePixelsOfOneWholePass) {
         for (int begin = 0; begin < Height; begin += rows)
             draw(target, begin, std::min(begin + rows, Height));
         for (int i = 0; i < Width * Height; ++i) {
-            ASSERT_EQ(whole[i], banded[i]) << "round " << round << (ps.wireframe ? " lines" : "")
-                                           << " bands of " << rows << " pixel " << i % Width
-                                           << "," << i / Width;
+            ASSERT_EQ(whole[i], banded[i])
+                << "round " << round << (ps.wireframe ? " lines" : "") << " bands of " << rows
+                << " pixel " << i % Width << "," << i / Width;
         }
     }
 }

@@ -67,8 +67,7 @@ class TestDevice {
         device_->BeginScene();
         device_->Clear(gfx::ClearTarget | gfx::ClearDepth, 0, 1.0f, 0);
         // Untextured, unlit, no culling: drawing shows exactly the vertex colours.
-        device_->SetRenderState(gfx::RenderState::CullMode,
-                                gfx::CullMode::None);
+        device_->SetRenderState(gfx::RenderState::CullMode, gfx::CullMode::None);
         device_->SetRenderState(gfx::RenderState::Lighting, 0);
     }
     ~TestDevice() { device_->Release(); }
@@ -118,10 +117,8 @@ class TestDevice {
 
     void SetAdditive() {
         device_->SetRenderState(gfx::RenderState::AlphaBlendEnable, 1);
-        device_->SetRenderState(gfx::RenderState::SrcBlend,
-                                gfx::Blend::One);
-        device_->SetRenderState(gfx::RenderState::DestBlend,
-                                gfx::Blend::One);
+        device_->SetRenderState(gfx::RenderState::SrcBlend, gfx::Blend::One);
+        device_->SetRenderState(gfx::RenderState::DestBlend, gfx::Blend::One);
     }
 
     // A texture whose every level is filled by fill(level, x, y).

@@ -195,8 +195,7 @@ TEST(DeviceThreads, APresenterWaitingForAnotherThreadDoesNotBlockItsCalls) {
     auto* device = new gfx::Device(p, &presenter);
     std::thread show([&] { device->Present(); });
     presenter.WaitUntilPresenting();
-    device->SetRenderState(gfx::RenderState::FillMode,
-                           gfx::FillMode::Wireframe);
+    device->SetRenderState(gfx::RenderState::FillMode, gfx::FillMode::Wireframe);
     presenter.CallDone();
     show.join();
     EXPECT_TRUE(presenter.Released());

@@ -61,8 +61,8 @@ TEST(GlyphRasteriser, AFaceFromMemoryDrawsAsTheRegisteredFile) {
         bool italic;
     } cases[] = {{21, true, false}, {21, false, false}, {13, false, true}, {40, true, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.pixelHeight << " px, bold " << c.bold << ", italic "
-                                        << c.italic);
+        SCOPED_TRACE(testing::Message()
+                     << c.pixelHeight << " px, bold " << c.bold << ", italic " << c.italic);
         auto found = GlyphRasteriser::Create("As seen on TV", c.pixelHeight, c.bold, c.italic);
         auto inMemory =
             GlyphRasteriser::CreateFromMemory(EmbeddedFont(), c.pixelHeight, c.bold, c.italic);

@@ -228,7 +228,8 @@ TEST(PixelPipeline, EveryBlendFactorPair) {
             d.Quad(0, 0, 8, 8, alpha << 24 | 0xC8C8C8);
             int expected = static_cast<int>(
                 std::min(255.0, std::round(source * factor(sf) + dest * factor(df))));
-            EXPECT_NEAR(Channel(d.Pixel(2, 2), 8), expected, 1) << StateValue(sf) << "," << StateValue(df);
+            EXPECT_NEAR(Channel(d.Pixel(2, 2), 8), expected, 1)
+                << StateValue(sf) << "," << StateValue(df);
         }
     }
 }

@@ -62,8 +62,7 @@ TEST(StateBlock, TexturesAndStageStatesSaveAndRestore) {
     for (auto* block : {&saved, &text}) {
         d->BeginStateBlock();
         d->SetTexture(0, atlas);
-        d->SetTextureStageState(0, gfx::StageState::ColourOp,
-                                gfx::TextureOp::SelectArg1);
+        d->SetTextureStageState(0, gfx::StageState::ColourOp, gfx::TextureOp::SelectArg1);
         d->EndStateBlock(block);
     }
     d->SetTexture(0, other);

@@ -83,7 +83,8 @@ TEST(SdlWaveOutput, PlaysTheRingInALoopAndCountsWhatItTook) {
     output.Close();
 
     std::ifstream in(file, std::ios::binary);
-    std::vector<std::uint8_t> written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> written((std::istreambuf_iterator<char>(in)),
+                                      std::istreambuf_iterator<char>());
     // The device plays silence while paused, i.e. before PlayLooped.
     std::size_t start = 0;
     while (start < written.size() && written[start] == 0) {

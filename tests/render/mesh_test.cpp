@@ -158,8 +158,7 @@ class ClipSquare : public ::testing::Test {
     void SetUp() override {
         device.BeginScene();
         device.SetRenderState(gfx::RenderState::Lighting, 0);
-        device.SetRenderState(gfx::RenderState::CullMode,
-                              gfx::CullMode::None);
+        device.SetRenderState(gfx::RenderState::CullMode, gfx::CullMode::None);
         BuildPlane(mesh, device, 1, 1);
         for (MeshVertex& vertex : mesh.workVertices) {
             vertex.position = {vertex.position.x * 2.0f, vertex.position.z * 2.0f, 0.5f};

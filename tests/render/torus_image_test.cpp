@@ -78,7 +78,8 @@ class TorusImage : public ::testing::Test {
         app::SetLighting(device, true);
         app::SetCullMode(device, gfx::CullMode::None);
         SetSceneLight(device);
-        device.SetRenderState(gfx::RenderState::SpecularMaterialSource, gfx::MaterialSource::Colour1);
+        device.SetRenderState(gfx::RenderState::SpecularMaterialSource,
+                              gfx::MaterialSource::Colour1);
         torus.world = EulerRotation(1.8707964f, options.partTime, 0.0f);
         torus.world.m[3][0] = -1.0f;
         torus.world.m[3][1] = -5.0f;

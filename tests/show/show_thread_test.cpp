@@ -16,14 +16,15 @@ constexpr int LoadingFrames = 3;
 // Drives the loop: after each frame it records the clear colour, moves the virtual clock to the
 // next scripted time, and raises the quit signal after the last one.
 class ScriptedTimeline final : public platform::Presenter {
-public:
+  public:
     ScriptedTimeline(platform::VirtualClock& clock, app::ShowSignals& signals,
                      std::vector<double> times)
         : clock_(clock), signals_(signals), times_(std::move(times)) {}
 
     void Present(const platform::FrameView& frame) override {
         ++presents_;
-        if (presents_ <= LoadingFrames) return;
+        if (presents_ <= LoadingFrames)
+            return;
         colours_.push_back(frame.At(frame.width / 2, frame.height / 2) & 0xFFFFFF);
         std::size_t next = colours_.size();
         if (next < times_.size()) {
@@ -36,7 +37,7 @@ public:
     int presents_ = 0;
     std::vector<std::uint32_t> colours_;
 
-private:
+  private:
     platform::VirtualClock& clock_;
     app::ShowSignals& signals_;
     std::vector<double> times_;
@@ -44,7 +45,7 @@ private:
 
 // Counts the sleeps the frame loop asks for.
 class CountingClock final : public platform::Clock {
-public:
+  public:
     std::uint32_t Milliseconds() override { return 0; }
     std::uint64_t Counter() override { return 0; }
     std::uint64_t CounterFrequency() override { return 1000; }
@@ -119,15 +120,16 @@ TEST(ShowThread, BackgroundModeSleepsOnlyWhenWindowed) {
         bool backgroundMode;
         int sleepsPerFrame;
     };
-    for (const Case& c : {Case{true, true, 1}, Case{false, true, 0}, Case{true, false, 0},
-                          Case{false, false, 0}}) {
+    for (const Case& c :
+         {Case{true, true, 1}, Case{false, true, 0}, Case{true, false, 0}, Case{false, false, 0}}) {
         CountingClock clock;
         app::ShowSignals signals;
         struct QuitAfter final : platform::Presenter {
             app::ShowSignals* signals = nullptr;
             int presents = 0;
             void Present(const platform::FrameView&) override {
-                if (++presents == LoadingFrames + 4) signals->quitRequested.store(1);
+                if (++presents == LoadingFrames + 4)
+                    signals->quitRequested.store(1);
             }
         } quitAfter;
         quitAfter.signals = &signals;

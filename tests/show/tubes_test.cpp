@@ -58,8 +58,7 @@ TEST(DeformTube, PinchesTheMiddleAndTurnsEachRingByItsOwnAngle) {
 TEST(DrawTubes, FlatBlackSilhouettesOverWhatWasThereWithDepthTestOff) {
     PartRig rig(128, 96);
     rig.LookAtTheScene();
-    rig.device->SetRenderState(gfx::RenderState::CullMode,
-                               gfx::CullMode::None);
+    rig.device->SetRenderState(gfx::RenderState::CullMode, gfx::CullMode::None);
     // A white screen whose depth buffer is all in front: only a depth-tested draw would fail.
     rig.device->Clear(gfx::ClearTarget | gfx::ClearDepth, 0xFFFFFF, 0.0f, 0);
     DrawTubes(rig.scene, 3.0);

@@ -100,8 +100,7 @@ TEST(DrawWavePlane, DrawsWithLoggAndLeavesNoTextureBound) {
     rig.device->GetRenderState(gfx::RenderState::CullMode, &cull);
     EXPECT_EQ(cull, gfx::StateValue(gfx::CullMode::CounterClockwise));
 
-    rig.device->SetRenderState(gfx::RenderState::CullMode,
-                               gfx::CullMode::None);
+    rig.device->SetRenderState(gfx::RenderState::CullMode, gfx::CullMode::None);
     // A white quad drawn next is not tinted by a texture left behind.
     text::DrawQuad(*rig.device, rig.scene.area, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFF);
     EXPECT_EQ(rig.Pixel(10, 10) & 0xFFFFFF, 0xFFFFFFu);

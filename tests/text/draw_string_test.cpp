@@ -240,15 +240,11 @@ TEST_F(DrawStringOnDevice, TheCallersStatesAreRestored) {
     device.SetTexture(0, callers);
     device.SetRenderState(gfx::RenderState::AlphaBlendEnable, 0);
     device.SetRenderState(gfx::RenderState::SrcBlend, gfx::Blend::One);
-    device.SetRenderState(gfx::RenderState::DestBlend,
-                          gfx::Blend::Zero);
-    device.SetRenderState(gfx::RenderState::CullMode,
-                          gfx::CullMode::Clockwise);
+    device.SetRenderState(gfx::RenderState::DestBlend, gfx::Blend::Zero);
+    device.SetRenderState(gfx::RenderState::CullMode, gfx::CullMode::Clockwise);
     device.SetRenderState(gfx::RenderState::ZEnable, 1);
-    device.SetTextureStageState(0, gfx::StageState::ColourOp,
-                                gfx::TextureOp::SelectArg1);
-    device.SetTextureStageState(0, gfx::StageState::AlphaArg2,
-                                gfx::TextureArg::Current);
+    device.SetTextureStageState(0, gfx::StageState::ColourOp, gfx::TextureOp::SelectArg1);
+    device.SetTextureStageState(0, gfx::StageState::AlphaArg2, gfx::TextureArg::Current);
 
     for (const char* text : {"", "Some text\nover two lines"}) {
         DrawString(rig.font, area, clock, 0.5f, 0.1f, 1.0f, 0.075f, 0.075f, 0.0f, 0xFFFFFFFF, text,
@@ -266,18 +262,14 @@ TEST_F(DrawStringOnDevice, TheCallersStatesAreRestored) {
         EXPECT_EQ(state(gfx::RenderState::AlphaBlendEnable), 0u) << text;
         EXPECT_EQ(state(gfx::RenderState::SrcBlend), gfx::StateValue(gfx::Blend::One));
         EXPECT_EQ(state(gfx::RenderState::DestBlend), gfx::StateValue(gfx::Blend::Zero));
-        EXPECT_EQ(state(gfx::RenderState::CullMode),
-                  gfx::StateValue(gfx::CullMode::Clockwise));
+        EXPECT_EQ(state(gfx::RenderState::CullMode), gfx::StateValue(gfx::CullMode::Clockwise));
         EXPECT_EQ(state(gfx::RenderState::ZEnable), 1u);
-        EXPECT_EQ(stage(gfx::StageState::ColourOp),
-                  gfx::StateValue(gfx::TextureOp::SelectArg1));
-        EXPECT_EQ(stage(gfx::StageState::AlphaArg2),
-                  gfx::StateValue(gfx::TextureArg::Current));
+        EXPECT_EQ(stage(gfx::StageState::ColourOp), gfx::StateValue(gfx::TextureOp::SelectArg1));
+        EXPECT_EQ(stage(gfx::StageState::AlphaArg2), gfx::StateValue(gfx::TextureArg::Current));
     }
     // The caller's texture is bound again: a quad drawn now shows its (black) texels.
     rig.device->Clear(gfx::ClearTarget, 0xFF0000, 1.0f, 0);
-    device.SetRenderState(gfx::RenderState::CullMode,
-                          gfx::CullMode::None);
+    device.SetRenderState(gfx::RenderState::CullMode, gfx::CullMode::None);
     device.SetRenderState(gfx::RenderState::ZEnable, 0);
     DrawQuad(device, area, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFF);
     EXPECT_EQ(rig.Pixels()[240 * 640 + 320] & 0xFFFFFF, 0u);

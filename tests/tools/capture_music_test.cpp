@@ -4,8 +4,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -56,8 +56,8 @@ std::vector<PositionLine> ReadPositions(const fs::path& path) {
 
 // `orders` one-row patterns (pattern i plays order i) with a note on the first, at speed 1 and
 // BPM 125, so that each order lasts 882 frames; the header names `restart` as restart position.
-fs::path WriteModule(const fs::path& directory, int orders, int restart, int speed = 1, int bpm = 125,
-                     int rows = 1) {
+fs::path WriteModule(const fs::path& directory, int orders, int restart, int speed = 1,
+                     int bpm = 125, int rows = 1) {
     XmModule module;
     module.channels = 2;
     module.defaultSpeed = static_cast<std::uint16_t>(speed);
@@ -80,8 +80,9 @@ fs::path WriteModule(const fs::path& directory, int orders, int restart, int spe
     module.instruments.push_back(SimpleInstrument(tone));
     const auto bytes = WriteXm(module);
     const fs::path path = directory / "module.xm";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 
@@ -89,8 +90,16 @@ TEST(CaptureMusic, TwoRunsWriteTheSameWavWithAHeaderForExactlyTheFramesAsked) {
     const fs::path dir = ScratchDir("capture-music-repeat");
     const fs::path module = WriteModule(dir, 4, 0, 5, 130, 64);
     const std::string seconds = "2.5";  // 110250 frames: not a whole number of blocks
-    ASSERT_EQ(Capture({"--seconds", seconds, "--wav", (dir / "a.wav").string(), "--module", module.string()}, dir).exitCode, 0);
-    ASSERT_EQ(Capture({"--seconds", seconds, "--wav", (dir / "b.wav").string(), "--module", module.string()}, dir).exitCode, 0);
+    ASSERT_EQ(Capture({"--seconds", seconds, "--wav", (dir / "a.wav").string(), "--module",
+                       module.string()},
+                      dir)
+                  .exitCode,
+              0);
+    ASSERT_EQ(Capture({"--seconds", seconds, "--wav", (dir / "b.wav").string(), "--module",
+                       module.string()},
+                      dir)
+                  .exitCode,
+              0);
     const auto a = ReadBytes(dir / "a.wav");
     const auto b = ReadBytes(dir / "b.wav");
     ASSERT_EQ(a.size(), 44u + 110250u * 4);
@@ -103,7 +112,8 @@ TEST(CaptureMusic, TwoRunsWriteTheSameWavWithAHeaderForExactlyTheFramesAsked) {
     EXPECT_EQ(U32(a, 28), 44100u * 4);
     EXPECT_EQ(U32(a, 32), 0x00100004u);  // block align 4, 16 bits
     EXPECT_EQ(U32(a, 40), 110250u * 4);
-    EXPECT_NE(std::vector<std::uint8_t>(a.begin() + 44, a.end()), std::vector<std::uint8_t>(a.size() - 44, 0));
+    EXPECT_NE(std::vector<std::uint8_t>(a.begin() + 44, a.end()),
+              std::vector<std::uint8_t>(a.size() - 44, 0));
 }
 
 TEST(CaptureMusic, EmbeddedModuleRendersRepeatably) {
@@ -120,7 +130,10 @@ TEST(CaptureMusic, PositionsGiveOneLinePerBlockAsItIsHeard) {
     const fs::path dir = ScratchDir("capture-music-positions");
     const fs::path module = WriteModule(dir, 2, 0, 5, 130, 64);
     ASSERT_EQ(Capture({"--seconds", "2", "--wav", (dir / "m.wav").string(), "--positions",
-                       (dir / "m.txt").string(), "--module", module.string()}, dir).exitCode, 0);
+                       (dir / "m.txt").string(), "--module", module.string()},
+                      dir)
+                  .exitCode,
+              0);
     const auto lines = ReadPositions(dir / "m.txt");
     ASSERT_EQ(lines.size(), 100u);  // 88200 frames in blocks of 884
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -135,7 +148,10 @@ TEST(CaptureMusic, AGivenModulePlaysItsWholeOrderTableThenItsOwnRestartPosition)
     const fs::path dir = ScratchDir("capture-music-loop");
     const fs::path module = WriteModule(dir, 17, 5);
     ASSERT_EQ(Capture({"--seconds", "0.8", "--wav", (dir / "m.wav").string(), "--positions",
-                       (dir / "m.txt").string(), "--module", module.string()}, dir).exitCode, 0);
+                       (dir / "m.txt").string(), "--module", module.string()},
+                      dir)
+                  .exitCode,
+              0);
     // One order per 882 frames; block k records the order playing at its last frame.
     std::vector<int> heard;
     for (const auto& line : ReadPositions(dir / "m.txt")) {
@@ -152,7 +168,8 @@ TEST(CaptureMusic, AGivenModulePlaysItsWholeOrderTableThenItsOwnRestartPosition)
 
 TEST(CaptureMusic, HelpDescribesTheOptions) {
     const fs::path dir = ScratchDir("capture-music-help");
-    const std::string command = CaptureProgram() + " music --help > " + Quote((dir / "help.txt").string());
+    const std::string command =
+        CaptureProgram() + " music --help > " + Quote((dir / "help.txt").string());
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(dir / "help.txt");
     const std::string help{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -178,11 +195,17 @@ TEST(CaptureMusic, FailuresSayWhyAndLeaveNothingBehind) {
         {"no wav", {"--seconds", "1", "--module", module.string()}},
         {"option without value", {"--seconds", "1", "--module", module.string(), "--wav"}},
         {"unknown option", {"--seconds", "1", "--wav", wav, "--loud"}},
-        {"missing module", {"--seconds", "1", "--wav", wav, "--module", (dir / "none.xm").string()}},
-        {"not a module", {"--seconds", "1", "--wav", wav, "--positions", positions, "--module", notModule.string()}},
-        {"wav in a missing folder", {"--seconds", "1", "--wav", (dir / "no/out.wav").string(), "--module", module.string()}},
+        {"missing module",
+         {"--seconds", "1", "--wav", wav, "--module", (dir / "none.xm").string()}},
+        {"not a module",
+         {"--seconds", "1", "--wav", wav, "--positions", positions, "--module",
+          notModule.string()}},
+        {"wav in a missing folder",
+         {"--seconds", "1", "--wav", (dir / "no/out.wav").string(), "--module", module.string()}},
         {"wav is a folder", {"--seconds", "1", "--wav", dir.string(), "--module", module.string()}},
-        {"positions unwritable", {"--seconds", "1", "--wav", wav, "--positions", (dir / "no/p.txt").string(), "--module", module.string()}},
+        {"positions unwritable",
+         {"--seconds", "1", "--wav", wav, "--positions", (dir / "no/p.txt").string(), "--module",
+          module.string()}},
     };
     for (const auto& c : cases) {
         const CaptureResult result = Capture(c.arguments, dir);
@@ -200,9 +223,12 @@ TEST(CaptureMusic, WritesIntoAPipeWithoutReplacingIt) {
     std::size_t received = 0;
     std::thread reader([&] {
         std::ifstream in(pipe, std::ios::binary);
-        received = std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()).size();
+        received =
+            std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())
+                .size();
     });
-    const CaptureResult result = Capture({"--seconds", "1", "--wav", pipe.string(), "--module", module.string()}, dir);
+    const CaptureResult result =
+        Capture({"--seconds", "1", "--wav", pipe.string(), "--module", module.string()}, dir);
     // Should the capture never have opened the pipe, this lets the reader see its end.
     const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
     if (writer >= 0) {
@@ -220,8 +246,8 @@ TEST(CaptureMusic, WritesThroughALinkIntoTheLinkedFileAndKeepsTheLink) {
     fs::create_directories(dir / "elsewhere");
     std::ofstream(dir / "elsewhere/old.wav") << "an older take";
     fs::create_symlink(dir / "elsewhere/old.wav", dir / "take.wav");
-    const CaptureResult result =
-        Capture({"--seconds", "1", "--wav", (dir / "take.wav").string(), "--module", module.string()}, dir);
+    const CaptureResult result = Capture(
+        {"--seconds", "1", "--wav", (dir / "take.wav").string(), "--module", module.string()}, dir);
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     EXPECT_TRUE(fs::is_symlink(dir / "take.wav"));
     EXPECT_EQ(ReadBytes(dir / "elsewhere/old.wav").size(), 44u + 44100u * 4);

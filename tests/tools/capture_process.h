@@ -47,14 +47,16 @@ inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
 // with `suffix` after the arguments (a pipe, say; the standard output is dropped otherwise).
 // The exit code is the capture's own, also in a pipe.
 inline CaptureResult RunCapture(const std::string& mode, const std::vector<std::string>& arguments,
-                                const std::filesystem::path& scratch, const std::string& prefix = "",
+                                const std::filesystem::path& scratch,
+                                const std::string& prefix = "",
                                 const std::string& suffix = ">/dev/null") {
     std::string command = prefix;
     command.append(" ").append(CaptureProgram()).append(" ").append(mode);
     for (const auto& argument : arguments) {
         command.append(" ").append(Quote(argument));
     }
-    const std::filesystem::path errors = scratch.parent_path() / (scratch.filename().string() + ".stderr");
+    const std::filesystem::path errors =
+        scratch.parent_path() / (scratch.filename().string() + ".stderr");
     command.append(" 2>").append(Quote(errors.string())).append(" ").append(suffix);
     command.append("; exit ${PIPESTATUS[0]}");
     std::string shell = "bash -c ";

@@ -25,20 +25,22 @@ namespace fs = std::filesystem;
 
 // A span long enough to fill a pipe many times over, with its sound.
 std::vector<std::string> VideoSpan(const std::string& video, const std::string& sound) {
-    return {"--from", "0", "--to", "3", "--fps", "10", "--size", "64x48", "--y4m", video,
-            "--wav", sound};
+    return {"--from", "0",     "--to",  "3",   "--fps", "10",
+            "--size", "64x48", "--y4m", video, "--wav", sound};
 }
 
 // Reads `bytes` from the pipe, then leaves.
 std::thread EarlyReader(const fs::path& pipe, std::size_t bytes) {
     return std::thread([pipe, bytes] {
         const int in = open(pipe.c_str(), O_RDONLY);
-        if (in < 0) return;
+        if (in < 0)
+            return;
         std::vector<char> buffer(bytes);
         std::size_t got = 0;
         while (got < bytes) {
             const ssize_t n = read(in, buffer.data() + got, bytes - got);
-            if (n <= 0) break;
+            if (n <= 0)
+                break;
             got += static_cast<std::size_t>(n);
         }
         close(in);
@@ -48,7 +50,8 @@ std::thread EarlyReader(const fs::path& pipe, std::size_t bytes) {
 // Should the capture never have opened the pipe, this lets the reader see its end.
 void ReleaseReader(const fs::path& pipe, std::thread& reader) {
     const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-    if (writer >= 0) close(writer);
+    if (writer >= 0)
+        close(writer);
     reader.join();
 }
 
@@ -71,18 +74,22 @@ TEST(CaptureShow, AFailedVideoLeavesPipesDevicesAndLinksAloneAndRemovesItsOwnFil
         SCOPED_TRACE(c.video);
         const fs::path video = dir / c.video;
         std::thread reader;
-        if (c.read) reader = EarlyReader(dir / "pipe", 1000);
+        if (c.read)
+            reader = EarlyReader(dir / "pipe", 1000);
         const CaptureResult result =
             RunCapture("show", VideoSpan(video.string(), (dir / "sound.wav").string()), dir);
-        if (c.read) ReleaseReader(dir / "pipe", reader);
+        if (c.read)
+            ReleaseReader(dir / "pipe", reader);
         EXPECT_EQ(result.exitCode, 1) << result.errors;
-        EXPECT_NE(result.errors.find("cannot write the video to '" + video.string() + "': " + c.reason),
-                  std::string::npos)
+        EXPECT_NE(
+            result.errors.find("cannot write the video to '" + video.string() + "': " + c.reason),
+            std::string::npos)
             << result.errors;
         EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
         EXPECT_TRUE(fs::is_symlink(dir / "to-pipe"));
         EXPECT_TRUE(fs::is_symlink(dir / "to-full"));
-        EXPECT_EQ(Listing(dir), (std::vector<std::string>{"keep.txt", "pipe", "to-full", "to-pipe"}));
+        EXPECT_EQ(Listing(dir),
+                  (std::vector<std::string>{"keep.txt", "pipe", "to-full", "to-pipe"}));
     }
 }
 
@@ -104,7 +111,8 @@ TEST(CaptureShow, AWrongCommandLineIsRefusedBeforeAnythingIsWritten) {
     const std::string module = (dir / "module.xm").string();
     const auto embedded = data::FindEmbedded("music.xm");
     std::ofstream(module, std::ios::binary)
-        .write(reinterpret_cast<const char*>(embedded.data()), static_cast<std::streamsize>(embedded.size()));
+        .write(reinterpret_cast<const char*>(embedded.data()),
+               static_cast<std::streamsize>(embedded.size()));
     const std::string out = (dir / "out").string();
     const std::string video = (dir / "v.y4m").string();
     const std::string sound = (dir / "s.wav").string();
@@ -113,19 +121,33 @@ TEST(CaptureShow, AWrongCommandLineIsRefusedBeforeAnythingIsWritten) {
         std::vector<std::string> arguments;
         const char* says;
     } cases[] = {
-        {"show", {"--from", "0", "--to", "1", "--fps", "10", "--y4m", video, "--wav", video}, "name the same file"},
-        {"show", {"--from", "0", "--to", "1", "--fps", "10", "--y4m", video, "--wav", dir.string() + "/./v.y4m"}, "name the same file"},
-        {"show", {"--from", "0", "--to", "1", "--fps", "10", "--y4m", "-", "--wav", "-"}, "both go to standard output"},
+        {"show",
+         {"--from", "0", "--to", "1", "--fps", "10", "--y4m", video, "--wav", video},
+         "name the same file"},
+        {"show",
+         {"--from", "0", "--to", "1", "--fps", "10", "--y4m", video, "--wav",
+          dir.string() + "/./v.y4m"},
+         "name the same file"},
+        {"show",
+         {"--from", "0", "--to", "1", "--fps", "10", "--y4m", "-", "--wav", "-"},
+         "both go to standard output"},
         {"music", {"--seconds", "1", "--module", module, "--wav", module}, "names the module"},
-        {"music", {"--seconds", "1", "--module", module, "--wav", sound, "--positions", dir.string() + "/../" + dir.filename().string() + "/module.xm"}, "names the module"},
+        {"music",
+         {"--seconds", "1", "--module", module, "--wav", sound, "--positions",
+          dir.string() + "/../" + dir.filename().string() + "/module.xm"},
+         "names the module"},
         {"music", {"--seconds", "1", "--wav", sound, "--positions", sound}, "name the same file"},
         {"show", {"--at", "1", "--out", out, "--loud"}, "unknown option '--loud'"},
         {"music", {"--seconds", "1", "--wav", sound, "--loud"}, "unknown option '--loud'"},
-        {"show", {"--at", "30.8001,30.8004", "--out", out}, "show the same frame, the one drawn at 30.800 s"},
+        {"show",
+         {"--at", "30.8001,30.8004", "--out", out},
+         "show the same frame, the one drawn at 30.800 s"},
         {"show", {"--at", "9999999.5", "--out", out}, "0 to 20000"},
         {"show", {"--from", "0", "--to", "1e6", "--fps", "30", "--y4m", video}, "0 to 20000"},
         {"show", {"--from", "0", "--to", "1", "--fps", "61", "--y4m", video}, "1 to 60"},
-        {"show", {"--from", "0", "--to", "20000", "--fps", "60", "--size", "8192x8192", "--y4m", video}, "more than the limit"},
+        {"show",
+         {"--from", "0", "--to", "20000", "--fps", "60", "--size", "8192x8192", "--y4m", video},
+         "more than the limit"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says);
@@ -140,7 +162,8 @@ TEST(CaptureShow, AWrongCommandLineIsRefusedBeforeAnythingIsWritten) {
 // The frames of these arguments, by file name and bytes.
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Frames(const fs::path& out) {
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> frames;
-    for (const auto& name : Listing(out)) frames.emplace_back(name, ReadBytes(out / name));
+    for (const auto& name : Listing(out))
+        frames.emplace_back(name, ReadBytes(out / name));
     return frames;
 }
 
@@ -151,11 +174,15 @@ TEST(CaptureShow, AMomentIsTheFrameTheShowHasOnScreenWhateverElseIsAsked) {
         std::vector<std::string> arguments;
         const char* file;
     } runs[] = {
-        {"a span at 60 frames/s", {"--from", "31.5", "--to", "31.5", "--fps", "60"}, "frame_000000.png"},
+        {"a span at 60 frames/s",
+         {"--from", "31.5", "--to", "31.5", "--fps", "60"},
+         "frame_000000.png"},
         {"31.5 alone", {"--at", "31.5"}, "at_31.500.png"},
         {"31.5 after 30.8", {"--at", "30.8,31.5"}, "at_31.500.png"},
         {"a time just after it", {"--at", "31.51"}, "at_31.500.png"},
-        {"a span at 2 frames/s", {"--from", "31", "--to", "31.5", "--fps", "2"}, "frame_000001.png"},
+        {"a span at 2 frames/s",
+         {"--from", "31", "--to", "31.5", "--fps", "2"},
+         "frame_000001.png"},
     };
     std::vector<std::uint8_t> expected;
     for (const auto& run : runs) {
@@ -168,7 +195,8 @@ TEST(CaptureShow, AMomentIsTheFrameTheShowHasOnScreenWhateverElseIsAsked) {
         ASSERT_EQ(result.exitCode, 0) << result.errors;
         const auto frame = ReadBytes(out / run.file);
         ASSERT_FALSE(frame.empty());
-        if (expected.empty()) expected = frame;
+        if (expected.empty())
+            expected = frame;
         EXPECT_TRUE(frame == expected);
     }
 }
@@ -190,7 +218,8 @@ TEST(CaptureShow, FramesDoNotDependOnTheFontsFolderAndTheHomeIsNotTouched) {
         }
     }
     fs::create_directories(dir / "foreign/data/fonts");
-    if (!foreign.empty()) fs::copy_file(foreign, dir / "foreign/data/fonts/AsseenonTV.ttf");
+    if (!foreign.empty())
+        fs::copy_file(foreign, dir / "foreign/data/fonts/AsseenonTV.ttf");
     fs::create_directories(dir / "file/data");
     std::ofstream(dir / "file/data/fonts") << "a file where the folder would be";
     fs::create_directories(dir / "clean");
@@ -203,22 +232,25 @@ TEST(CaptureShow, FramesDoNotDependOnTheFontsFolderAndTheHomeIsNotTouched) {
         {"a clean home", (dir / "clean").string(), (dir / "clean/data").string()},
         {"a home that cannot be written", "/dev/null", "/dev/null/data"},
         {"a file as the fonts folder", (dir / "file").string(), (dir / "file/data").string()},
-        {"a foreign font under the font's name", (dir / "foreign").string(), (dir / "foreign/data").string()},
+        {"a foreign font under the font's name", (dir / "foreign").string(),
+         (dir / "foreign/data").string()},
     };
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> expected;
     for (const auto& home : homes) {
         SCOPED_TRACE(home.what);
         const fs::path out = dir / "out";
         fs::remove_all(out);
-        const std::string environment = "HOME=" + Quote(home.home) + " XDG_DATA_HOME=" +
-                                        Quote(home.dataHome) + " XDG_CACHE_HOME=" +
-                                        Quote(home.home + "/cache");
-        const CaptureResult result = RunCapture(
-            "show", {"--at", "10,29", "--size", "160x120", "--out", out.string()}, dir, environment);
+        const std::string environment = "HOME=" + Quote(home.home) +
+                                        " XDG_DATA_HOME=" + Quote(home.dataHome) +
+                                        " XDG_CACHE_HOME=" + Quote(home.home + "/cache");
+        const CaptureResult result =
+            RunCapture("show", {"--at", "10,29", "--size", "160x120", "--out", out.string()}, dir,
+                       environment);
         ASSERT_EQ(result.exitCode, 0) << result.errors;
         const auto frames = Frames(out);
         ASSERT_EQ(frames.size(), 2u);
-        if (expected.empty()) expected = frames;
+        if (expected.empty())
+            expected = frames;
         EXPECT_TRUE(frames == expected);
     }
     // Nothing was written into any home.

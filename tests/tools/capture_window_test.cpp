@@ -6,8 +6,8 @@
 
 #include "app/process.h"
 #include "show/show_thread.h"
-#include "text/screen_font.h"
 #include "tests/support/user_folders.h"
+#include "text/screen_font.h"
 
 namespace vesk::capture {
 namespace {
@@ -54,7 +54,9 @@ std::vector<Written> Capture(std::vector<ScheduledFrame> schedule, int* exitCode
 
 TEST(CaptureWindow, WritesTheScheduledFramesAtTheirTimes) {
     int code = 0;
-    auto written = Capture({{0.0, true, {}, 0}, {10.0, false, {}, 0}, {25.5, true, {}, 2}, {30.0, true, {}, 3}}, &code);
+    auto written = Capture(
+        {{0.0, true, {}, 0}, {10.0, false, {}, 0}, {25.5, true, {}, 2}, {30.0, true, {}, 3}},
+        &code);
     EXPECT_EQ(code, 1);
     ASSERT_EQ(written.size(), 3u);
     EXPECT_EQ(written[0].index, 0u);

@@ -20,7 +20,8 @@ Walked Walk(FrameSchedule schedule) {
     Walked walked;
     while (auto frame = schedule.Next()) {
         EXPECT_EQ(frame->time, FrameTime(walked.drawn));
-        if (frame->write) walked.written.emplace_back(walked.drawn, frame->number);
+        if (frame->write)
+            walked.written.emplace_back(walked.drawn, frame->number);
         ++walked.drawn;
     }
     return walked;
@@ -30,9 +31,10 @@ TEST(FrameSchedule, ATimeShowsTheLastFrameDrawnAtOrBeforeIt) {
     const struct {
         double seconds;
         std::int64_t frame;
-    } cases[] = {{0.0, 0}, {1.0 / 60, 1}, {0.0166, 0}, {25.55, 1533}, {30.8001, 1848},
-                 {30.8004, 1848}, {31.5, 1890}, {31.51, 1890}, {20000.0, 1200000}};
-    for (const auto& c : cases) EXPECT_EQ(FrameOnScreen(c.seconds), c.frame) << c.seconds;
+    } cases[] = {{0.0, 0},        {1.0 / 60, 1}, {0.0166, 0},   {25.55, 1533},     {30.8001, 1848},
+                 {30.8004, 1848}, {31.5, 1890},  {31.51, 1890}, {20000.0, 1200000}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FrameOnScreen(c.seconds), c.frame) << c.seconds;
 }
 
 TEST(FrameSchedule, ASpanIsDrawnFromTheStartAndNumberedFromItsFirstFrame) {
@@ -45,25 +47,27 @@ TEST(FrameSchedule, ASpanIsDrawnFromTheStartAndNumberedFromItsFirstFrame) {
     }
     // 25 frames/s does not divide 60: frame n is the one on screen at n / 25 s.
     const Walked pal = Walk(FrameSchedule::Span(0.0, 0.2, 25));
-    const std::vector<std::pair<std::int64_t, std::int64_t>> expected = {
-        {0, 0}, {2, 1}, {4, 2}, {7, 3}, {9, 4}, {12, 5}};
+    const std::vector<std::pair<std::int64_t, std::int64_t>> expected = {{0, 0}, {2, 1}, {4, 2},
+                                                                         {7, 3}, {9, 4}, {12, 5}};
     EXPECT_EQ(pal.written, expected);
     EXPECT_EQ(pal.drawn, 13);
 }
 
 TEST(FrameSchedule, MomentsAreWrittenInTimeOrderWithTheirKeys) {
-    FrameSchedule schedule = FrameSchedule::Moments(
-        {{40.0, platform::Key::F2}, {10.0, {}}, {31.51, {}}});
+    FrameSchedule schedule =
+        FrameSchedule::Moments({{40.0, platform::Key::F2}, {10.0, {}}, {31.51, {}}});
     EXPECT_EQ(schedule.FramesToDraw(), 2401);
     EXPECT_EQ(schedule.FramesToWrite(), 3);
     std::vector<std::pair<std::int64_t, std::int64_t>> written;
     std::int64_t index = 0;
     while (auto frame = schedule.Next()) {
-        if (frame->write) written.emplace_back(index, frame->number);
+        if (frame->write)
+            written.emplace_back(index, frame->number);
         EXPECT_EQ(frame->pressBefore.has_value(), index == 2400) << index;
         ++index;
     }
-    const std::vector<std::pair<std::int64_t, std::int64_t>> expected = {{600, 0}, {1890, 1}, {2400, 2}};
+    const std::vector<std::pair<std::int64_t, std::int64_t>> expected = {
+        {600, 0}, {1890, 1}, {2400, 2}};
     EXPECT_EQ(written, expected);
 }
 
@@ -72,7 +76,8 @@ TEST(FrameSchedule, TheLongestSpanTakesNoMemoryForItsFrames) {
     FrameSchedule schedule = FrameSchedule::Span(0.0, 20000.0, 60);
     EXPECT_EQ(schedule.FramesToDraw(), 1200001);
     EXPECT_EQ(schedule.FramesToWrite(), 1200001);
-    for (int i = 0; i < 100000; ++i) ASSERT_TRUE(schedule.Next().has_value());
+    for (int i = 0; i < 100000; ++i)
+        ASSERT_TRUE(schedule.Next().has_value());
     EXPECT_LT(static_cast<long long>(mallinfo2().uordblks) - before, 4096);
 }
 

@@ -66,7 +66,8 @@ int DifferenceAt(const std::vector<std::uint32_t>& expected, const CapturedFrame
     for (int dy = -1; nearby && dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
             const int nx = x + dx, ny = y + dy;
-            if (nx < 0 || ny < 0 || nx >= width || ny >= frame.height) continue;
+            if (nx < 0 || ny < 0 || nx >= width || ny >= frame.height)
+                continue;
             best = std::min(best, ChannelDifference(expected[p], frame.pixels[ny * width + nx]));
         }
     }
@@ -95,8 +96,8 @@ void ExpectGoldenFrames(bool openGl, int tolerance, double share) {
         const std::string path = (folder / names[i]).string();
         const CapturedFrame& frame = frames[i];
         if (update) {
-            ASSERT_TRUE(WritePng(path, frame.pixels.data(), frame.width, frame.height, frame.width,
-                                 false));
+            ASSERT_TRUE(
+                WritePng(path, frame.pixels.data(), frame.width, frame.height, frame.width, false));
             continue;
         }
         std::vector<std::uint32_t> expected;
@@ -112,7 +113,8 @@ void ExpectGoldenFrames(bool openGl, int tolerance, double share) {
             const int difference = DifferenceAt(expected, frame, p, openGl && lines[i]);
             worst = std::max(worst, difference);
             if (difference > tolerance) {
-                if (differing++ == 0) first = p;
+                if (differing++ == 0)
+                    first = p;
             }
         }
         const double allowed = openGl && lines[i] ? GlLineDifferingShare : share;

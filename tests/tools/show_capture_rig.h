@@ -25,7 +25,8 @@ inline CapturedFrame KeepFrame(const platform::FrameView& frame) {
     CapturedFrame kept{frame.width, frame.height, {}};
     kept.pixels.reserve(static_cast<std::size_t>(frame.width) * frame.height);
     for (int y = 0; y < frame.height; ++y) {
-        for (int x = 0; x < frame.width; ++x) kept.pixels.push_back(frame.At(x, y) & 0xFFFFFF);
+        for (int x = 0; x < frame.width; ++x)
+            kept.pixels.push_back(frame.At(x, y) & 0xFFFFFF);
     }
     return kept;
 }

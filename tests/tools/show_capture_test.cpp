@@ -19,7 +19,8 @@ constexpr int Height = 480;
 // The frames at the given ShowTimes, through the real start-up and show thread.
 std::vector<std::vector<std::uint32_t>> CaptureTimes(const std::vector<double>& times) {
     std::vector<Moment> moments;
-    for (double t : times) moments.push_back({t, {}});
+    for (double t : times)
+        moments.push_back({t, {}});
     std::vector<std::vector<std::uint32_t>> frames;
     for (auto& frame : CaptureShow(moments, Width, Height)) {
         frames.push_back(std::move(frame.pixels));

@@ -23,7 +23,8 @@ TEST(Y4mWriter, WritesTheHeaderOnceAndThreePlanesPerFrame) {
 
     std::rewind(file);
     std::string bytes;
-    for (int c; (c = std::fgetc(file)) != EOF;) bytes += static_cast<char>(c);
+    for (int c; (c = std::fgetc(file)) != EOF;)
+        bytes += static_cast<char>(c);
     std::fclose(file);
 
     const std::string header = "YUV4MPEG2 W2 H2 F30:1 Ip A1:1 C444 XCOLORRANGE=FULL\n";
@@ -37,9 +38,9 @@ TEST(Y4mWriter, WritesTheHeaderOnceAndThreePlanesPerFrame) {
     EXPECT_EQ(planes[0], 255);  // white: full luma, neutral chroma
     EXPECT_EQ(planes[4], 128);
     EXPECT_EQ(planes[8], 128);
-    EXPECT_EQ(planes[1], 0);  // black
-    EXPECT_EQ(planes[2], 128);  // mid grey
-    EXPECT_EQ(planes[3], 76);   // red: 0.299 × 255
+    EXPECT_EQ(planes[1], 0);     // black
+    EXPECT_EQ(planes[2], 128);   // mid grey
+    EXPECT_EQ(planes[3], 76);    // red: 0.299 × 255
     EXPECT_EQ(planes[11], 255);  // red's V is at the top
 }
 

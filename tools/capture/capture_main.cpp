@@ -26,7 +26,9 @@ const Mode Modes[] = {
 namespace {
 
 void PrintOverview(std::FILE* out) {
-    std::fprintf(out, "usage: vesk-capture MODE [options]   (vesk-capture MODE --help for its options)\n\nmodes:\n");
+    std::fprintf(out,
+                 "usage: vesk-capture MODE [options]   (vesk-capture MODE --help for its "
+                 "options)\n\nmodes:\n");
     for (const auto& mode : vesk::capture::Modes) {
         std::fprintf(out, "  %-10s %s\n", mode.name, mode.summary);
     }

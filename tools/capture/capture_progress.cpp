@@ -37,7 +37,8 @@ CaptureProgress::CaptureProgress(std::int64_t framesToDraw, std::int64_t framesT
 
 void CaptureProgress::Scheduled(const ScheduledFrame& frame) {
     ++drawn_;
-    if (frame.write) ++written_;
+    if (frame.write)
+        ++written_;
     showTime_ = frame.time;
     const auto now = std::chrono::steady_clock::now();
     const double since = std::chrono::duration<double>(now - lastReport_).count();
@@ -48,8 +49,10 @@ void CaptureProgress::Scheduled(const ScheduledFrame& frame) {
 }
 
 void CaptureProgress::Finish(bool complete) {
-    if (complete) drawn_ = toDraw_;
-    if (reported_) Report(true);
+    if (complete)
+        drawn_ = toDraw_;
+    if (reported_)
+        Report(true);
 }
 
 void CaptureProgress::Report(bool last) {
@@ -58,10 +61,12 @@ void CaptureProgress::Report(bool last) {
     const std::int64_t drawn = std::max<std::int64_t>(0, drawn_);
     const double pace = seconds > 0 ? static_cast<double>(drawn) / seconds : 0.0;
     std::string left;
-    if (!last && pace > 0) left = ", about " + Duration((toDraw_ - drawn) / pace) + " left";
+    if (!last && pace > 0)
+        left = ", about " + Duration((toDraw_ - drawn) / pace) + " left";
     const char* end = terminal_ ? (last ? "\x1b[K\n" : "\x1b[K") : "\n";
-    std::fprintf(stderr, "%sShowTime %.2f s: %lld of %lld frames drawn, %lld of %lld written, "
-                         "%.1f frames/s%s%s",
+    std::fprintf(stderr,
+                 "%sShowTime %.2f s: %lld of %lld frames drawn, %lld of %lld written, "
+                 "%.1f frames/s%s%s",
                  terminal_ ? "\r" : "", showTime_, static_cast<long long>(drawn),
                  static_cast<long long>(toDraw_), static_cast<long long>(written_),
                  static_cast<long long>(toWrite_), pace, left.c_str(), end);
@@ -72,13 +77,15 @@ void CaptureProgress::Report(bool last) {
 void FrameCost::Add(double seconds) {
     ++frames_;
     worst_ = std::max(worst_, seconds);
-    const double position = std::log(std::max(seconds, BucketBase) / BucketBase) / std::log(BucketRatio);
+    const double position =
+        std::log(std::max(seconds, BucketBase) / BucketBase) / std::log(BucketRatio);
     const int bucket = std::min(Buckets - 1, static_cast<int>(position));
     ++counts_[static_cast<std::size_t>(bucket)];
 }
 
 void FrameCost::Report() const {
-    if (frames_ == 0) return;
+    if (frames_ == 0)
+        return;
     std::uint64_t seen = 0;
     double median = worst_;
     for (int bucket = 0; bucket < Buckets; ++bucket) {

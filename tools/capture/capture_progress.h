@@ -13,14 +13,14 @@
 namespace vesk::capture {
 
 class CaptureProgress {
-public:
+  public:
     CaptureProgress(std::int64_t framesToDraw, std::int64_t framesToWrite);
     // Called for every frame as it is scheduled, i.e. once the frame before it is drawn.
     void Scheduled(const ScheduledFrame& frame);
     // The last line, ended, when a line was shown; `complete`: every frame was drawn.
     void Finish(bool complete);
 
-private:
+  private:
     void Report(bool last);
 
     std::int64_t toDraw_;
@@ -37,12 +37,12 @@ private:
 // The draw cost of frames: the exact worst and a median within 1 %, in memory that does not
 // grow with the number of frames.
 class FrameCost {
-public:
+  public:
     void Add(double seconds);
     // "frame cost over N frames: median M ms, worst W ms" on standard error (nothing for none).
     void Report() const;
 
-private:
+  private:
     static constexpr int Buckets = 2400;  // 1 % apart from 1 µs, so up to about 24 minutes
     std::array<std::uint64_t, Buckets> counts_{};
     std::uint64_t frames_ = 0;

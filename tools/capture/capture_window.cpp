@@ -19,7 +19,8 @@ CaptureWindow::CaptureWindow(int width, int height, platform::VirtualClock& cloc
       framesToSkip_(framesBeforeLoop),
       drawCost_(std::move(drawCost)) {
     next_ = schedule_();
-    if (!next_) finished_ = true;
+    if (!next_)
+        finished_ = true;
 }
 
 void CaptureWindow::Present(const platform::FrameView& frame) {
@@ -34,11 +35,13 @@ void CaptureWindow::Step(const platform::FrameView& frame, double drawSeconds) {
         --framesToSkip_;
         return;
     }
-    if (finished_ || closed_) return;
+    if (finished_ || closed_)
+        return;
     // The frame loop's first frame is drawn at ShowTime 0; later ones at the scheduled times.
     if (next_ && current_ == next_->time) {
         if (next_->write) {
-            if (drawCost_) drawCost_(drawSeconds);
+            if (drawCost_)
+                drawCost_(drawSeconds);
             if (!sink_(frame, *next_)) {
                 finished_ = true;
                 PostQuit();
@@ -50,7 +53,8 @@ void CaptureWindow::Step(const platform::FrameView& frame, double drawSeconds) {
     if (next_) {
         current_ = next_->time;
         clock_.Set(current_);
-        if (next_->pressBefore) PressKey(*next_->pressBefore);
+        if (next_->pressBefore)
+            PressKey(*next_->pressBefore);
     } else {
         finished_ = true;
         PostQuit();
@@ -91,6 +95,8 @@ void CaptureWindow::PostQuit() {
     wake_.notify_all();
 }
 
-void CaptureWindow::CloseFrames() { closed_ = true; }
+void CaptureWindow::CloseFrames() {
+    closed_ = true;
+}
 
 }  // namespace vesk::capture

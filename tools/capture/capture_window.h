@@ -25,7 +25,8 @@ namespace vesk::capture {
 using FrameSource = std::function<std::optional<ScheduledFrame>()>;
 
 // Receives the frames to write; false stops the capture.
-using FrameSink = std::function<bool(const platform::FrameView& frame, const ScheduledFrame& scheduled)>;
+using FrameSink =
+    std::function<bool(const platform::FrameView& frame, const ScheduledFrame& scheduled)>;
 
 // Receives the wall-clock seconds the show took to draw each written frame (from the previous
 // present to this one, so writing is not counted).
@@ -35,11 +36,10 @@ using DrawCostSink = std::function<void(double seconds)>;
 FrameSource ListedFrames(std::vector<ScheduledFrame> frames);
 
 class CaptureWindow final : public platform::ShowWindow, private platform::Presenter {
-public:
+  public:
     // Frames presented before the frame loop (start-up blanks and loading frames) are skipped.
     CaptureWindow(int width, int height, platform::VirtualClock& clock, FrameSource schedule,
                   FrameSink sink, int framesBeforeLoop, DrawCostSink drawCost = {});
-
 
     int ClientWidth() const override { return width_; }
     int ClientHeight() const override { return height_; }
@@ -53,7 +53,7 @@ public:
     // Draw with OpenGL on this surface (offscreen), read back into the frames.
     void UseGlSurface(std::unique_ptr<gfx::GlSurface> surface) { glSurface_ = std::move(surface); }
 
-private:
+  private:
     void Present(const platform::FrameView& frame) override;
     void Step(const platform::FrameView& frame, double drawSeconds);
     void PressKey(platform::Key key);

@@ -54,9 +54,11 @@ bool FrameFolder::Commit() {
         std::vector<fs::path> batch;
         for (const auto& entry : fs::directory_iterator(staging_, code)) {
             batch.push_back(entry.path());
-            if (batch.size() == 4096) break;
+            if (batch.size() == 4096)
+                break;
         }
-        if (code || batch.empty()) break;
+        if (code || batch.empty())
+            break;
         for (const fs::path& frame : batch) {
             const fs::path target = fs::path(folder_) / frame.filename();
             if (std::rename(frame.c_str(), target.c_str()) != 0) {
@@ -76,10 +78,12 @@ bool FrameFolder::Commit() {
 
 void FrameFolder::Discard() {
     std::error_code ignored;
-    if (!staging_.empty()) fs::remove_all(staging_, ignored);
+    if (!staging_.empty())
+        fs::remove_all(staging_, ignored);
     staging_.clear();
     // Only when the run made the folder and nothing else has been put in it since.
-    if (madeFolder_) fs::remove(folder_, ignored);
+    if (madeFolder_)
+        fs::remove(folder_, ignored);
     madeFolder_ = false;
 }
 

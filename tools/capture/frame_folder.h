@@ -10,7 +10,7 @@
 namespace vesk::capture {
 
 class FrameFolder {
-public:
+  public:
     explicit FrameFolder(std::string folder) : folder_(std::move(folder)) {}
     FrameFolder(const FrameFolder&) = delete;
     FrameFolder& operator=(const FrameFolder&) = delete;
@@ -26,7 +26,7 @@ public:
     int Error() const { return error_; }
     const std::string& Folder() const { return folder_; }
 
-private:
+  private:
     std::string folder_;
     std::string staging_;
     bool madeFolder_ = false;

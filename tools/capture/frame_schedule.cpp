@@ -40,7 +40,8 @@ std::int64_t FrameSchedule::FramesToWrite() const {
 }
 
 std::optional<ScheduledFrame> FrameSchedule::Next() {
-    if (nextFrame_ > lastFrame_) return std::nullopt;
+    if (nextFrame_ > lastFrame_)
+        return std::nullopt;
     ScheduledFrame frame;
     frame.time = FrameTime(nextFrame_);
     frame.write = false;

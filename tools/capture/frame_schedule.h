@@ -17,8 +17,8 @@ namespace vesk::capture {
 constexpr int ShowFramesPerSecond = 60;
 
 struct ScheduledFrame {
-    double time = 0.0;   // ShowTime of the frame
-    bool write = true;   // false: drawn only so the show's state runs up to the next frames
+    double time = 0.0;  // ShowTime of the frame
+    bool write = true;  // false: drawn only so the show's state runs up to the next frames
     // A key pressed just before the frame is drawn; the frame waits until the main thread has
     // handled it, so it shows the key's effect on every run. (The loop's first frame, at
     // ShowTime 0, is drawn before any key can be pressed.)
@@ -40,7 +40,7 @@ struct Moment {
 };
 
 class FrameSchedule {
-public:
+  public:
     // The frames on screen at n / fps for every n from ceil(from × fps) to floor(to × fps),
     // numbered from 0; fps is 1 to 60, so each is a different frame.
     static FrameSchedule Span(double from, double to, int fps);
@@ -57,7 +57,7 @@ public:
     std::int64_t SpanFirst() const { return firstN_; }
     std::int64_t SpanLast() const { return lastN_; }
 
-private:
+  private:
     std::int64_t nextFrame_ = 0;  // the next frame to draw
     std::int64_t lastFrame_ = -1;
     // A span: written n from firstN_ to lastN_, nextN_ the next to write.

@@ -21,7 +21,8 @@ void PutLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int by
 std::vector<std::uint8_t> WavHeader(std::uint32_t dataBytes) {
     std::vector<std::uint8_t> header;
     auto text = [&](const char* chars) {
-        for (int i = 0; i < 4; ++i) header.push_back(static_cast<std::uint8_t>(chars[i]));
+        for (int i = 0; i < 4; ++i)
+            header.push_back(static_cast<std::uint8_t>(chars[i]));
     };
     text("RIFF");
     PutLittleEndian(header, 36 + dataBytes, 4);

@@ -9,10 +9,12 @@ ParseOutcome ParseOptions(const char* mode, int argc, char** argv,
                           std::span<const OptionSpec> options) {
     for (int i = 0; i < argc; ++i) {
         const std::string name = argv[i];
-        if (name == "--help" || name == "-h") return ParseOutcome::Help;
+        if (name == "--help" || name == "-h")
+            return ParseOutcome::Help;
         const OptionSpec* known = nullptr;
         for (const OptionSpec& option : options) {
-            if (name == option.name) known = &option;
+            if (name == option.name)
+                known = &option;
         }
         if (known == nullptr) {
             UsageError(mode, "unknown option '" + name + "'");
@@ -33,13 +35,13 @@ ParseOutcome ParseOptions(const char* mode, int argc, char** argv,
 
 std::optional<int> ExitBeforeRun(ParseOutcome outcome, const char* help) {
     switch (outcome) {
-    case ParseOutcome::Help:
-        std::fputs(help, stdout);
-        return 0;
-    case ParseOutcome::Usage:
-        return UsageExitCode;
-    case ParseOutcome::Run:
-        break;
+        case ParseOutcome::Help:
+            std::fputs(help, stdout);
+            return 0;
+        case ParseOutcome::Usage:
+            return UsageExitCode;
+        case ParseOutcome::Run:
+            break;
     }
     return std::nullopt;
 }
@@ -55,8 +57,10 @@ int RunFailure(const char* mode, const std::string& message) {
 }
 
 std::string CannotMessage(const std::string& what, const std::string& path, int error) {
-    std::string message = what + (path == "-" ? std::string(" standard output") : " '" + path + "'");
-    if (error != 0) message += std::string(": ") + std::strerror(error);
+    std::string message =
+        what + (path == "-" ? std::string(" standard output") : " '" + path + "'");
+    if (error != 0)
+        message += std::string(": ") + std::strerror(error);
     return message;
 }
 

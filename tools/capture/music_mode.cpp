@@ -73,7 +73,8 @@ std::optional<std::vector<std::uint8_t>> ReadModule(const std::string& path, std
     }
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+    if (!in ||
+        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
         error = CannotMessage("cannot read module", path, errno);
         return std::nullopt;
     }
@@ -98,15 +99,18 @@ ParseOutcome ParseMusicOptions(int argc, char** argv, MusicOptions& options) {
         {"--seconds",
          [&](const char* value) -> std::string {
              haveSeconds = ParseSeconds(value, options.seconds);
-             if (haveSeconds) return {};
+             if (haveSeconds)
+                 return {};
              return std::string("bad --seconds '") + value + "' (a number above 0, at most 20000)";
          }},
         {"--wav", [&](const char* value) { return (options.wav = value, std::string()); }},
-        {"--positions", [&](const char* value) { return (options.positions = value, std::string()); }},
+        {"--positions",
+         [&](const char* value) { return (options.positions = value, std::string()); }},
         {"--module", [&](const char* value) { return (options.module = value, std::string()); }},
     };
     const ParseOutcome outcome = ParseOptions("music", argc, argv, specs);
-    if (outcome != ParseOutcome::Run) return outcome;
+    if (outcome != ParseOutcome::Run)
+        return outcome;
     std::string refused;
     if (!haveSeconds) {
         refused = "--seconds is required";
@@ -119,7 +123,8 @@ ParseOutcome ParseMusicOptions(int argc, char** argv, MusicOptions& options) {
                 (!options.positions.empty() && SamePath(options.module, options.positions)))) {
         refused = "an output names the module itself";
     }
-    if (refused.empty()) return ParseOutcome::Run;
+    if (refused.empty())
+        return ParseOutcome::Run;
     UsageError("music", refused);
     return ParseOutcome::Usage;
 }
@@ -131,10 +136,12 @@ struct MusicOutputs {
     bool committed = false;
 
     explicit MusicOutputs(const MusicOptions& options) : wav(options.wav) {
-        if (!options.positions.empty()) positions.emplace(options.positions);
+        if (!options.positions.empty())
+            positions.emplace(options.positions);
     }
     ~MusicOutputs() {
-        if (!committed) wav.TakeBack();
+        if (!committed)
+            wav.TakeBack();
     }
 };
 
@@ -142,13 +149,15 @@ struct MusicOutputs {
 
 int RunMusicMode(int argc, char** argv) {
     MusicOptions options;
-    if (const auto code = ExitBeforeRun(ParseMusicOptions(argc, argv, options), MusicHelp)) return *code;
+    if (const auto code = ExitBeforeRun(ParseMusicOptions(argc, argv, options), MusicHelp))
+        return *code;
 
     std::vector<std::uint8_t> module;
     if (options.module.empty()) {
         auto embedded = data::FindEmbedded("music.xm");
         if (embedded.empty()) {
-            return RunFailure("music", "this build carries no embedded module; give one with --module");
+            return RunFailure("music",
+                              "this build carries no embedded module; give one with --module");
         }
         module.assign(embedded.begin(), embedded.end());
     } else {
@@ -171,14 +180,17 @@ int RunMusicMode(int argc, char** argv) {
     auto cannotWrite = [&](OutputFile& file, const std::string& path) {
         return RunFailure("music", CannotMessage("cannot write", path, file.Error()));
     };
-    if (!outputs.wav.Open()) return cannotWrite(outputs.wav, options.wav);
+    if (!outputs.wav.Open())
+        return cannotWrite(outputs.wav, options.wav);
     if (outputs.positions && !outputs.positions->Open()) {
         return cannotWrite(*outputs.positions, options.positions);
     }
 
-    const auto totalFrames = static_cast<std::uint64_t>(std::llround(options.seconds * music::OutputRate));
+    const auto totalFrames =
+        static_cast<std::uint64_t>(std::llround(options.seconds * music::OutputRate));
     // The limit on --seconds keeps this within the header's 32-bit size fields.
-    if (!outputs.wav.Write(WavHeader(static_cast<std::uint32_t>(totalFrames * HeardBytesPerFrame)).data(), 44)) {
+    if (!outputs.wav.Write(
+            WavHeader(static_cast<std::uint32_t>(totalFrames * HeardBytesPerFrame)).data(), 44)) {
         return cannotWrite(outputs.wav, options.wav);
     }
 
@@ -199,16 +211,17 @@ int RunMusicMode(int argc, char** argv) {
         return true;
     };
     switch (PlayHeardMusic(module, 0, totalFrames, sink)) {
-    case HeardResult::Played:
-        break;
-    case HeardResult::NotAModule:
-        return RunFailure("music", options.module.empty()
-                                       ? std::string("the embedded module does not load")
-                                       : "'" + options.module + "' is not a module this player loads");
-    case HeardResult::NoOutput:
-        return RunFailure("music", "the virtual sound card did not open");
-    case HeardResult::SinkFailed:
-        return cannotWrite(*failed, failed == &outputs.wav ? options.wav : options.positions);
+        case HeardResult::Played:
+            break;
+        case HeardResult::NotAModule:
+            return RunFailure("music",
+                              options.module.empty()
+                                  ? std::string("the embedded module does not load")
+                                  : "'" + options.module + "' is not a module this player loads");
+        case HeardResult::NoOutput:
+            return RunFailure("music", "the virtual sound card did not open");
+        case HeardResult::SinkFailed:
+            return cannotWrite(*failed, failed == &outputs.wav ? options.wav : options.positions);
     }
 
     if (!outputs.wav.Commit()) {

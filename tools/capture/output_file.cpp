@@ -16,7 +16,8 @@ namespace {
 // The regular file a link leads to, so the temporary file is made beside it and the link stays.
 std::string FollowLinks(const std::string& path) {
     std::error_code code;
-    if (!fs::is_symlink(path, code)) return path;
+    if (!fs::is_symlink(path, code))
+        return path;
     const fs::path target = fs::weakly_canonical(path, code);
     return code ? path : target.string();
 }
@@ -63,21 +64,25 @@ bool OutputFile::Open() {
 }
 
 bool OutputFile::Write(const void* data, std::size_t bytes) {
-    if (bytes == 0 || std::fwrite(data, 1, bytes, file_) == bytes) return true;
+    if (bytes == 0 || std::fwrite(data, 1, bytes, file_) == bytes)
+        return true;
     NoteWriteError();
     return false;
 }
 
 void OutputFile::NoteWriteError() {
-    if (error_ == 0) error_ = errno;
+    if (error_ == 0)
+        error_ = errno;
 }
 
 bool OutputFile::Commit() {
     errno = 0;
     const bool flushed = std::fflush(file_) == 0 && std::ferror(file_) == 0;
-    if (!flushed) NoteWriteError();
+    if (!flushed)
+        NoteWriteError();
     const bool closed = file_ == stdout || std::fclose(file_) == 0;
-    if (!closed) NoteWriteError();
+    if (!closed)
+        NoteWriteError();
     file_ = nullptr;
     if (!flushed || !closed) {
         return false;
@@ -115,12 +120,16 @@ void OutputFile::TakeBack() {
 }
 
 bool SamePath(const std::string& a, const std::string& b) {
-    if (a == b) return true;
-    if (a == "-" || b == "-") return false;
+    if (a == b)
+        return true;
+    if (a == "-" || b == "-")
+        return false;
     std::error_code code;
-    if (fs::exists(a, code) && fs::exists(b, code)) return fs::equivalent(a, b, code);
+    if (fs::exists(a, code) && fs::exists(b, code))
+        return fs::equivalent(a, b, code);
     const fs::path left = fs::weakly_canonical(a, code);
-    if (code) return false;
+    if (code)
+        return false;
     const fs::path right = fs::weakly_canonical(b, code);
     return !code && left == right;
 }

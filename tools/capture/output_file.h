@@ -12,7 +12,7 @@
 namespace vesk::capture {
 
 class OutputFile {
-public:
+  public:
     explicit OutputFile(std::string path) : path_(std::move(path)) {}
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -32,7 +32,7 @@ public:
     // Notes a failure of a write made through Stream().
     void NoteWriteError();
 
-private:
+  private:
     std::string path_;
     std::string temporary_;
     std::FILE* file_ = nullptr;

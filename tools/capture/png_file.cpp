@@ -11,7 +11,8 @@ namespace vesk::capture {
 bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, int height,
               int pitchPixels, bool withAlpha) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
+    if (!file)
+        return false;
     int failure = 0;  // the first errno, kept for the caller to say why
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -20,8 +21,8 @@ bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, i
     bool ok = png && info;
     if (ok && setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                     withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                     8, withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
         for (int y = 0; y < height; ++y) {
@@ -32,7 +33,8 @@ bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, i
                 out[0] = static_cast<png_byte>(p >> 16);
                 out[1] = static_cast<png_byte>(p >> 8);
                 out[2] = static_cast<png_byte>(p);
-                if (withAlpha) out[3] = static_cast<png_byte>(p >> 24);
+                if (withAlpha)
+                    out[3] = static_cast<png_byte>(p >> 24);
             }
             png_write_row(png, row.data());
         }
@@ -43,7 +45,8 @@ bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, i
     }
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
     if (std::fclose(file) != 0) {
-        if (ok) failure = errno;
+        if (ok)
+            failure = errno;
         ok = false;
     }
     if (!ok) {
@@ -53,11 +56,11 @@ bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, i
     return ok;
 }
 
-bool ReadPng(const std::string& path, std::vector<std::uint32_t>& pixels, int& width,
-             int& height) {
+bool ReadPng(const std::string& path, std::vector<std::uint32_t>& pixels, int& width, int& height) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
     image.format = PNG_FORMAT_BGRA;  // in memory the byte order of an X8R8G8B8 word
     std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) {

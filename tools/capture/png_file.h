@@ -14,7 +14,6 @@ bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, i
               int pitchPixels, bool withAlpha);
 
 // Reads any PNG as X8R8G8B8 rows from the top (alpha dropped). False when it cannot be read.
-bool ReadPng(const std::string& path, std::vector<std::uint32_t>& pixels, int& width,
-             int& height);
+bool ReadPng(const std::string& path, std::vector<std::uint32_t>& pixels, int& width, int& height);
 
 }  // namespace vesk::capture

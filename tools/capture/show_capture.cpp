@@ -56,7 +56,8 @@ bool RunShowCapture(const ShowCaptureRun& run) {
         auto window =
             std::make_unique<CaptureWindow>(options.width, options.height, clock, schedule, sink,
                                             StartupPresents + LoadingFrames, run.drawCost);
-        if (run.openGl) window->UseGlSurface(platform::CreateOffscreenGlSurface());
+        if (run.openGl)
+            window->UseGlSurface(platform::CreateOffscreenGlSurface());
         return std::unique_ptr<platform::ShowWindow>(std::move(window));
     };
     // The parts read the music position: it follows the clock, so they see the same on every run.

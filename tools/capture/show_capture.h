@@ -13,8 +13,8 @@ struct ShowCaptureRun {
     int height = 480;
     FrameSource schedule;
     FrameSink sink;
-    DrawCostSink drawCost;  // optional
-    bool openGl = false;    // draw with OpenGL in an offscreen context
+    DrawCostSink drawCost;       // optional
+    bool openGl = false;         // draw with OpenGL in an offscreen context
     bool installedFont = false;  // install and look up the font as the show does
 };
 

@@ -16,7 +16,8 @@ namespace {
 
 // The sound frame (44100 a second) heard at the start of a span's frame n.
 std::uint64_t SoundFrame(std::int64_t n, int fps) {
-    return (static_cast<std::uint64_t>(n) * music::OutputRate + static_cast<std::uint64_t>(fps) / 2) /
+    return (static_cast<std::uint64_t>(n) * music::OutputRate +
+            static_cast<std::uint64_t>(fps) / 2) /
            static_cast<std::uint64_t>(fps);
 }
 
@@ -24,11 +25,13 @@ std::uint64_t SoundFrame(std::int64_t n, int fps) {
 
 int RunShowMode(int argc, char** argv) {
     ShowOptions options;
-    if (const auto code = ExitBeforeRun(ParseShowOptions(argc, argv, options), ShowHelp)) return *code;
+    if (const auto code = ExitBeforeRun(ParseShowOptions(argc, argv, options), ShowHelp))
+        return *code;
     FrameSchedule schedule = ShowSchedule(options);
 
     ShowOutputs outputs(options);
-    if (!outputs.Open()) return RunFailure("show", outputs.Failure());
+    if (!outputs.Open())
+        return RunFailure("show", outputs.Failure());
     // The sound first: it is complete before the first frame, so an encoder reading the frames
     // from a pipe can open it as a second input.
     if (options.span && !outputs.WriteSound(SoundFrame(schedule.SpanFirst(), options.fps),
@@ -45,7 +48,8 @@ int RunShowMode(int argc, char** argv) {
     run.installedFont = options.installedFont;
     run.schedule = [&] {
         auto next = schedule.Next();
-        if (next) progress.Scheduled(*next);
+        if (next)
+            progress.Scheduled(*next);
         return next;
     };
     run.sink = [&](const platform::FrameView& frame, const ScheduledFrame& scheduled) {
@@ -55,16 +59,18 @@ int RunShowMode(int argc, char** argv) {
     const bool complete = RunShowCapture(run);
     progress.Finish(complete);
     if (!complete) {
-        const std::string why = outputs.Failure().empty() ? "the capture did not complete"
-                                                          : outputs.Failure();
+        const std::string why =
+            outputs.Failure().empty() ? "the capture did not complete" : outputs.Failure();
         return RunFailure("show", why);
     }
-    if (!outputs.Commit()) return RunFailure("show", outputs.Failure());
+    if (!outputs.Commit())
+        return RunFailure("show", outputs.Failure());
 
     if (options.span) {
         cost.Report();
     } else {
-        for (const auto& path : outputs.MomentFiles()) std::printf("%s\n", path.c_str());
+        for (const auto& path : outputs.MomentFiles())
+            std::printf("%s\n", path.c_str());
     }
     return 0;
 }

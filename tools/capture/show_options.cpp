@@ -18,7 +18,8 @@ const char* const ShowHelp =
     "Renders the show through its real start-up and show thread on a virtual clock, so every\n"
     "run gives the same pictures. The show is drawn as on a 60 Hz display: a frame every 1/60 s\n"
     "of ShowTime from the start, so the flashes the music starts begin on the same frame in every\n"
-    "capture. A frame written for time T is the one on screen at T: the last drawn at or before it.\n"
+    "capture. A frame written for time T is the one on screen at T: the last drawn at or before "
+    "it.\n"
     "\n"
     "  --at T1,T2,...  write the frames on screen at these ShowTimes (seconds), one PNG each,\n"
     "                  DIR/at_<S>.png, S the frame's own ShowTime (a multiple of 1/60 s, to the\n"
@@ -59,11 +60,14 @@ namespace {
 bool ParseSize(const char* text, int& width, int& height) {
     char* end = nullptr;
     long w = std::strtol(text, &end, 10);
-    if (end == text || (*end != 'x' && *end != 'X')) return false;
+    if (end == text || (*end != 'x' && *end != 'X'))
+        return false;
     const char* rest = end + 1;
     long h = std::strtol(rest, &end, 10);
-    if (end == rest || *end != '\0') return false;
-    if (w < 16 || h < 16 || w > 8192 || h > 8192) return false;
+    if (end == rest || *end != '\0')
+        return false;
+    if (w < 16 || h < 16 || w > 8192 || h > 8192)
+        return false;
     width = static_cast<int>(w);
     height = static_cast<int>(h);
     return true;
@@ -82,13 +86,14 @@ bool ParseTimes(const std::string& list, std::vector<double>& times) {
     while (true) {
         const std::size_t comma = list.find(',', begin);
         double value = 0.0;
-        if (!ParseSeconds(list.substr(begin, comma == std::string::npos ? std::string::npos
-                                                                         : comma - begin),
-                          value)) {
+        if (!ParseSeconds(
+                list.substr(begin, comma == std::string::npos ? std::string::npos : comma - begin),
+                value)) {
             return false;
         }
         times.push_back(value);
-        if (comma == std::string::npos) return true;
+        if (comma == std::string::npos)
+            return true;
         begin = comma + 1;
     }
 }
@@ -125,8 +130,10 @@ std::string CheckCombination(ShowOptions& options) {
     if (options.outDir.empty() == options.y4m.empty()) {
         return "give exactly one of --out DIR and --y4m FILE";
     }
-    if (!options.y4m.empty() && !options.span) return "--y4m needs a span (--from, --to, --fps)";
-    if (!options.wav.empty() && !options.span) return "--wav needs a span (--from, --to, --fps)";
+    if (!options.y4m.empty() && !options.span)
+        return "--y4m needs a span (--from, --to, --fps)";
+    if (!options.wav.empty() && !options.span)
+        return "--wav needs a span (--from, --to, --fps)";
     if (!options.wav.empty() && !options.y4m.empty() && SamePath(options.wav, options.y4m)) {
         return options.wav == "-" ? "the video and the sound cannot both go to standard output"
                                   : "--y4m and --wav name the same file";
@@ -136,15 +143,16 @@ std::string CheckCombination(ShowOptions& options) {
         std::sort(options.at.begin(), options.at.end());
         options.at.erase(std::unique(options.at.begin(), options.at.end()), options.at.end());
         const std::string clash = CheckMoments(options.at);
-        if (!clash.empty()) return clash;
+        if (!clash.empty())
+            return clash;
     }
     const double pixels = static_cast<double>(options.width) * options.height *
                           static_cast<double>(ShowSchedule(options).FramesToWrite());
     if (pixels > MaxWrittenPixels) {
         char message[160];
-        std::snprintf(message, sizeof message,
-                      "%.3g pixels to write: more than the limit of 10^12 (width x height x frames)",
-                      pixels);
+        std::snprintf(
+            message, sizeof message,
+            "%.3g pixels to write: more than the limit of 10^12 (width x height x frames)", pixels);
         return message;
     }
     return {};
@@ -156,12 +164,14 @@ ParseOutcome ParseShowOptions(int argc, char** argv, ShowOptions& options) {
     const OptionSpec specs[] = {
         {"--size",
          [&](const char* value) -> std::string {
-             if (ParseSize(value, options.width, options.height)) return {};
+             if (ParseSize(value, options.width, options.height))
+                 return {};
              return std::string("bad size '") + value + "' (expected WxH, 16 to 8192 each)";
          }},
         {"--at",
          [&](const char* value) -> std::string {
-             if (ParseTimes(value, options.at)) return {};
+             if (ParseTimes(value, options.at))
+                 return {};
              return std::string("bad time list '") + value + "' (seconds, 0 to 20000 each)";
          }},
         {"--from",
@@ -205,7 +215,8 @@ ParseOutcome ParseShowOptions(int argc, char** argv, ShowOptions& options) {
          }},
     };
     const ParseOutcome outcome = ParseOptions("show", argc, argv, specs);
-    if (outcome != ParseOutcome::Run) return outcome;
+    if (outcome != ParseOutcome::Run)
+        return outcome;
     const std::string refused = CheckCombination(options);
     if (!refused.empty()) {
         UsageError("show", refused);
@@ -215,9 +226,11 @@ ParseOutcome ParseShowOptions(int argc, char** argv, ShowOptions& options) {
 }
 
 FrameSchedule ShowSchedule(const ShowOptions& options) {
-    if (options.span) return FrameSchedule::Span(options.from, options.to, options.fps);
+    if (options.span)
+        return FrameSchedule::Span(options.from, options.to, options.fps);
     std::vector<Moment> moments;
-    for (double time : options.at) moments.push_back({time, {}});
+    for (double time : options.at)
+        moments.push_back({time, {}});
     return FrameSchedule::Moments(std::move(moments));
 }
 

@@ -29,7 +29,7 @@ struct ShowOptions {
     std::string outDir;
     std::string y4m;
     std::string wav;
-    bool openGl = false;  // the software device is the bit-exact reference
+    bool openGl = false;         // the software device is the bit-exact reference
     bool installedFont = false;  // the font as the show finds it, not the embedded bytes
 };
 

@@ -13,15 +13,20 @@ namespace vesk::capture {
 
 ShowOutputs::ShowOutputs(const ShowOptions& options) : options_(options) {
     const std::int64_t last = ShowSchedule(options).FramesToWrite() - 1;
-    numberDigits_ = std::max(6, static_cast<int>(std::to_string(std::max<std::int64_t>(0, last)).size()));
+    numberDigits_ =
+        std::max(6, static_cast<int>(std::to_string(std::max<std::int64_t>(0, last)).size()));
 }
 
 ShowOutputs::~ShowOutputs() {
-    if (committed_) return;
-    if (folder_) folder_->Discard();
-    if (video_) video_->Discard();
+    if (committed_)
+        return;
+    if (folder_)
+        folder_->Discard();
+    if (video_)
+        video_->Discard();
     // Committed early for an encoder to read, but not whole without its frames.
-    if (sound_) sound_->TakeBack();
+    if (sound_)
+        sound_->TakeBack();
 }
 
 bool ShowOutputs::Fail(const std::string& what, const std::string& path, int error) {
@@ -32,21 +37,25 @@ bool ShowOutputs::Fail(const std::string& what, const std::string& path, int err
 bool ShowOutputs::Open() {
     if (!options_.outDir.empty()) {
         folder_.emplace(options_.outDir);
-        if (!folder_->Open()) return Fail("cannot make the frames in", options_.outDir, folder_->Error());
+        if (!folder_->Open())
+            return Fail("cannot make the frames in", options_.outDir, folder_->Error());
     } else {
         video_.emplace(options_.y4m);
-        if (!video_->Open()) return Fail("cannot write the video to", options_.y4m, video_->Error());
+        if (!video_->Open())
+            return Fail("cannot write the video to", options_.y4m, video_->Error());
         videoWriter_.emplace(video_->Stream(), options_.width, options_.height, options_.fps);
     }
     if (!options_.wav.empty()) {
         sound_.emplace(options_.wav);
-        if (!sound_->Open()) return Fail("cannot write the sound to", options_.wav, sound_->Error());
+        if (!sound_->Open())
+            return Fail("cannot write the sound to", options_.wav, sound_->Error());
     }
     return true;
 }
 
 bool ShowOutputs::WriteSound(std::uint64_t first, std::uint64_t end) {
-    if (!sound_) return true;
+    if (!sound_)
+        return true;
     const auto module = data::FindEmbedded("music.xm");
     const std::vector<std::uint8_t> bytes(module.begin(), module.end());
     // The limit on ShowTime keeps this within the header's 32-bit size fields.
@@ -85,7 +94,8 @@ bool ShowOutputs::WriteFrame(const platform::FrameView& frame, const ScheduledFr
         return true;
     }
     const std::string name = FrameName(scheduled);
-    if (!folder_->Write(name, frame)) return Fail("cannot write the frame", name, folder_->Error());
+    if (!folder_->Write(name, frame))
+        return Fail("cannot write the frame", name, folder_->Error());
     if (!options_.span) {
         momentFiles_.push_back((std::filesystem::path(options_.outDir) / name).string());
     }

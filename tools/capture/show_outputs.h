@@ -16,7 +16,7 @@
 namespace vesk::capture {
 
 class ShowOutputs {
-public:
+  public:
     explicit ShowOutputs(const ShowOptions& options);
     ~ShowOutputs();
     ShowOutputs(const ShowOutputs&) = delete;
@@ -35,7 +35,7 @@ public:
     // The PNG files of moments, once committed.
     const std::vector<std::string>& MomentFiles() const { return momentFiles_; }
 
-private:
+  private:
     bool Fail(const std::string& what, const std::string& path, int error);
     std::string FrameName(const ScheduledFrame& scheduled) const;
 

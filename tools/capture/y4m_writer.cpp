@@ -10,7 +10,8 @@ Y4mWriter::Y4mWriter(std::FILE* out, int width, int height, int framesPerSecond)
 }
 
 bool Y4mWriter::WriteFrame(const platform::FrameView& frame) {
-    if (frame.width != width_ || frame.height != height_) return false;
+    if (frame.width != width_ || frame.height != height_)
+        return false;
     if (!headerWritten_) {
         if (std::fprintf(out_, "YUV4MPEG2 W%d H%d F%d:1 Ip A1:1 C444 XCOLORRANGE=FULL\n", width_,
                          height_, framesPerSecond_) < 0) {
@@ -36,7 +37,8 @@ bool Y4mWriter::WriteFrame(const platform::FrameView& frame) {
             vPlane[i] = clamp(((32768 * r - 27439 * g - 5329 * b + 32768) >> 16) + 128);
         }
     }
-    if (std::fputs("FRAME\n", out_) < 0) return false;
+    if (std::fputs("FRAME\n", out_) < 0)
+        return false;
     return std::fwrite(planes_.data(), 1, planes_.size(), out_) == planes_.size();
 }
 

@@ -11,13 +11,13 @@
 namespace vesk::capture {
 
 class Y4mWriter {
-public:
+  public:
     // Writes to `out` (not closed here); the header goes out with the first frame.
     Y4mWriter(std::FILE* out, int width, int height, int framesPerSecond);
 
     bool WriteFrame(const platform::FrameView& frame);
 
-private:
+  private:
     std::FILE* out_;
     int width_;
     int height_;

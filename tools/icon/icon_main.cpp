@@ -26,7 +26,8 @@ struct Rgba {
 bool Read(const std::string& path, Rgba& image) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+    if (!png_image_begin_read_from_file(&png, path.c_str()))
+        return false;
     png.format = PNG_FORMAT_RGBA;
     image.width = static_cast<int>(png.width);
     image.height = static_cast<int>(png.height);
@@ -61,12 +62,14 @@ Rgba Shrink(const Rgba& source, int size) {
                     const double w = (std::min<double>(u + 1, x1) - std::max<double>(u, x0)) * h;
                     const std::uint8_t* p =
                         &source.pixels[(static_cast<std::size_t>(v) * source.width + u) * 4];
-                    for (int c = 0; c < 4; ++c) sum[c] += p[c] * w;
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += p[c] * w;
                     area += w;
                 }
             }
             std::uint8_t* q = &out.pixels[(static_cast<std::size_t>(y) * size + x) * 4];
-            for (int c = 0; c < 4; ++c) q[c] = static_cast<std::uint8_t>(sum[c] / area + 0.5);
+            for (int c = 0; c < 4; ++c)
+                q[c] = static_cast<std::uint8_t>(sum[c] / area + 0.5);
         }
     }
     return out;
@@ -96,8 +99,10 @@ int main(int argc, char** argv) {
         if (size == WindowIconSize) {
             const std::string raw = out + "/vesk2002-" + std::to_string(size) + ".rgba";
             std::FILE* file = std::fopen(raw.c_str(), "wb");
-            if (!file || std::fwrite(icon.pixels.data(), 1, icon.pixels.size(), file) !=
-                             icon.pixels.size() || std::fclose(file) != 0) {
+            if (!file ||
+                std::fwrite(icon.pixels.data(), 1, icon.pixels.size(), file) !=
+                    icon.pixels.size() ||
+                std::fclose(file) != 0) {
                 std::fprintf(stderr, "vesk-icon: cannot write %s\n", raw.c_str());
                 return 1;
             }

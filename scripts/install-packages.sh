@@ -8,7 +8,7 @@ packages=(build-essential cmake pkg-config libsdl2-dev libfltk1.3-dev libfreetyp
           libgl1-mesa-dri libegl-mesa0 libglx-mesa0)
 if [[ "${1:-}" == "--tests" ]]; then
     packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool x11-utils ffmpeg fontconfig
-               python3 python3-fonttools desktop-file-utils man-db)
+               python3 python3-fonttools desktop-file-utils man-db clang-format)
 else
     # The build always compiles the benchmarks and tests' support code.
     packages+=(googletest libgtest-dev libbenchmark-dev)

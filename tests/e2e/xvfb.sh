@@ -1,16 +1,15 @@
 # Shared by the end-to-end tests: a private Xvfb display for this test, removed on exit.
 # Provides find_window NAME SECONDS (prints the window id) and wait_for_exit PID SECONDS.
 
-# Starts a fresh Xvfb ($xvfb_pid) and waits until it answers. The server picks a free display
-# number itself and reports it (-displayfd): tests running side by side that picked a number
-# each could pick the same one, and the loser would run on the winner's server and lose its
-# display when the winner's test ends. The server also takes over numbers whose server died
-# without clean-up. Without -noreset the server resets whenever its last client leaves, and a
-# show connecting in that moment is turned away ("cannot open the display").
+# Starts a fresh Xvfb ($xvfb_pid, its output in $xvfb_log) and waits until it answers. The
+# server picks a free display number itself and reports it (-displayfd): a number we picked
+# could be taken by another server on this machine before ours started, and it takes over
+# numbers whose server died without clean-up. Without -noreset the server resets whenever its
+# last client leaves, and a show connecting in that moment is turned away ("cannot open the
+# display").
 start_xvfb() {
-    local number_file
-    number_file=$(mktemp)
-    xvfb_log=${xvfb_log:-$(mktemp)}
+    local number_file="$test_home/xvfb.display"
+    xvfb_log="$test_home/xvfb.log"
     Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >>"$xvfb_log" 2>&1 &
     xvfb_pid=$!
     # A loaded machine may take a while; a show started before the server answers would

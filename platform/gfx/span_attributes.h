@@ -51,6 +51,12 @@ inline SpanStart StartSpan(const RasterTriangle& t, const RenderTarget& target, 
 
 // One pixel at a time, the reference the four-lane versions below follow.
 
+// (A·m + B)·m − Offset fits log2(m) over the mantissa 1 ≤ m < 2 to within 0.005; every log2
+// below takes its constants from here.
+constexpr float Log2FitA = -0.34484843f;
+constexpr float Log2FitB = 2.02466578f;
+constexpr float Log2FitOffset = 1.67487759f;
+
 // log2 of x > 0 from its exponent and a quadratic fit of the mantissa (error below 0.01),
 // accurate enough to pick and blend mip levels.
 inline float FastLog2(float x) {
@@ -60,7 +66,7 @@ inline float FastLog2(float x) {
     std::uint32_t mantissaBits = (bits & 0x7FFFFF) | 0x3F800000;
     float m;
     std::memcpy(&m, &mantissaBits, 4);  // 1 ≤ m < 2
-    return exponent + (-0.34484843f * m + 2.02466578f) * m - 0.67487759f;
+    return exponent + (Log2FitA * m + Log2FitB) * m - Log2FitOffset;
 }
 
 inline float LodOf(const PixelState& ps, const RasterTriangle& t, float w, float u, float v) {
@@ -127,9 +133,9 @@ inline __m128 Log2(__m128 x) {
     __m128 exponent = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_srli_epi32(bits, 23), _mm_set1_epi32(127)));
     __m128 m = _mm_castsi128_ps(
         _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x7FFFFF)), _mm_set1_epi32(0x3F800000)));
-    __m128 fit = _mm_mul_ps(
-        _mm_add_ps(_mm_mul_ps(_mm_set1_ps(-0.34484843f), m), _mm_set1_ps(2.02466578f)), m);
-    return _mm_sub_ps(_mm_add_ps(exponent, fit), _mm_set1_ps(0.67487759f));
+    __m128 fit =
+        _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(Log2FitA), m), _mm_set1_ps(Log2FitB)), m);
+    return _mm_sub_ps(_mm_add_ps(exponent, fit), _mm_set1_ps(Log2FitOffset));
 }
 
 // The level of detail as LodOf computes it.

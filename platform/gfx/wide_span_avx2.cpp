@@ -443,9 +443,8 @@ VESK_AVX2 __m256 Log2x8(__m256 x) {
     __m256 m = _mm256_castsi256_ps(_mm256_or_si256(
         _mm256_and_si256(bits, _mm256_set1_epi32(0x7FFFFF)), _mm256_set1_epi32(0x3F800000)));
     __m256 fit = _mm256_mul_ps(
-        _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(-0.34484843f), m), _mm256_set1_ps(2.02466578f)),
-        m);
-    return _mm256_sub_ps(_mm256_add_ps(exponent, fit), _mm256_set1_ps(0.67487759f));
+        _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(Log2FitA), m), _mm256_set1_ps(Log2FitB)), m);
+    return _mm256_sub_ps(_mm256_add_ps(exponent, fit), _mm256_set1_ps(Log2FitOffset));
 }
 
 // As attributes4::Lod.

@@ -323,15 +323,9 @@ void LitTorus(benchmark::State& state, bool gl) {
     Release(torus);
 }
 
-// A whole part frame: the textured floor, the lit torus, four black tube silhouettes through
-// the camera, and a screen of additive text.
-void PartFrame(benchmark::State& state, bool gl) {
-    Bench b(state, gl);
-    if (!b.Ready())
-        return;
-    Device& d = *b.device;
-    Mesh torus = MakeTorus(d);
-    Mesh floor = MakeGrid(d, 20, 20, [](float s, float t) {
+// The floor grid of PartFrame.
+Mesh MakeFloor(Device& device) {
+    return MakeGrid(device, 20, 20, [](float s, float t) {
         float g = 150 * std::fabs(std::sin(s * 9 + t * 5));
         auto grey = std::uint32_t(g);
         return MeshVertex{30 * s - 15,
@@ -345,6 +339,50 @@ void PartFrame(benchmark::State& state, bool gl) {
                           1 - s,
                           t};
     });
+}
+
+// The floor as the show draws it: Gouraud with specular, trilinear, lighting off.
+void SetFloorState(Device& d) {
+    d.SetRenderState(RenderState::ShadeMode, ShadeMode::Gouraud);
+    d.SetRenderState(RenderState::Lighting, 0);
+    d.SetRenderState(RenderState::SpecularEnable, 1);
+    d.SetRenderState(RenderState::CullMode, CullMode::None);
+}
+
+// The wave floor alone, tilted to fill the screen as the show's does: perspective spans whose
+// level of detail changes from pixel to pixel, the costliest layer of a part frame.
+void WaveFloor(benchmark::State& state, bool gl) {
+    Bench b(state, gl);
+    if (!b.Ready())
+        return;
+    Device& d = *b.device;
+    Mesh floor = MakeFloor(d);
+    SetCamera(b);
+    SetFloorState(d);
+    d.SetRenderState(RenderState::ZEnable, 0);
+    d.SetTexture(0, b.texture);
+    float p = 0;
+    for (auto _ : state) {
+        d.BeginScene();
+        DrawMesh(d, floor, Multiply(RotationX(0.6f + 0.05f * std::sin(p)), Translation(0, -3, 6)));
+        d.EndScene();
+        b.Finish();
+        p += 0.016f;
+    }
+    d.SetTexture(0, nullptr);
+    Report(state, double(b.w * b.h));
+    Release(floor);
+}
+
+// A whole part frame: the textured floor, the lit torus, four black tube silhouettes through
+// the camera, and a screen of additive text.
+void PartFrame(benchmark::State& state, bool gl) {
+    Bench b(state, gl);
+    if (!b.Ready())
+        return;
+    Device& d = *b.device;
+    Mesh torus = MakeTorus(d);
+    Mesh floor = MakeFloor(d);
     Mesh tube = MakeGrid(d, 10, 120, [](float s, float t) {
         float a = s * 6.2831853f, y = t * 25 - 12.5f;
         float twist = std::fabs(t - 0.5f) * 2;
@@ -395,11 +433,8 @@ void PartFrame(benchmark::State& state, bool gl) {
         d.BeginScene();
         d.Clear(ClearTarget | ClearDepth, 0, 1, 0);
         // Floor: Gouraud, lighting off, specular on, trilinear texture.
-        d.SetRenderState(RenderState::ShadeMode, ShadeMode::Gouraud);
-        d.SetRenderState(RenderState::Lighting, 0);
-        d.SetRenderState(RenderState::SpecularEnable, 1);
+        SetFloorState(d);
         d.SetRenderState(RenderState::ZEnable, 1);
-        d.SetRenderState(RenderState::CullMode, CullMode::None);
         d.SetTexture(0, b.texture);
         DrawMesh(d, floor, Multiply(RotationX(0.05f), Translation(0, -4, 8)));
         d.SetTexture(0, nullptr);
@@ -486,6 +521,7 @@ int main(int argc, char** argv) {
     const std::pair<const char*, Frame> frames[] = {{"TrilinearQuads", TrilinearQuads},
                                                     {"AdditiveQuads", AdditiveQuads},
                                                     {"LitTorus", LitTorus},
+                                                    {"WaveFloor", WaveFloor},
                                                     {"PartFrame", PartFrame}};
     for (const auto& [name, frame] : frames) {
         for (const std::string& device : devices) {

@@ -416,6 +416,8 @@ namespace {
 struct Attributes8 {
     __m256 z, u, v, lod;
     __m256i diffuse, specular;
+    // Every pixel's level of detail is at most 0: all read level 0, and `lod` is not computed.
+    bool magnified = false;
 };
 
 // start + step · i for the eight pixels i.
@@ -447,8 +449,9 @@ VESK_AVX2 __m256 Log2x8(__m256 x) {
     return _mm256_sub_ps(_mm256_add_ps(exponent, fit), _mm256_set1_ps(Log2FitOffset));
 }
 
-// As attributes4::Lod.
-VESK_AVX2 __m256 Lod8(const PixelState& ps, const RasterTriangle& t, __m256 w, __m256 u, __m256 v) {
+// The squared footprint LodOf takes the log of: r, with lod = ½·log2 r where r > 0, else −64.
+VESK_AVX2 __m256 Footprint8(const PixelState& ps, const RasterTriangle& t, __m256 w, __m256 u,
+                            __m256 v) {
     auto derivative = [&](float d, float dRhw, __m256 c, float size) {
         __m256 slope = _mm256_sub_ps(_mm256_set1_ps(d), _mm256_mul_ps(c, _mm256_set1_ps(dRhw)));
         return _mm256_mul_ps(_mm256_mul_ps(slope, w), _mm256_set1_ps(size));
@@ -459,10 +462,21 @@ VESK_AVX2 __m256 Lod8(const PixelState& ps, const RasterTriangle& t, __m256 w, _
     __m256 dvdy = derivative(t.dy[AttrV], t.dy[AttrRhw], v, ps.lodHeight);
     __m256 rx = _mm256_add_ps(_mm256_mul_ps(dudx, dudx), _mm256_mul_ps(dvdx, dvdx));
     __m256 ry = _mm256_add_ps(_mm256_mul_ps(dudy, dudy), _mm256_mul_ps(dvdy, dvdy));
-    __m256 r = _mm256_max_ps(ry, rx);
+    return _mm256_max_ps(ry, rx);
+}
+
+// As attributes4::Lod, from the footprint.
+VESK_AVX2 __m256 Lod8(__m256 r) {
     __m256 positive = _mm256_cmp_ps(r, _mm256_setzero_ps(), _CMP_GT_OS);
     __m256 lod = _mm256_mul_ps(_mm256_set1_ps(0.5f), Log2x8(r));
     return _mm256_blendv_ps(_mm256_set1_ps(-64.0f), lod, positive);
+}
+
+// Whether no pixel's level of detail is above 0. FastLog2 is below −0.004 for every r < 1 and
+// above 0.004 from 1 on, so lod ≤ 0 exactly where r < 1 (or r is not a number, which LodOf
+// also takes as −64): the log is not needed to know.
+VESK_AVX2 bool Magnified8(__m256 r) {
+    return _mm256_movemask_ps(_mm256_cmp_ps(r, _mm256_set1_ps(1.0f), _CMP_GE_OQ)) == 0;
 }
 
 // Pixels n…n + 7 of the span whose attributes at its first pixel are `start`; what is not
@@ -490,8 +504,12 @@ VESK_AVX2 void Interpolate8(const PixelState& ps, const RasterTriangle& t, const
                          : _mm256_set1_ps(needs.rhw);
     out.u = _mm256_mul_ps(Along8(start, step, AttrU, i), w);
     out.v = _mm256_mul_ps(Along8(start, step, AttrV, i), w);
-    if (needs.pixelLod)
-        out.lod = Lod8(ps, t, w, out.u, out.v);
+    if (needs.pixelLod) {
+        const __m256 r = Footprint8(ps, t, w, out.u, out.v);
+        out.magnified = Magnified8(r);
+        if (!out.magnified)
+            out.lod = Lod8(r);
+    }
 }
 
 // As Passes4 (wide_span.cpp): the scalar operators' answers, NaN included.
@@ -556,11 +574,12 @@ VESK_AVX2 void ShadePixels8(const PixelState& ps, const Combiner8& combiner, con
         return;
     const Sampler& s = ps.stages[0].sampler;
     alignas(32) float lod[8], u[8], v[8];
-    _mm256_store_ps(lod, a.lod);
-    int first = -1, second = -1;
+    int first = a.magnified ? 0 : -1, second = -1;
     alignas(32) std::int32_t blend[8];
     bool shared = true;
-    for (int k = 0; k < 8 && shared; ++k) {
+    if (!a.magnified)
+        _mm256_store_ps(lod, a.lod);
+    for (int k = 0; k < 8 && shared && !a.magnified; ++k) {
         blend[k] = 0;
         if (!(liveBits & (1 << k)))
             continue;

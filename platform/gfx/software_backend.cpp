@@ -58,6 +58,8 @@ void SoftwareBackend::Clear(const Viewport& v, std::uint32_t flags, std::uint32_
     const int y1 = static_cast<int>(std::min(backBuffer_.height, v.y + v.height));
     if (x0 >= x1 || y0 >= y1)
         return;
+    if (flags & ClearTarget)
+        KeepPresentedFrame();
     std::uint32_t stored = StoredColour(backBuffer_.format, colour);
     // Without stencil bits the stencil part of a clear has nothing to clear; the rest of the
     // clear still happens.
@@ -96,13 +98,23 @@ void SoftwareBackend::Present(platform::Presenter* presenter, std::mutex& device
         std::lock_guard lock(deviceLock);
         if (!presenter)
             return;
-        presented_.assign(colour_.begin(), colour_.end());
+        presenting_ = true;
         view.width = static_cast<int>(backBuffer_.width);
         view.height = static_cast<int>(backBuffer_.height);
+        view.pixels = colour_.data();
     }
     view.pitchPixels = view.width;
-    view.pixels = presented_.data();
     presenter->Present(view);
+    std::lock_guard lock(deviceLock);
+    presenting_ = false;
+}
+
+void SoftwareBackend::KeepPresentedFrame() {
+    if (!presenting_)
+        return;
+    presented_.assign(colour_.begin(), colour_.end());
+    std::swap(colour_, presented_);
+    presenting_ = false;
 }
 
 void SoftwareBackend::ReadBackBuffer(std::uint32_t* pixels) {
@@ -129,6 +141,7 @@ void SoftwareBackend::Draw(const DeviceState& state, const DrawCall& call) {
 }
 
 void SoftwareBackend::DrawTriangles(const DeviceState& state, bool preTransformed) {
+    KeepPresentedFrame();
     PixelState ps = MakePixelState(state, backBuffer_.depthBuffer, backBuffer_.format);
     const Viewport& vp = state.viewport;
     RenderTarget target;

@@ -34,12 +34,17 @@ class SoftwareBackend final : public Backend {
     // helpers, or as one band on this thread when `area` pixels are too few to share.
     void ForEachBand(int rowBegin, int rowEnd, std::int64_t area,
                      const std::function<void(int, int)>& band);
+    // The presenter reads the back buffer itself, without a copy. A clear or draw that comes
+    // while it does (from another thread) first moves that buffer to `presented_` and goes on
+    // in a copy.
+    void KeepPresentedFrame();
 
     BackBufferSpec backBuffer_;
     std::vector<std::uint32_t> colour_;
     std::vector<float> depth_;
     std::vector<std::uint8_t> stencil_;
-    std::vector<std::uint32_t> presented_;  // the frame being presented
+    bool presenting_ = false;               // under the device lock
+    std::vector<std::uint32_t> presented_;  // a frame still being presented, while drawing goes on
 
     WorkerPool pool_;
     std::vector<PipelineVertex> vertices_;           // scratch of one draw

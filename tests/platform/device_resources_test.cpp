@@ -202,5 +202,34 @@ TEST(DeviceThreads, APresenterWaitingForAnotherThreadDoesNotBlockItsCalls) {
     device->Release();
 }
 
+// The presenter reads the back buffer itself: a clear that another thread gets through while it
+// does must not change what it is reading, and must still land in the back buffer.
+TEST(DeviceThreads, AClearWhilePresentingLeavesThePresentedFrameAlone) {
+    class ClearingPresenter : public platform::Presenter {
+      public:
+        void Present(const platform::FrameView& frame) override {
+            before = frame.pixels[0] & 0xFFFFFF;
+            std::thread other([&] { device->Clear(gfx::ClearTarget, 0x00FF00, 1.0f, 0); });
+            other.join();
+            after = frame.pixels[0] & 0xFFFFFF;
+        }
+        gfx::Device* device = nullptr;
+        std::uint32_t before = 0, after = 0;
+    } presenter;
+    gfx::PresentParameters p;
+    p.backBufferWidth = 8;
+    p.backBufferHeight = 8;
+    auto* device = new gfx::Device(p, &presenter);
+    presenter.device = device;
+    device->Clear(gfx::ClearTarget, 0xFF0000, 1.0f, 0);
+    device->Present();
+    EXPECT_EQ(presenter.before, 0xFF0000u);
+    EXPECT_EQ(presenter.after, 0xFF0000u);
+    std::vector<std::uint32_t> pixels(64);
+    device->ReadBackBuffer(pixels.data());
+    EXPECT_EQ(pixels[0] & 0xFFFFFF, 0x00FF00u);
+    device->Release();
+}
+
 }  // namespace
 }  // namespace vesk::test

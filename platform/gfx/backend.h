@@ -55,6 +55,9 @@ class Backend {
     virtual void Present(platform::Presenter* presenter, std::mutex& deviceLock) = 0;
     // Packed X8R8G8B8 pixels, rows from the top.
     virtual void ReadBackBuffer(std::uint32_t* pixels) = 0;
+    // Completes every clear and draw made so far: a texture they read is about to change. A
+    // backend that draws each call before it returns has nothing to do.
+    virtual void Finish() {}
 };
 
 }  // namespace vesk::gfx

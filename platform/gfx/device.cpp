@@ -61,10 +61,14 @@ Device::Device(const PresentParameters& parameters, platform::Presenter* present
     d.stencilBuffer = backBuffer.stencilBuffer;
     d.maxTextureSize = maxTextureSize;
     d.backend = backend ? std::move(backend) : std::make_unique<SoftwareBackend>(backBuffer);
+    *d.liveBackend = d.backend.get();
     d.state = DefaultDeviceState(d.width, d.height, d.depthBuffer);
 }
 
-Device::~Device() = default;
+Device::~Device() {
+    std::lock_guard lock(*impl_->lock);
+    *impl_->liveBackend = nullptr;
+}
 
 std::uint32_t Device::AddRef() {
     std::lock_guard lock(*impl_->lock);

@@ -35,6 +35,8 @@ class Resource {
     Device* device_;  // the creator; may be gone by the time the last reference is released
     // The creator's call lock, shared so that a resource released after the device is safe.
     std::shared_ptr<std::mutex> deviceLock_;
+    // The creator's backend while the device lives, else null (read under deviceLock_).
+    std::shared_ptr<Backend*> deviceBackend_;
 
   private:
     std::atomic<std::uint32_t> references_{1};

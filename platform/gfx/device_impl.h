@@ -20,6 +20,8 @@ namespace vesk::gfx {
 
 struct Device::Impl {
     std::shared_ptr<std::mutex> lock = std::make_shared<std::mutex>();
+    // `backend` for the resources, which may outlive the device; cleared when it goes.
+    std::shared_ptr<Backend*> liveBackend = std::make_shared<Backend*>(nullptr);
     platform::Presenter* presenter = nullptr;
     std::uint32_t width = 0;
     std::uint32_t height = 0;

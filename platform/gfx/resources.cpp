@@ -9,7 +9,20 @@
 
 namespace vesk::gfx {
 
-Resource::Resource(Device* device) : device_(device), deviceLock_(device->impl_->lock) {}
+Resource::Resource(Device* device)
+    : device_(device),
+      deviceLock_(device->impl_->lock),
+      deviceBackend_(device->impl_->liveBackend) {}
+
+namespace {
+
+// Before a texture's memory changes: the draws that read it are done first.
+void FinishDraws(Backend* backend) {
+    if (backend)
+        backend->Finish();
+}
+
+}  // namespace
 
 std::uint32_t Resource::AddRef() {
     return references_.fetch_add(1) + 1;
@@ -83,6 +96,7 @@ Result Texture::LockRect(std::uint32_t level, LockedRect* locked, std::uint32_t)
     TextureLevel& l = impl_->levels[level];
     if (l.locked)
         return Result::InvalidCall;
+    FinishDraws(*deviceBackend_);
     l.locked = true;
     locked->pitch = static_cast<int>(l.pitch);
     locked->bits = l.storage.data();
@@ -96,6 +110,7 @@ Result Texture::UnlockRect(std::uint32_t level) {
     TextureLevel& l = impl_->levels[level];
     if (!l.locked)
         return Result::InvalidCall;
+    FinishDraws(*deviceBackend_);  // nor may one made while it was locked see the level move
     l.locked = false;
     ExpandLevel(impl_->format, l);
     ++impl_->version;

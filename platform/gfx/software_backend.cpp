@@ -1,6 +1,7 @@
 // The software backend: from processed vertices to pixels (flat colours, clipping,
-// projection, culling, setup, and filling in bands of rows shared between the calling thread
-// and the helpers), clears, and frames handed to the presenter.
+// projection, culling and setup as each draw comes; the frame's clears and fills in bands of
+// rows shared between the calling thread and the helpers when it is finished), and frames
+// handed to the presenter.
 #include "platform/gfx/software_backend.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "platform/gfx/clipping.h"
+#include "platform/gfx/hidden_draws.h"
 #include "platform/gfx/pixel_pipeline.h"
 #include "platform/gfx/primitive_assembly.h"
 #include "platform/gfx/vertex_processing.h"
@@ -18,7 +20,6 @@ namespace vesk::gfx {
 namespace {
 
 constexpr int BandRows = 16;
-constexpr std::int64_t ParallelPixels = 16384;  // below this much area one thread is quicker
 
 void Project(const Viewport& vp, PipelineVertex& v) {
     float rhw = 1.0f / v.position[3];
@@ -53,49 +54,105 @@ SoftwareBackend::SoftwareBackend(const BackBufferSpec& backBuffer)
 
 void SoftwareBackend::Clear(const Viewport& v, std::uint32_t flags, std::uint32_t colour, float z,
                             std::uint32_t stencil) {
-    const int x0 = static_cast<int>(v.x), y0 = static_cast<int>(v.y);
-    const int x1 = static_cast<int>(std::min(backBuffer_.width, v.x + v.width));
-    const int y1 = static_cast<int>(std::min(backBuffer_.height, v.y + v.height));
-    if (x0 >= x1 || y0 >= y1)
+    RecordedClear clear;
+    clear.x0 = static_cast<int>(v.x);
+    clear.y0 = static_cast<int>(v.y);
+    clear.x1 = static_cast<int>(std::min(backBuffer_.width, v.x + v.width));
+    clear.y1 = static_cast<int>(std::min(backBuffer_.height, v.y + v.height));
+    if (clear.x0 >= clear.x1 || clear.y0 >= clear.y1)
         return;
-    if (flags & ClearTarget)
-        KeepPresentedFrame();
-    std::uint32_t stored = StoredColour(backBuffer_.format, colour);
     // Without stencil bits the stencil part of a clear has nothing to clear; the rest of the
     // clear still happens.
-    const bool target = (flags & ClearTarget) != 0;
-    const bool depth = (flags & ClearDepth) && backBuffer_.depthBuffer;
-    const bool stencilToo = (flags & ClearStencil) && backBuffer_.stencilBuffer;
-    ForEachBand(y0, y1, static_cast<std::int64_t>(x1 - x0) * (y1 - y0), [&](int begin, int end) {
-        for (int y = begin; y < end; ++y) {
-            std::size_t row = static_cast<std::size_t>(y) * backBuffer_.width;
-            if (target)
-                std::fill(colour_.begin() + row + x0, colour_.begin() + row + x1, stored);
-            if (depth)
-                std::fill(depth_.begin() + row + x0, depth_.begin() + row + x1, z);
-            if (stencilToo) {
-                std::fill(stencil_.begin() + row + x0, stencil_.begin() + row + x1,
-                          static_cast<std::uint8_t>(stencil));
-            }
-        }
-    });
+    clear.colour = (flags & ClearTarget) != 0;
+    clear.depth = (flags & ClearDepth) && backBuffer_.depthBuffer;
+    clear.stencil = (flags & ClearStencil) && backBuffer_.stencilBuffer;
+    clear.colourValue = StoredColour(backBuffer_.format, colour);
+    clear.depthValue = z;
+    clear.stencilValue = static_cast<std::uint8_t>(stencil);
+    RecordedOp& op = ops_.emplace_back();
+    op.isClear = true;
+    op.clear = clear;
 }
 
-void SoftwareBackend::ForEachBand(int rowBegin, int rowEnd, std::int64_t area,
-                                  const std::function<void(int, int)>& band) {
-    if (area < ParallelPixels || pool_.Helpers() == 0)
-        return band(rowBegin, rowEnd);
-    int bands = (rowEnd - rowBegin + BandRows - 1) / BandRows;
-    pool_.Run(bands, [&](int n) {
-        int begin = rowBegin + n * BandRows;
-        band(begin, std::min(begin + BandRows, rowEnd));
+void SoftwareBackend::ClearRows(const RecordedClear& clear, int begin, int end) {
+    const int x0 = clear.x0, x1 = clear.x1;
+    for (int y = std::max(begin, clear.y0); y < std::min(end, clear.y1); ++y) {
+        std::size_t row = static_cast<std::size_t>(y) * backBuffer_.width;
+        if (clear.colour)
+            std::fill(colour_.begin() + row + x0, colour_.begin() + row + x1, clear.colourValue);
+        if (clear.depth)
+            std::fill(depth_.begin() + row + x0, depth_.begin() + row + x1, clear.depthValue);
+        if (clear.stencil) {
+            std::fill(stencil_.begin() + row + x0, stencil_.begin() + row + x1, clear.stencilValue);
+        }
+    }
+}
+
+void SoftwareBackend::Finish() {
+    if (ops_.empty())
+        return;
+    KeepPresentedFrame();
+    const int width = static_cast<int>(backBuffer_.width);
+    const int height = static_cast<int>(backBuffer_.height);
+    MarkHiddenDraws(ops_, triangles_.data(), width, height);
+    // Each band of rows gets the filled triangles that reach it, in drawing order.
+    const int bands = (height + BandRows - 1) / BandRows;
+    if (static_cast<int>(bands_.size()) < bands)
+        bands_.resize(static_cast<std::size_t>(bands));
+    for (int band = 0; band < bands; ++band)
+        bands_[static_cast<std::size_t>(band)].clear();
+    for (const RecordedOp& op : ops_) {
+        if (op.isClear || op.hidden || op.ps.wireframe)
+            continue;
+        for (std::uint32_t n = op.first; n < op.first + op.count; ++n) {
+            const RasterTriangle& t = triangles_[n];
+            for (int band = t.rowBegin / BandRows; band <= (t.rowEnd - 1) / BandRows; ++band)
+                bands_[static_cast<std::size_t>(band)].push_back(n);
+        }
+    }
+    pool_.Run(bands, [&](int band) {
+        const int begin = band * BandRows;
+        RunBand(band, begin, std::min(begin + BandRows, height));
     });
+    ops_.clear();
+    triangles_.clear();
+}
+
+void SoftwareBackend::RunBand(int band, int begin, int end) {
+    const std::vector<std::uint32_t>& bin = bands_[static_cast<std::size_t>(band)];
+    std::size_t next = 0;
+    for (const RecordedOp& op : ops_) {
+        if (op.isClear) {
+            ClearRows(op.clear, begin, end);
+            continue;
+        }
+        if (op.hidden)
+            continue;
+        if (op.ps.wireframe) {
+            // The pixels of every line that fall in the band's rows, in drawing order.
+            RenderTarget rows = op.target;
+            rows.clipY0 = std::max(rows.clipY0, begin);
+            rows.clipY1 = std::min(rows.clipY1, end);
+            if (rows.clipY0 < rows.clipY1)
+                DrawTriangleEdges(op.ps, triangles_.data() + op.first, op.count, rows);
+            continue;
+        }
+        // The bin lists triangle numbers in order, so this draw's are the next ones below its end.
+        const std::size_t from = next;
+        while (next < bin.size() && bin[next] < op.first + op.count)
+            ++next;
+        if (next > from) {
+            FillTriangles(op.ps, triangles_.data(), bin.data() + from, next - from, op.target,
+                          begin, end);
+        }
+    }
 }
 
 void SoftwareBackend::Present(platform::Presenter* presenter, std::mutex& deviceLock) {
     platform::FrameView view;
     {
         std::lock_guard lock(deviceLock);
+        Finish();
         if (!presenter)
             return;
         presenting_ = true;
@@ -118,6 +175,7 @@ void SoftwareBackend::KeepPresentedFrame() {
 }
 
 void SoftwareBackend::ReadBackBuffer(std::uint32_t* pixels) {
+    Finish();
     std::memcpy(pixels, colour_.data(), colour_.size() * sizeof(std::uint32_t));
 }
 
@@ -137,11 +195,10 @@ void SoftwareBackend::Draw(const DeviceState& state, const DrawCall& call) {
         return;
     ProcessVertices(state, call.vertices + static_cast<std::size_t>(reached.first) * call.stride,
                     call.stride, reached.count);
-    DrawTriangles(state, state.vertexFormat == VertexFormatScreen);
+    RecordTriangles(state, state.vertexFormat == VertexFormatScreen);
 }
 
-void SoftwareBackend::DrawTriangles(const DeviceState& state, bool preTransformed) {
-    KeepPresentedFrame();
+void SoftwareBackend::RecordTriangles(const DeviceState& state, bool preTransformed) {
     PixelState ps = MakePixelState(state, backBuffer_.depthBuffer, backBuffer_.format);
     const Viewport& vp = state.viewport;
     RenderTarget target;
@@ -155,15 +212,11 @@ void SoftwareBackend::DrawTriangles(const DeviceState& state, bool preTransforme
     auto cull = static_cast<CullMode>(state.Render(RenderState::CullMode));
 
     auto& out = triangles_;
-    out.clear();
-    std::int64_t area = 0;
+    const std::size_t first = out.size();
     auto setup = [&](const PipelineVertex& a, const PipelineVertex& b, const PipelineVertex& c) {
         RasterTriangle t;
-        if (SetupTriangle(a, b, c, cull, ps, target, t)) {
-            area +=
-                static_cast<std::int64_t>(t.rowEnd - t.rowBegin) * (target.clipX1 - target.clipX0);
+        if (SetupTriangle(a, b, c, cull, ps, target, t))
             out.push_back(t);
-        }
     };
 
     const auto& triples = triples_;
@@ -196,44 +249,14 @@ void SoftwareBackend::DrawTriangles(const DeviceState& state, bool preTransforme
         for (int k = 1; k + 1 < n; ++k)
             setup(polygon[0], polygon[k], polygon[k + 1]);
     }
-    if (out.empty())
+    if (out.size() == first)
         return;
-
-    if (ps.wireframe) {
-        // Each band draws the pixels of every line that fall in its rows, in drawing order.
-        ForEachBand(target.clipY0, target.clipY1, area, [&](int begin, int end) {
-            RenderTarget band = target;
-            band.clipY0 = begin;
-            band.clipY1 = end;
-            DrawTriangleEdges(ps, out.data(), out.size(), band);
-        });
-        return;
-    }
-    int rows = target.clipY1 - target.clipY0;
-    if (area < ParallelPixels || pool_.Helpers() == 0) {
-        FillTriangles(ps, out.data(), nullptr, out.size(), target, target.clipY0, target.clipY1);
-        return;
-    }
-    // Each band of rows gets the triangles that reach it, in drawing order.
-    int bands = (rows + BandRows - 1) / BandRows;
-    auto& bins = bands_;
-    if (static_cast<int>(bins.size()) < bands)
-        bins.resize(static_cast<std::size_t>(bands));
-    for (int band = 0; band < bands; ++band)
-        bins[static_cast<std::size_t>(band)].clear();
-    for (std::size_t n = 0; n < out.size(); ++n) {
-        int first = (out[n].rowBegin - target.clipY0) / BandRows;
-        int last = (out[n].rowEnd - 1 - target.clipY0) / BandRows;
-        for (int band = first; band <= last; ++band) {
-            bins[static_cast<std::size_t>(band)].push_back(static_cast<std::uint32_t>(n));
-        }
-    }
-    pool_.Run(bands, [&](int band) {
-        const auto& bin = bins[static_cast<std::size_t>(band)];
-        int begin = target.clipY0 + band * BandRows;
-        FillTriangles(ps, out.data(), bin.data(), bin.size(), target, begin,
-                      std::min(begin + BandRows, target.clipY1));
-    });
+    RecordedOp& op = ops_.emplace_back();
+    op.ps = ps;
+    op.target = target;
+    op.first = static_cast<std::uint32_t>(first);
+    op.count = static_cast<std::uint32_t>(out.size() - first);
+    op.textures = state.textures;
 }
 
 }  // namespace vesk::gfx

@@ -1,16 +1,16 @@
 // The software rasteriser as a device backend: colour, depth and stencil buffers in memory,
-// triangles set up and filled in bands of rows shared with helper threads. The reference
-// every other backend is measured against.
+// triangles set up as they are drawn and filled when the frame is finished, in bands of rows
+// shared with helper threads. The reference every other backend is measured against.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/gfx/backend.h"
 #include "platform/gfx/pipeline_vertex.h"
 #include "platform/gfx/rasteriser.h"
+#include "platform/gfx/recorded_frame.h"
 #include "platform/gfx/worker_pool.h"
 
 namespace vesk::gfx {
@@ -25,18 +25,19 @@ class SoftwareBackend final : public Backend {
     void Draw(const DeviceState& state, const DrawCall& call) override;
     void Present(platform::Presenter* presenter, std::mutex& deviceLock) override;
     void ReadBackBuffer(std::uint32_t* pixels) override;
+    // Clears and draws are kept (vertices processed and triangles set up) until the frame is
+    // presented or read, or a texture changes; then they run band by band.
+    void Finish() override;
 
   private:
     void ProcessVertices(const DeviceState& state, const std::uint8_t* data, std::uint32_t stride,
                          std::uint32_t count);
-    void DrawTriangles(const DeviceState& state, bool preTransformed);
-    // Runs band(begin, end) over the rows [rowBegin, rowEnd) in bands of rows shared with the
-    // helpers, or as one band on this thread when `area` pixels are too few to share.
-    void ForEachBand(int rowBegin, int rowEnd, std::int64_t area,
-                     const std::function<void(int, int)>& band);
-    // The presenter reads the back buffer itself, without a copy. A clear or draw that comes
-    // while it does (from another thread) first moves that buffer to `presented_` and goes on
-    // in a copy.
+    void RecordTriangles(const DeviceState& state, bool preTransformed);
+    // Runs the kept clears and draws on the rows [begin, end).
+    void RunBand(int band, int begin, int end);
+    void ClearRows(const RecordedClear& clear, int begin, int end);
+    // The presenter reads the back buffer itself, without a copy. A frame finished while it
+    // does (on another thread) first moves that buffer to `presented_` and goes on in a copy.
     void KeepPresentedFrame();
 
     BackBufferSpec backBuffer_;
@@ -49,7 +50,8 @@ class SoftwareBackend final : public Backend {
     WorkerPool pool_;
     std::vector<PipelineVertex> vertices_;           // scratch of one draw
     std::vector<std::uint32_t> triples_;             // vertex numbers, three per triangle
-    std::vector<RasterTriangle> triangles_;          // set up, ready to fill
+    std::vector<RecordedOp> ops_;                    // the frame's clears and draws so far
+    std::vector<RasterTriangle> triangles_;          // their triangles, set up, ready to fill
     std::vector<std::vector<std::uint32_t>> bands_;  // triangles reaching each band of rows
 };
 

@@ -1,0 +1,23 @@
+// Draws a frame need not run: those whose only effect is on colour, followed in the same frame
+// by a draw that replaces the colour of every pixel (an opaque full-screen quad, as a picture
+// flash begins with). Leaving them out changes no pixel, only the time.
+#pragma once
+
+#include <vector>
+
+#include "platform/gfx/recorded_frame.h"
+
+namespace vesk::gfx {
+
+// Marks as hidden every draw before the last full cover of the `width` × `height` back buffer
+// that writes no depth. `triangles` is the frame's set-up list the draws index.
+void MarkHiddenDraws(std::vector<RecordedOp>& ops, const RasterTriangle* triangles, int width,
+                     int height);
+
+// Whether `op` writes every pixel of the back buffer whatever was there: no blending, no depth
+// test, an alpha test that passes for every colour the state can make, and triangles that
+// together cover every pixel centre.
+bool CoversEveryPixel(const RecordedOp& op, const RasterTriangle* triangles, int width,
+                      int height);
+
+}  // namespace vesk::gfx

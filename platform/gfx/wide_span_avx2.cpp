@@ -107,6 +107,38 @@ VESK_AVX2 __m256i Gather(const int* texels, __m256i index) {
     return _mm256_i32gather_epi32(texels, index, 4);
 }
 
+// The texels at `index` and the ones after them, for eight pixels, in two 64-bit gathers.
+VESK_AVX2 void PairGather(const int* texels, __m256i index, __m256i& first, __m256i& second) {
+    const auto* base = reinterpret_cast<const long long*>(texels);
+    const __m256i low = _mm256_i32gather_epi64(base, _mm256_castsi256_si128(index), 4);
+    const __m256i high = _mm256_i32gather_epi64(base, _mm256_extracti128_si256(index, 1), 4);
+    // Pixel k's pair is dwords 2k, 2k + 1 of low (k < 4) or high: evens first, then odds.
+    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i a = _mm256_permutevar8x32_epi32(low, split);
+    const __m256i b = _mm256_permutevar8x32_epi32(high, split);
+    first = _mm256_permute2x128_si256(a, b, 0x20);
+    second = _mm256_permute2x128_si256(a, b, 0x31);
+}
+
+// The corners a b (row offset ya) and c d (row offset yb) of eight bilinear samples at column xa
+// and the next, which wraps to 0 past maskU. Where no pixel's next column wraps, a and b are
+// neighbours in memory, as are c and d: one 64-bit read takes each pair.
+VESK_AVX2 void BilinearCorners(const int* texels, __m256i xa, __m256i ya, __m256i yb, __m256i maskU,
+                               __m256i* corners) {
+    const __m256i top = _mm256_add_epi32(ya, xa), bottom = _mm256_add_epi32(yb, xa);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(xa, maskU)) == 0) {
+        PairGather(texels, top, corners[0], corners[1]);
+        PairGather(texels, bottom, corners[2], corners[3]);
+        return;
+    }
+    const __m256i xb = _mm256_and_si256(_mm256_add_epi32(xa, _mm256_set1_epi32(1)), maskU);
+    const __m256i next = _mm256_sub_epi32(xb, xa);
+    corners[0] = Gather(texels, top);
+    corners[1] = Gather(texels, _mm256_add_epi32(top, next));
+    corners[2] = Gather(texels, bottom);
+    corners[3] = Gather(texels, _mm256_add_epi32(bottom, next));
+}
+
 // Weights spread over the channel lanes as the SSE2 kernel spreads them, within each 128-bit
 // half (pixels 0…3 and 4…7), which is how the byte unpacks below pair them.
 struct Spread8 {
@@ -172,13 +204,11 @@ VESK_AVX2 __m256i SampleBilinear8(const Level8& l) {
                          _mm256_and_si256(_mm256_srli_epi32(l.v, 8), byte));
     }
     __m256i xa = _mm256_and_si256(x, l.maskU);
-    __m256i xb = _mm256_and_si256(_mm256_add_epi32(x, one), l.maskU);
     __m256i ya = _mm256_sll_epi32(_mm256_and_si256(y, l.maskV), l.widthShift);
     __m256i yb =
         _mm256_sll_epi32(_mm256_and_si256(_mm256_add_epi32(y, one), l.maskV), l.widthShift);
-    const __m256i corners[4] = {
-        Gather(l.texels, _mm256_add_epi32(ya, xa)), Gather(l.texels, _mm256_add_epi32(ya, xb)),
-        Gather(l.texels, _mm256_add_epi32(yb, xa)), Gather(l.texels, _mm256_add_epi32(yb, xb))};
+    __m256i corners[4];
+    BilinearCorners(l.texels, xa, ya, yb, l.maskU, corners);
     return Bilinear8(corners, _mm256_and_si256(_mm256_srli_epi32(l.u, 8), byte),
                      _mm256_and_si256(_mm256_srli_epi32(l.v, 8), byte));
 }
@@ -543,13 +573,11 @@ VESK_AVX2 __m256i SampleLevel8(const SamplerLevel& l, const float* u, const floa
     const __m256i maskU = _mm256_set1_epi32(l.width - 1), maskV = _mm256_set1_epi32(l.height - 1);
     const __m128i shift = _mm_cvtsi32_si128(l.widthShift);
     __m256i x = _mm256_srai_epi32(tu, 8), y = _mm256_srai_epi32(tv, 8);
-    __m256i xa = _mm256_and_si256(x, maskU), xb = _mm256_and_si256(_mm256_add_epi32(x, one), maskU);
+    __m256i xa = _mm256_and_si256(x, maskU);
     __m256i ya = _mm256_sll_epi32(_mm256_and_si256(y, maskV), shift);
     __m256i yb = _mm256_sll_epi32(_mm256_and_si256(_mm256_add_epi32(y, one), maskV), shift);
-    const int* texels = reinterpret_cast<const int*>(l.texels);
-    const __m256i corners[4] = {
-        Gather(texels, _mm256_add_epi32(ya, xa)), Gather(texels, _mm256_add_epi32(ya, xb)),
-        Gather(texels, _mm256_add_epi32(yb, xa)), Gather(texels, _mm256_add_epi32(yb, xb))};
+    __m256i corners[4];
+    BilinearCorners(reinterpret_cast<const int*>(l.texels), xa, ya, yb, maskU, corners);
     return Bilinear8(corners, _mm256_and_si256(tu, byte), _mm256_and_si256(tv, byte));
 }
 

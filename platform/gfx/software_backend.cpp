@@ -128,13 +128,16 @@ void SoftwareBackend::RunBand(int band, int begin, int end) {
         }
         if (op.hidden)
             continue;
+        // The buffers as they are now: a present may have moved the recorded ones aside.
+        RenderTarget target = op.target;
+        target.colour = colour_.data();
+        target.depth = backBuffer_.depthBuffer ? depth_.data() : nullptr;
         if (op.ps.wireframe) {
             // The pixels of every line that fall in the band's rows, in drawing order.
-            RenderTarget rows = op.target;
-            rows.clipY0 = std::max(rows.clipY0, begin);
-            rows.clipY1 = std::min(rows.clipY1, end);
-            if (rows.clipY0 < rows.clipY1)
-                DrawTriangleEdges(op.ps, triangles_.data() + op.first, op.count, rows);
+            target.clipY0 = std::max(target.clipY0, begin);
+            target.clipY1 = std::min(target.clipY1, end);
+            if (target.clipY0 < target.clipY1)
+                DrawTriangleEdges(op.ps, triangles_.data() + op.first, op.count, target);
             continue;
         }
         // The bin lists triangle numbers in order, so this draw's are the next ones below its end.
@@ -142,8 +145,8 @@ void SoftwareBackend::RunBand(int band, int begin, int end) {
         while (next < bin.size() && bin[next] < op.first + op.count)
             ++next;
         if (next > from) {
-            FillTriangles(op.ps, triangles_.data(), bin.data() + from, next - from, op.target,
-                          begin, end);
+            FillTriangles(op.ps, triangles_.data(), bin.data() + from, next - from, target, begin,
+                          end);
         }
     }
 }

@@ -202,14 +202,28 @@ TEST(DeviceThreads, APresenterWaitingForAnotherThreadDoesNotBlockItsCalls) {
     device->Release();
 }
 
-// The presenter reads the back buffer itself: a clear that another thread gets through while it
-// does must not change what it is reading, and must still land in the back buffer.
-TEST(DeviceThreads, AClearWhilePresentingLeavesThePresentedFrameAlone) {
+// The presenter reads the back buffer itself: a clear and a draw that another thread gets
+// through (and reads back) while it does must not change what it is reading, and must still
+// land in the back buffer.
+TEST(DeviceThreads, AFrameDrawnWhilePresentingLeavesThePresentedFrameAlone) {
     class ClearingPresenter : public platform::Presenter {
       public:
         void Present(const platform::FrameView& frame) override {
             before = frame.pixels[0] & 0xFFFFFF;
-            std::thread other([&] { device->Clear(gfx::ClearTarget, 0x00FF00, 1.0f, 0); });
+            std::thread other([&] {
+                device->Clear(gfx::ClearTarget, 0x00FF00, 1.0f, 0);
+                const ScreenVertex quad[4] = {{0, 0, 0.5f, 1, 0xFF0000FF, 0, 0},
+                                              {4, 0, 0.5f, 1, 0xFF0000FF, 0, 0},
+                                              {4, 4, 0.5f, 1, 0xFF0000FF, 0, 0},
+                                              {0, 4, 0.5f, 1, 0xFF0000FF, 0, 0}};
+                device->SetVertexShader(gfx::VertexFormatScreen);
+                device->BeginScene();
+                device->DrawPrimitiveUP(gfx::PrimitiveType::TriangleFan, 2, quad,
+                                        sizeof(ScreenVertex));
+                device->EndScene();
+                std::vector<std::uint32_t> pixels(64);
+                device->ReadBackBuffer(pixels.data());
+            });
             other.join();
             after = frame.pixels[0] & 0xFFFFFF;
         }
@@ -227,7 +241,8 @@ TEST(DeviceThreads, AClearWhilePresentingLeavesThePresentedFrameAlone) {
     EXPECT_EQ(presenter.after, 0xFF0000u);
     std::vector<std::uint32_t> pixels(64);
     device->ReadBackBuffer(pixels.data());
-    EXPECT_EQ(pixels[0] & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(pixels[0] & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(pixels[7 * 8 + 7] & 0xFFFFFF, 0x00FF00u);
     device->Release();
 }
 

@@ -17,7 +17,6 @@ void MarkHiddenDraws(std::vector<RecordedOp>& ops, const RasterTriangle* triangl
 // Whether `op` writes every pixel of the back buffer whatever was there: no blending, no depth
 // test, an alpha test that passes for every colour the state can make, and triangles that
 // together cover every pixel centre.
-bool CoversEveryPixel(const RecordedOp& op, const RasterTriangle* triangles, int width,
-                      int height);
+bool CoversEveryPixel(const RecordedOp& op, const RasterTriangle* triangles, int width, int height);
 
 }  // namespace vesk::gfx

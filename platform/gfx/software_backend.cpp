@@ -128,7 +128,7 @@ void SoftwareBackend::RunBand(int band, int begin, int end) {
         }
         if (op.hidden)
             continue;
-        // The buffers as they are now: a present may have moved the recorded ones aside.
+        // The buffers as they are now (a present may have moved an earlier one aside).
         RenderTarget target = op.target;
         target.colour = colour_.data();
         target.depth = backBuffer_.depthBuffer ? depth_.data() : nullptr;
@@ -204,9 +204,7 @@ void SoftwareBackend::Draw(const DeviceState& state, const DrawCall& call) {
 void SoftwareBackend::RecordTriangles(const DeviceState& state, bool preTransformed) {
     PixelState ps = MakePixelState(state, backBuffer_.depthBuffer, backBuffer_.format);
     const Viewport& vp = state.viewport;
-    RenderTarget target;
-    target.colour = colour_.data();
-    target.depth = backBuffer_.depthBuffer ? depth_.data() : nullptr;
+    RenderTarget target;  // the buffers are filled in when the draw runs
     target.pitch = static_cast<int>(backBuffer_.width);
     target.clipX0 = static_cast<int>(vp.x);
     target.clipY0 = static_cast<int>(vp.y);

@@ -113,7 +113,8 @@ TEST(RecordedFrame, OnlyTheHalvesOfAFullRectangleHideWhatCameBefore) {
         bool covers;
     };
     const Case cases[] = {
-        {"split top-left to bottom-right", {{{0, 0}, {16, 0}, {16, 16}, {0, 0}, {16, 16}, {0, 16}}},
+        {"split top-left to bottom-right",
+         {{{0, 0}, {16, 0}, {16, 16}, {0, 0}, {16, 16}, {0, 16}}},
          true},
         {"split the other way", {{{16, 0}, {16, 16}, {0, 16}, {16, 0}, {0, 16}, {0, 0}}}, true},
         {"beyond the target", {{{-3, -2}, {20, -2}, {20, 18}, {-3, -2}, {20, 18}, {-3, 18}}}, true},

@@ -202,17 +202,10 @@ void ShadeAffineSpan(const PixelState& ps, const RasterTriangle& t, const Render
     });
 }
 
-// An untextured triangle of one colour that replaces what is below: the pipeline runs once
-// and the span is filled (the silhouettes and flat quads of the show).
+// The span of a constant fill, the pixel pipeline already run: written where the depth passes.
 template <bool Wide>
-void FillConstantSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
-                      int y, int x0, int x1) {
-    std::uint32_t texels[StageCount];
-    for (int s = 0; s < ps.stageCount; ++s)
-        texels[s] = Untextured(t.diffuse);
-    std::uint32_t colour = 0;
-    if (!Finish(ps, BlendKind::Replace, t.diffuse, t.specular, texels, &colour))
-        return;
+void FillConstantRow(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
+                     std::uint32_t colour, int y, int x0, int x1) {
     std::uint32_t* row = target.colour + static_cast<std::ptrdiff_t>(y) * target.pitch;
     if (!ps.depthTest) {
         std::fill(row + x0, row + x1 + 1, colour);
@@ -234,11 +227,18 @@ void FillConstantSpan(const PixelState& ps, const RasterTriangle& t, const Rende
 }
 
 template <bool Wide>
+void ShadeConstantSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
+                       int y, int x0, int x1) {
+    std::uint32_t colour = 0;
+    if (ConstantFillColour(ps, t, colour))
+        FillConstantRow<Wide>(ps, t, target, colour, y, x0, x1);
+}
+
+template <bool Wide>
 void ShadeSpanWith(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
                    int x0, int x1) {
-    if (!ps.textured && !t.colourVaries && !ps.blend) {
-        return FillConstantSpan<Wide>(ps, t, target, y, x0, x1);
-    }
+    if (FillsConstant(ps, t))
+        return ShadeConstantSpan<Wide>(ps, t, target, y, x0, x1);
     if (!ps.textured)
         return ShadeSpanT<false, false, Wide>(ps, t, target, y, x0, x1);
     if (t.perspective)
@@ -249,6 +249,19 @@ void ShadeSpanWith(const PixelState& ps, const RasterTriangle& t, const RenderTa
 }
 
 }  // namespace
+
+bool ConstantFillColour(const PixelState& ps, const RasterTriangle& t, std::uint32_t& colour) {
+    std::uint32_t texels[StageCount];
+    for (int s = 0; s < ps.stageCount; ++s)
+        texels[s] = Untextured(t.diffuse);
+    colour = 0;
+    return Finish(ps, BlendKind::Replace, t.diffuse, t.specular, texels, &colour);
+}
+
+void FillConstantSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
+                      std::uint32_t colour, int y, int x0, int x1) {
+    FillConstantRow<true>(ps, t, target, colour, y, x0, x1);
+}
 
 void ShadeSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
                int x0, int x1) {

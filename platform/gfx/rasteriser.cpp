@@ -252,6 +252,29 @@ struct EdgeStep {
     }
 };
 
+// The rows [r0, r1) of a triangle with `Lefts` left and `Rights` right sloped edges.
+template <int Lefts, int Rights, class Span>
+VESK_INLINE void StepRows(const EdgeStep* leftEdges, const EdgeStep* rightEdges,
+                          const RenderTarget& target, std::int64_t r0, std::int64_t r1,
+                          Span& span) {
+    EdgeStep lefts[Lefts], rights[Rights];
+    std::copy(leftEdges, leftEdges + Lefts, lefts);
+    std::copy(rightEdges, rightEdges + Rights, rights);
+    for (std::int64_t y = r0; y < r1; ++y) {
+        std::int64_t left = target.clipX0, right = target.clipX1 - 1;
+        for (EdgeStep& e : lefts) {
+            left = std::max(left, -e.value);
+            e.Next();
+        }
+        for (EdgeStep& e : rights) {
+            right = std::min(right, e.value);
+            e.Next();
+        }
+        if (left <= right)
+            span(static_cast<int>(y), static_cast<int>(left), static_cast<int>(right));
+    }
+}
+
 // Calls span(y, left, right) for every row of [rowBegin, rowEnd) where the triangle covers the
 // pixels left…right (inclusive), within the target's columns.
 template <class Span>
@@ -272,7 +295,7 @@ VESK_INLINE void ForEachSpan(const RasterTriangle& t, const RenderTarget& target
     }
     if (r0 >= r1)
         return;
-    EdgeStep lefts[3], rights[3];
+    EdgeStep lefts[2], rights[2];
     int leftCount = 0, rightCount = 0;
     for (int e = 0; e < 3; ++e) {
         const std::int64_t a = t.edgeA[e], b = t.edgeB[e];
@@ -282,19 +305,14 @@ VESK_INLINE void ForEachSpan(const RasterTriangle& t, const RenderTarget& target
         else if (a < 0)
             rights[rightCount++] = EdgeStep(a, b, need);
     }
-    for (std::int64_t y = r0; y < r1; ++y) {
-        std::int64_t left = target.clipX0, right = target.clipX1 - 1;
-        for (int e = 0; e < leftCount; ++e) {
-            left = std::max(left, -lefts[e].value);
-            lefts[e].Next();
-        }
-        for (int e = 0; e < rightCount; ++e) {
-            right = std::min(right, rights[e].value);
-            rights[e].Next();
-        }
-        if (left <= right)
-            span(static_cast<int>(y), static_cast<int>(left), static_cast<int>(right));
-    }
+    // The edges' a (−dy) sum to zero and are not all zero, so a triangle has one or two left
+    // edges and one or two right ones, three at most: the row loop is made for each count, its
+    // edges held in registers.
+    if (leftCount == 2)
+        return StepRows<2, 1>(lefts, rights, target, r0, r1, span);
+    if (rightCount == 2)
+        return StepRows<1, 2>(lefts, rights, target, r0, r1, span);
+    StepRows<1, 1>(lefts, rights, target, r0, r1, span);
 }
 
 }  // namespace

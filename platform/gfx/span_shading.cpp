@@ -193,8 +193,12 @@ void ShadeAffineSpan(const PixelState& ps, const RasterTriangle& t, const Render
     float u = PlaneAt(t, AttrU, x0, y) * w;
     float v = PlaneAt(t, AttrV, x0, y) * w;
     bool bilinear = c.filter == TextureFilter::Linear;
-    FixedLevel a(s.levels[c.first], bilinear, u, v, t.dx[AttrU] * w, t.dx[AttrV] * w);
-    FixedLevel b(s.levels[c.second], bilinear, u, v, t.dx[AttrU] * w, t.dx[AttrV] * w);
+    const float dudx = t.dx[AttrU] * w, dvdx = t.dx[AttrV] * w;
+    const FixedLevel a(s.levels[c.first], bilinear, u, v, dudx, dvdx);
+    // Without a level blend the second level is the first (text, most quads): not stepped
+    // out again.
+    const FixedLevel b =
+        c.blend != 0 ? FixedLevel(s.levels[c.second], bilinear, u, v, dudx, dvdx) : a;
     if (wide && WideSpanFits(ps, t))
         return ShadeWideSpan(ps, t, target, y, x0, x1, a, b, c.blend, bilinear);
     WithFilter(bilinear, c.blend != 0, [&](auto bilinearFilter, auto blended) {

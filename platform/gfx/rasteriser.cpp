@@ -244,11 +244,13 @@ struct EdgeStep {
     }
     EdgeStep() = default;
 
+    // Without a branch: whether the remainder carries changes from row to row with no pattern
+    // a predictor could learn.
     void Next() {
-        rest += stepR;
-        const bool carry = rest >= d;
-        rest -= carry ? d : 0;
-        value += stepQ + (carry ? 1 : 0);
+        rest += stepR;                                // < 2d
+        const std::int64_t stays = (rest - d) >> 63;  // −1 when rest < d, else 0
+        rest -= d & ~stays;
+        value += stepQ + 1 + stays;
     }
 };
 

@@ -324,23 +324,19 @@ void FillTriangles(const PixelState& ps, const RasterTriangle* triangles,
                    int rowBegin, int rowEnd) {
     for (std::size_t n = 0; n < count; ++n) {
         const RasterTriangle& t = triangles[order ? order[n] : n];
-        if (!FillsConstant(ps, t)) {
-            ForEachSpan(t, target, rowBegin, rowEnd,
-                        [&](int y, int x0, int x1) { ShadeSpan(ps, t, target, y, x0, x1); });
-            continue;
-        }
-        // One colour for the whole triangle: the pipeline runs once, not once a row.
-        std::uint32_t colour = 0;
-        if (!ConstantFillColour(ps, t, colour))
-            continue;
-        if (ps.depthTest) {
+        const SpanPlan plan = PlanSpans(ps, t);
+        const bool constant = plan.path == SpanPath::Constant;
+        if (constant && !plan.visible)
+            continue;  // the alpha test rejects every pixel
+        if (!constant || ps.depthTest) {
             ForEachSpan(t, target, rowBegin, rowEnd, [&](int y, int x0, int x1) {
-                FillConstantSpan(ps, t, target, colour, y, x0, x1);
+                ShadePlannedSpan(ps, t, plan, target, y, x0, x1);
             });
             continue;
         }
-        // Long thin triangles (silhouettes) have a few pixels a row: written here, without a
-        // call per row.
+        // Long thin triangles of one colour (silhouettes) have a few pixels a row: written
+        // here, without a call per row.
+        const std::uint32_t colour = plan.colour;
         std::uint32_t* rows = target.colour;
         const std::ptrdiff_t pitch = target.pitch;
         ForEachSpan(t, target, rowBegin, rowEnd, [&](int y, int x0, int x1) {

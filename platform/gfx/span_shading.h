@@ -14,20 +14,30 @@ inline std::uint32_t ToByte(float c) {
     return static_cast<std::uint32_t>(i < 0 ? 0 : (i > 255 ? 255 : i));
 }
 
-// An untextured triangle of one colour that replaces what is below (the silhouettes and flat
-// quads of the show): every pixel the depth test passes gets the same colour.
-inline bool FillsConstant(const PixelState& ps, const RasterTriangle& t) {
-    return !ps.textured && !t.colourVaries && !ps.blend;
-}
+// How a triangle's spans are shaded, chosen once for the triangle rather than once a span.
+enum class SpanPath {
+    Constant,      // untextured, one colour, unblended: one colour where the depth passes
+    Untextured,    // colours interpolated or blended
+    Perspective,   // textured, 1/w varies
+    Affine,        // textured on stage 0 alone, 1/w constant: coordinates step in fixed point
+    AffineStages,  // textured affine over several stages
+};
 
-// That colour, from running the pixel pipeline once. False when the alpha test rejects it, and
-// so every pixel of the triangle.
-bool ConstantFillColour(const PixelState& ps, const RasterTriangle& t, std::uint32_t& colour);
+struct SpanPlan {
+    SpanPath path = SpanPath::Untextured;
+    std::uint32_t colour = 0;  // Constant: the pipeline's result for every pixel
+    bool visible = true;       // Constant: false when the alpha test rejects that colour
+    LevelChoice levels;        // Affine: levels and filter of the triangle's level of detail
+    float w = 1.0f;            // Affine: w, and the texture coordinates' steps along a row
+    float dudx = 0.0f, dvdx = 0.0f;
+    bool wide = false;  // Affine: the wide kernel takes the triangle
+};
 
-// Fills the pixels x0…x1 (inclusive) of row y of a constant fill with its colour, where the
-// depth test passes; the same as ShadeSpan without the pipeline run per span.
-void FillConstantSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
-                      std::uint32_t colour, int y, int x0, int x1);
+SpanPlan PlanSpans(const PixelState& ps, const RasterTriangle& t);
+
+// ShadeSpan with the triangle's plan made beforehand.
+void ShadePlannedSpan(const PixelState& ps, const RasterTriangle& t, const SpanPlan& plan,
+                      const RenderTarget& target, int y, int x0, int x1);
 
 // Shades the pixels x0…x1 (inclusive) of row y.
 void ShadeSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,

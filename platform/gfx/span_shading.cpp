@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace vesk::gfx {
 
@@ -194,10 +195,12 @@ void ShadeAffineSpan(const PixelState& ps, const RasterTriangle& t, const SpanPl
     const float v = PlaneAt(t, AttrV, x0, y) * plan.w;
     const bool bilinear = c.filter == TextureFilter::Linear;
     const FixedLevel a(s.levels[c.first], bilinear, u, v, plan.dudx, plan.dvdx);
-    // Without a level blend the second level is the first (text, most quads): not stepped
-    // out again.
-    const FixedLevel b =
-        c.blend != 0 ? FixedLevel(s.levels[c.second], bilinear, u, v, plan.dudx, plan.dvdx) : a;
+    // Without a level blend the second level is the first (text, most quads): neither stepped
+    // out again nor copied.
+    std::optional<FixedLevel> blended;
+    if (c.blend != 0)
+        blended.emplace(s.levels[c.second], bilinear, u, v, plan.dudx, plan.dvdx);
+    const FixedLevel& b = blended ? *blended : a;
     if (plan.wide)
         return ShadeWideSpan(ps, t, target, y, x0, x1, a, b, c.blend, bilinear);
     WithFilter(bilinear, c.blend != 0, [&](auto bilinearFilter, auto blended) {

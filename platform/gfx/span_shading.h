@@ -1,5 +1,5 @@
 // Shading one span of a triangle's row: the per-pixel pipeline with the choices that matter
-// most made once per span (texturing, perspective, filled spans of one colour).
+// most (texturing, perspective, filled spans of one colour) made once per triangle, in its plan.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,7 @@ struct SpanPlan {
     bool wide = false;  // Affine: the wide kernel takes the triangle
 };
 
+// The plan of a triangle's spans under the state `ps` (for the wide kernels where they fit).
 SpanPlan PlanSpans(const PixelState& ps, const RasterTriangle& t);
 
 // ShadeSpan with the triangle's plan made beforehand.

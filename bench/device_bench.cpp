@@ -374,16 +374,9 @@ void WaveFloor(benchmark::State& state, bool gl) {
     Release(floor);
 }
 
-// A whole part frame: the textured floor, the lit torus, four black tube silhouettes through
-// the camera, and a screen of additive text.
-void PartFrame(benchmark::State& state, bool gl) {
-    Bench b(state, gl);
-    if (!b.Ready())
-        return;
-    Device& d = *b.device;
-    Mesh torus = MakeTorus(d);
-    Mesh floor = MakeFloor(d);
-    Mesh tube = MakeGrid(d, 10, 120, [](float s, float t) {
+// The show's tube: a twisted grid of 10 × 120 quads, black.
+Mesh MakeTube(Device& d) {
+    return MakeGrid(d, 10, 120, [](float s, float t) {
         float a = s * 6.2831853f, y = t * 25 - 12.5f;
         float twist = std::fabs(t - 0.5f) * 2;
         return MeshVertex{twist * std::cos(a + y * 0.3f),
@@ -397,6 +390,21 @@ void PartFrame(benchmark::State& state, bool gl) {
                           0,
                           0};
     });
+}
+
+// Four tubes: black, unlit, no depth test, sweeping through the camera.
+void DrawTubes(Device& d, const Mesh& tube, float p) {
+    d.SetRenderState(RenderState::Lighting, 0);
+    d.SetRenderState(RenderState::CullMode, CullMode::None);
+    d.SetRenderState(RenderState::ZEnable, 0);
+    DrawMesh(d, tube, Multiply(RotationX(p), Translation(std::fmod(p, 25.0f) - 10, 0, 12)));
+    DrawMesh(d, tube, Multiply(RotationX(p), Translation(-10, 0, 12)));
+    DrawMesh(d, tube, Multiply(RotationX(p + 1.57f), Translation(0, 0, std::fmod(p, 20.0f) - 4)));
+    DrawMesh(d, tube, Multiply(RotationX(p + 1.57f), Translation(0, 0, -100)));
+}
+
+// A glyph atlas of 16 × 16 cells, each an opaque block in a transparent border.
+Texture* MakeGlyphAtlas(Device& d) {
     Texture* atlas = nullptr;
     d.CreateTexture(256, 256, 1, 0, Format::A4R4G4B4, Pool::Managed, &atlas);
     {
@@ -410,9 +418,13 @@ void PartFrame(benchmark::State& state, bool gl) {
             }
         atlas->UnlockRect(0);
     }
+    return atlas;
+}
+
+// A typed page: 12 lines of 32 glyphs, 0.0375 of the height each.
+std::vector<ScreenVertex> MakeTextPage(const Bench& b) {
     std::vector<ScreenVertex> text;
     float cw = b.h * 0.0375f, ch = b.h * 0.0375f;
-    // A typed page: 12 lines of 32 glyphs, 0.0375 of the height each.
     for (int line = 0; line < 12; ++line) {
         for (int c = 0; c < 32; ++c) {
             float x = b.w * 0.05f + c * cw * 0.6f, y = b.h * 0.1f + line * ch * 1.2f;
@@ -427,6 +439,67 @@ void PartFrame(benchmark::State& state, bool gl) {
                                      {x, y, 1, 1, col, u, v}});
         }
     }
+    return text;
+}
+
+// The page, additive, from the glyph atlas, 100 glyphs a draw.
+void DrawText(Device& d, Texture* atlas, const std::vector<ScreenVertex>& text) {
+    d.SetTexture(0, atlas);
+    d.SetRenderState(RenderState::AlphaBlendEnable, 1);
+    d.SetRenderState(RenderState::SrcBlend, Blend::SourceAlpha);
+    d.SetRenderState(RenderState::DestBlend, Blend::One);
+    d.SetTextureStageState(0, StageState::AlphaOp, TextureOp::Modulate);
+    d.SetTextureStageState(0, StageState::ColourArg2, TextureArg::Diffuse);
+    d.SetTextureStageState(0, StageState::AlphaArg2, TextureArg::Diffuse);
+    d.SetVertexShader(VertexFormatScreen);
+    for (std::size_t i = 0; i < text.size(); i += 300) {
+        std::size_t n = std::min<std::size_t>(300, text.size() - i);
+        d.DrawPrimitiveUP(PrimitiveType::TriangleList, std::uint32_t(n / 3), &text[i],
+                          sizeof(ScreenVertex));
+    }
+    d.SetRenderState(RenderState::AlphaBlendEnable, 0);
+    d.SetTextureStageState(0, StageState::AlphaOp, TextureOp::SelectArg1);
+    d.SetTexture(0, nullptr);
+}
+
+// The part frame's small, many-triangle draws alone: the four tube silhouettes and the page
+// of text, where setup, rows and spans cost more than pixels.
+void SmallDraws(benchmark::State& state, bool gl) {
+    Bench b(state, gl);
+    if (!b.Ready())
+        return;
+    Device& d = *b.device;
+    Mesh tube = MakeTube(d);
+    Texture* atlas = MakeGlyphAtlas(d);
+    const std::vector<ScreenVertex> text = MakeTextPage(b);
+    SetCamera(b);
+    float p = 0;
+    for (auto _ : state) {
+        d.BeginScene();
+        d.Clear(ClearTarget, 0xFF808080u, 1, 0);
+        DrawTubes(d, tube, p);
+        DrawText(d, atlas, text);
+        d.EndScene();
+        b.Finish();
+        p += 0.016f;
+    }
+    Report(state, double(b.w * b.h));
+    atlas->Release();
+    Release(tube);
+}
+
+// A whole part frame: the textured floor, the lit torus, four black tube silhouettes through
+// the camera, and a screen of additive text.
+void PartFrame(benchmark::State& state, bool gl) {
+    Bench b(state, gl);
+    if (!b.Ready())
+        return;
+    Device& d = *b.device;
+    Mesh torus = MakeTorus(d);
+    Mesh floor = MakeFloor(d);
+    Mesh tube = MakeTube(d);
+    Texture* atlas = MakeGlyphAtlas(d);
+    const std::vector<ScreenVertex> text = MakeTextPage(b);
     SetCamera(b);
     float p = 0;
     for (auto _ : state) {
@@ -442,32 +515,8 @@ void PartFrame(benchmark::State& state, bool gl) {
         SetSceneLight(d);
         d.SetRenderState(RenderState::CullMode, CullMode::Clockwise);
         DrawMesh(d, torus, Multiply(RotationX(1.87f + p), Translation(-1, -1, 10)));
-        // Tubes: black, unlit, no depth test, sweeping through the camera.
-        d.SetRenderState(RenderState::Lighting, 0);
-        d.SetRenderState(RenderState::CullMode, CullMode::None);
-        d.SetRenderState(RenderState::ZEnable, 0);
-        DrawMesh(d, tube, Multiply(RotationX(p), Translation(std::fmod(p, 25.0f) - 10, 0, 12)));
-        DrawMesh(d, tube, Multiply(RotationX(p), Translation(-10, 0, 12)));
-        DrawMesh(d, tube,
-                 Multiply(RotationX(p + 1.57f), Translation(0, 0, std::fmod(p, 20.0f) - 4)));
-        DrawMesh(d, tube, Multiply(RotationX(p + 1.57f), Translation(0, 0, -100)));
-        // A screen of text, additive, from the glyph atlas.
-        d.SetTexture(0, atlas);
-        d.SetRenderState(RenderState::AlphaBlendEnable, 1);
-        d.SetRenderState(RenderState::SrcBlend, Blend::SourceAlpha);
-        d.SetRenderState(RenderState::DestBlend, Blend::One);
-        d.SetTextureStageState(0, StageState::AlphaOp, TextureOp::Modulate);
-        d.SetTextureStageState(0, StageState::ColourArg2, TextureArg::Diffuse);
-        d.SetTextureStageState(0, StageState::AlphaArg2, TextureArg::Diffuse);
-        d.SetVertexShader(VertexFormatScreen);
-        for (std::size_t i = 0; i < text.size(); i += 300) {
-            std::size_t n = std::min<std::size_t>(300, text.size() - i);
-            d.DrawPrimitiveUP(PrimitiveType::TriangleList, std::uint32_t(n / 3), &text[i],
-                              sizeof(ScreenVertex));
-        }
-        d.SetRenderState(RenderState::AlphaBlendEnable, 0);
-        d.SetTextureStageState(0, StageState::AlphaOp, TextureOp::SelectArg1);
-        d.SetTexture(0, nullptr);
+        DrawTubes(d, tube, p);
+        DrawText(d, atlas, text);
         d.EndScene();
         b.Finish();
         p += 0.016f;
@@ -522,7 +571,8 @@ int main(int argc, char** argv) {
                                                     {"AdditiveQuads", AdditiveQuads},
                                                     {"LitTorus", LitTorus},
                                                     {"WaveFloor", WaveFloor},
-                                                    {"PartFrame", PartFrame}};
+                                                    {"PartFrame", PartFrame},
+                                                    {"SmallDraws", SmallDraws}};
     for (const auto& [name, frame] : frames) {
         for (const std::string& device : devices) {
             std::string full = std::string(name) + "/" + device;

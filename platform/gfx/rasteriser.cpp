@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vesk::gfx {
 
 namespace {
@@ -23,6 +27,21 @@ void PlotLinePixel(const PixelState& ps, const RasterTriangle& t, const RenderTa
     if (x < target.clipX0 || x >= target.clipX1 || y < target.clipY0 || y >= target.clipY1)
         return;
     ShadeSpan(ps, t, target, y, x, x);
+}
+
+// n / d (d ≠ 0) without the division when n is zero, as for an attribute alike at all three
+// vertices: the same zero with the same sign.
+double Over(double n, double d) {
+    return n == 0.0 ? n * std::copysign(1.0, d) : n / d;
+}
+
+// llrint inline: the conversion instruction rounds by the same current mode (to nearest even).
+std::int64_t RoundToInteger(double v) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    return _mm_cvtsd_si64(_mm_set_sd(v));
+#else
+    return std::llrint(v);
+#endif
 }
 
 int Round(float v) {
@@ -89,8 +108,8 @@ bool SetupTriangle(const PipelineVertex& v0, const PipelineVertex& v1, const Pip
         float x = v[i]->position[0], y = v[i]->position[1];
         if (!(std::fabs(x) < MaxCoordinate) || !(std::fabs(y) < MaxCoordinate))
             return false;
-        X[i] = std::llrint(static_cast<double>(x) * 256.0);
-        Y[i] = std::llrint(static_cast<double>(y) * 256.0);
+        X[i] = RoundToInteger(static_cast<double>(x) * 256.0);
+        Y[i] = RoundToInteger(static_cast<double>(y) * 256.0);
     }
     // With y pointing down, a positive cross product is a clockwise triangle on screen.
     std::int64_t cross = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
@@ -137,11 +156,15 @@ bool SetupTriangle(const PipelineVertex& v0, const PipelineVertex& v1, const Pip
     double det = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
     out.originX = static_cast<float>(x[0]);
     out.originY = static_cast<float>(y[0]);
+    // Only the planes the state reads: texture coordinates and the slope of 1/w when textured,
+    // depth when depth-tested, specular when it is added. 1/w itself is always there.
+    const bool textured = ps.textured || ps.wireframe;
     for (int k = 0; k < AttrCount; ++k) {
-        bool needed = (k != AttrU && k != AttrV && k != AttrRhw) || ps.textured || ps.wireframe;
-        needed = needed && (k < AttrSR || ps.specular);
-        if (!needed && k != AttrRhw) {
-            out.value[k] = out.dx[k] = out.dy[k] = 0.0f;
+        bool needed = (k != AttrU && k != AttrV && k != AttrRhw) || textured;
+        needed = needed && (k < AttrSR || ps.specular) && (k != AttrZ || ps.depthTest);
+        if (!needed) {
+            out.value[k] = k == AttrRhw ? v0.position[3] : 0.0f;
+            out.dx[k] = out.dy[k] = 0.0f;
             continue;
         }
         double f[3];
@@ -173,8 +196,8 @@ bool SetupTriangle(const PipelineVertex& v0, const PipelineVertex& v1, const Pip
         }
         double d1 = f[1] - f[0], d2 = f[2] - f[0];
         out.value[k] = static_cast<float>(f[0]);
-        out.dx[k] = static_cast<float>((d1 * (y[2] - y[0]) - d2 * (y[1] - y[0])) / det);
-        out.dy[k] = static_cast<float>((d2 * (x[1] - x[0]) - d1 * (x[2] - x[0])) / det);
+        out.dx[k] = static_cast<float>(Over(d1 * (y[2] - y[0]) - d2 * (y[1] - y[0]), det));
+        out.dy[k] = static_cast<float>(Over(d2 * (x[1] - x[0]) - d1 * (x[2] - x[0]), det));
     }
     out.perspective = !(v0.position[3] == v1.position[3] && v0.position[3] == v2.position[3]);
     out.colourVaries = false;
@@ -221,13 +244,78 @@ struct EdgeStep {
     }
     EdgeStep() = default;
 
+    // Without a branch: whether the remainder carries changes from row to row with no pattern
+    // a predictor could learn.
     void Next() {
-        rest += stepR;
-        const bool carry = rest >= d;
-        rest -= carry ? d : 0;
-        value += stepQ + (carry ? 1 : 0);
+        rest += stepR;                                // < 2d
+        const std::int64_t stays = (rest - d) >> 63;  // −1 when rest < d, else 0
+        rest -= d & ~stays;
+        value += stepQ + 1 + stays;
     }
 };
+
+// The rows [r0, r1) of a triangle with `Lefts` left and `Rights` right sloped edges.
+template <int Lefts, int Rights, class Span>
+VESK_INLINE void StepRows(const EdgeStep* leftEdges, const EdgeStep* rightEdges,
+                          const RenderTarget& target, std::int64_t r0, std::int64_t r1,
+                          Span& span) {
+    EdgeStep lefts[Lefts], rights[Rights];
+    std::copy(leftEdges, leftEdges + Lefts, lefts);
+    std::copy(rightEdges, rightEdges + Rights, rights);
+    for (std::int64_t y = r0; y < r1; ++y) {
+        std::int64_t left = target.clipX0, right = target.clipX1 - 1;
+        for (EdgeStep& e : lefts) {
+            left = std::max(left, -e.value);
+            e.Next();
+        }
+        for (EdgeStep& e : rights) {
+            right = std::min(right, e.value);
+            e.Next();
+        }
+        if (left <= right)
+            span(static_cast<int>(y), static_cast<int>(left), static_cast<int>(right));
+    }
+}
+
+// Calls span(y, left, right) for every row of [rowBegin, rowEnd) where the triangle covers the
+// pixels left…right (inclusive), within the target's columns.
+template <class Span>
+VESK_INLINE void ForEachSpan(const RasterTriangle& t, const RenderTarget& target,
+                             std::int64_t rowBegin, std::int64_t rowEnd, Span span) {
+    std::int64_t r0 = std::max<std::int64_t>(t.rowBegin, rowBegin);
+    std::int64_t r1 = std::min<std::int64_t>(t.rowEnd, rowEnd);
+    // A horizontal edge takes whole rows: those where its need ≤ 0.
+    for (int e = 0; e < 3; ++e) {
+        const std::int64_t b = t.edgeB[e];
+        if (t.edgeA[e] != 0 || r0 >= r1)
+            continue;
+        const std::int64_t need = t.edgeMin[e] - (b * r0 + t.edgeC[e]);
+        if (b > 0)
+            r0 = std::max(r0, r0 + CeilDiv(need, b));
+        else
+            r1 = std::min(r1, r0 + FloorDiv(-need, -b) + 1);
+    }
+    if (r0 >= r1)
+        return;
+    EdgeStep lefts[2], rights[2];
+    int leftCount = 0, rightCount = 0;
+    for (int e = 0; e < 3; ++e) {
+        const std::int64_t a = t.edgeA[e], b = t.edgeB[e];
+        const std::int64_t need = t.edgeMin[e] - (b * r0 + t.edgeC[e]);
+        if (a > 0)
+            lefts[leftCount++] = EdgeStep(a, b, need);
+        else if (a < 0)
+            rights[rightCount++] = EdgeStep(a, b, need);
+    }
+    // The edges' a (−dy) sum to zero and are not all zero, so a triangle has one or two left
+    // edges and one or two right ones, three at most: the row loop is made for each count, its
+    // edges held in registers.
+    if (leftCount == 2)
+        return StepRows<2, 1>(lefts, rights, target, r0, r1, span);
+    if (rightCount == 2)
+        return StepRows<1, 2>(lefts, rights, target, r0, r1, span);
+    StepRows<1, 1>(lefts, rights, target, r0, r1, span);
+}
 
 }  // namespace
 
@@ -236,45 +324,26 @@ void FillTriangles(const PixelState& ps, const RasterTriangle* triangles,
                    int rowBegin, int rowEnd) {
     for (std::size_t n = 0; n < count; ++n) {
         const RasterTriangle& t = triangles[order ? order[n] : n];
-        std::int64_t r0 = std::max(t.rowBegin, rowBegin), r1 = std::min(t.rowEnd, rowEnd);
-        // A horizontal edge takes whole rows: those where its need ≤ 0.
-        for (int e = 0; e < 3; ++e) {
-            const std::int64_t b = t.edgeB[e];
-            if (t.edgeA[e] != 0 || r0 >= r1)
-                continue;
-            const std::int64_t need = t.edgeMin[e] - (b * r0 + t.edgeC[e]);
-            if (b > 0)
-                r0 = std::max(r0, r0 + CeilDiv(need, b));
-            else
-                r1 = std::min(r1, r0 + FloorDiv(-need, -b) + 1);
-        }
-        if (r0 >= r1)
+        const SpanPlan plan = PlanSpans(ps, t);
+        const bool constant = plan.path == SpanPath::Constant;
+        if (constant && !plan.visible)
+            continue;  // the alpha test rejects every pixel
+        if (!constant || ps.depthTest) {
+            ForEachSpan(t, target, rowBegin, rowEnd, [&](int y, int x0, int x1) {
+                ShadePlannedSpan(ps, t, plan, target, y, x0, x1);
+            });
             continue;
-        EdgeStep lefts[3], rights[3];
-        int leftCount = 0, rightCount = 0;
-        for (int e = 0; e < 3; ++e) {
-            const std::int64_t a = t.edgeA[e], b = t.edgeB[e];
-            const std::int64_t need = t.edgeMin[e] - (b * r0 + t.edgeC[e]);
-            if (a > 0)
-                lefts[leftCount++] = EdgeStep(a, b, need);
-            else if (a < 0)
-                rights[rightCount++] = EdgeStep(a, b, need);
         }
-        for (std::int64_t y = r0; y < r1; ++y) {
-            std::int64_t left = target.clipX0, right = target.clipX1 - 1;
-            for (int e = 0; e < leftCount; ++e) {
-                left = std::max(left, -lefts[e].value);
-                lefts[e].Next();
-            }
-            for (int e = 0; e < rightCount; ++e) {
-                right = std::min(right, rights[e].value);
-                rights[e].Next();
-            }
-            if (left <= right) {
-                ShadeSpan(ps, t, target, static_cast<int>(y), static_cast<int>(left),
-                          static_cast<int>(right));
-            }
-        }
+        // Long thin triangles of one colour (silhouettes) have a few pixels a row: written
+        // here, without a call per row.
+        const std::uint32_t colour = plan.colour;
+        std::uint32_t* rows = target.colour;
+        const std::ptrdiff_t pitch = target.pitch;
+        ForEachSpan(t, target, rowBegin, rowEnd, [&](int y, int x0, int x1) {
+            std::uint32_t* row = rows + y * pitch;
+            for (int x = x0; x <= x1; ++x)
+                row[x] = colour;
+        });
     }
 }
 

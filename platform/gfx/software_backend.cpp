@@ -220,26 +220,40 @@ void SoftwareBackend::RecordTriangles(const DeviceState& state, bool preTransfor
             out.push_back(t);
     };
 
+    if (!preTransformed) {
+        // Each vertex is tested against the planes and projected once, not once for every
+        // triangle that uses it.
+        outCodes_.resize(vertices_.size());
+        projected_.resize(vertices_.size());
+        for (std::size_t n = 0; n < vertices_.size(); ++n) {
+            outCodes_[n] = OutCode(vertices_[n]);
+            if (outCodes_[n] == 0) {
+                projected_[n] = vertices_[n];
+                Project(vp, projected_[n]);
+            }
+        }
+    }
     const auto& triples = triples_;
     for (std::size_t i = 0; i + 2 < triples.size(); i += 3) {
-        PipelineVertex tri[3] = {vertices_[triples[i]], vertices_[triples[i + 1]],
-                                 vertices_[triples[i + 2]]};
+        const std::uint32_t corners[3] = {triples[i], triples[i + 1], triples[i + 2]};
+        std::uint32_t c0 = 0, c1 = 0, c2 = 0;
+        if (!preTransformed) {
+            c0 = outCodes_[corners[0]];
+            c1 = outCodes_[corners[1]];
+            c2 = outCodes_[corners[2]];
+            if (c0 & c1 & c2)
+                continue;
+        }
+        const bool whole = (c0 | c1 | c2) == 0;  // no plane cuts it
+        const auto& source = whole && !preTransformed ? projected_ : vertices_;
+        PipelineVertex tri[3] = {source[corners[0]], source[corners[1]], source[corners[2]]};
         if (ps.flat) {
             for (int k = 1; k < 3; ++k) {
                 std::copy(tri[0].colour, tri[0].colour + 4, tri[k].colour);
                 std::copy(tri[0].specular, tri[0].specular + 3, tri[k].specular);
             }
         }
-        if (preTransformed) {
-            setup(tri[0], tri[1], tri[2]);
-            continue;
-        }
-        std::uint32_t c0 = OutCode(tri[0]), c1 = OutCode(tri[1]), c2 = OutCode(tri[2]);
-        if (c0 & c1 & c2)
-            continue;
-        if ((c0 | c1 | c2) == 0) {
-            for (auto& v : tri)
-                Project(vp, v);
+        if (whole) {
             setup(tri[0], tri[1], tri[2]);
             continue;
         }

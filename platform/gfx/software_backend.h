@@ -49,6 +49,8 @@ class SoftwareBackend final : public Backend {
 
     WorkerPool pool_;
     std::vector<PipelineVertex> vertices_;           // scratch of one draw
+    std::vector<std::uint32_t> outCodes_;            // planes each vertex is outside of
+    std::vector<PipelineVertex> projected_;          // each vertex inside every plane, projected
     std::vector<std::uint32_t> triples_;             // vertex numbers, three per triangle
     std::vector<RecordedOp> ops_;                    // the frame's clears and draws so far
     std::vector<RasterTriangle> triangles_;          // their triangles, set up, ready to fill

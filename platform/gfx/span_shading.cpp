@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace vesk::gfx {
 
@@ -184,35 +185,33 @@ void ShadeAffineSpanT(const PixelState& ps, const RasterTriangle& t, const Rende
     }
 }
 
-// Picks the levels and filter of an affine triangle's stage-0 texture once for the span.
-void ShadeAffineSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
-                     int y, int x0, int x1, bool wide) {
+// An affine span with the levels, filter and steps its triangle's plan chose: only the texture
+// coordinates at the span's start are its own.
+void ShadeAffineSpan(const PixelState& ps, const RasterTriangle& t, const SpanPlan& plan,
+                     const RenderTarget& target, int y, int x0, int x1) {
     const Sampler& s = ps.stages[0].sampler;
-    const LevelChoice c = ChooseLevels(s, ps.needsLod ? t.lod : 0.0f);
-    float w = 1.0f / t.value[AttrRhw];
-    float u = PlaneAt(t, AttrU, x0, y) * w;
-    float v = PlaneAt(t, AttrV, x0, y) * w;
-    bool bilinear = c.filter == TextureFilter::Linear;
-    FixedLevel a(s.levels[c.first], bilinear, u, v, t.dx[AttrU] * w, t.dx[AttrV] * w);
-    FixedLevel b(s.levels[c.second], bilinear, u, v, t.dx[AttrU] * w, t.dx[AttrV] * w);
-    if (wide && WideSpanFits(ps, t))
+    const LevelChoice& c = plan.levels;
+    const float u = PlaneAt(t, AttrU, x0, y) * plan.w;
+    const float v = PlaneAt(t, AttrV, x0, y) * plan.w;
+    const bool bilinear = c.filter == TextureFilter::Linear;
+    const FixedLevel a(s.levels[c.first], bilinear, u, v, plan.dudx, plan.dvdx);
+    // Without a level blend the second level is the first (text, most quads): neither stepped
+    // out again nor copied.
+    std::optional<FixedLevel> blended;
+    if (c.blend != 0)
+        blended.emplace(s.levels[c.second], bilinear, u, v, plan.dudx, plan.dvdx);
+    const FixedLevel& b = blended ? *blended : a;
+    if (plan.wide)
         return ShadeWideSpan(ps, t, target, y, x0, x1, a, b, c.blend, bilinear);
     WithFilter(bilinear, c.blend != 0, [&](auto bilinearFilter, auto blended) {
         ShadeAffineSpanT<bilinearFilter, blended>(ps, t, target, y, x0, x1, a, b, c.blend);
     });
 }
 
-// An untextured triangle of one colour that replaces what is below: the pipeline runs once
-// and the span is filled (the silhouettes and flat quads of the show).
+// The span of a constant fill, the pixel pipeline already run: written where the depth passes.
 template <bool Wide>
-void FillConstantSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
-                      int y, int x0, int x1) {
-    std::uint32_t texels[StageCount];
-    for (int s = 0; s < ps.stageCount; ++s)
-        texels[s] = Untextured(t.diffuse);
-    std::uint32_t colour = 0;
-    if (!Finish(ps, BlendKind::Replace, t.diffuse, t.specular, texels, &colour))
-        return;
+void FillConstantRow(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
+                     std::uint32_t colour, int y, int x0, int x1) {
     std::uint32_t* row = target.colour + static_cast<std::ptrdiff_t>(y) * target.pitch;
     if (!ps.depthTest) {
         std::fill(row + x0, row + x1 + 1, colour);
@@ -233,31 +232,72 @@ void FillConstantSpan(const PixelState& ps, const RasterTriangle& t, const Rende
     }
 }
 
-template <bool Wide>
-void ShadeSpanWith(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
-                   int x0, int x1) {
+SpanPlan Plan(const PixelState& ps, const RasterTriangle& t, bool wide) {
+    SpanPlan plan;
     if (!ps.textured && !t.colourVaries && !ps.blend) {
-        return FillConstantSpan<Wide>(ps, t, target, y, x0, x1);
+        // An untextured triangle of one colour that replaces what is below (the silhouettes
+        // and flat quads of the show): the pipeline runs once for every pixel.
+        plan.path = SpanPath::Constant;
+        std::uint32_t texels[StageCount];
+        for (int s = 0; s < ps.stageCount; ++s)
+            texels[s] = Untextured(t.diffuse);
+        plan.visible = Finish(ps, BlendKind::Replace, t.diffuse, t.specular, texels, &plan.colour);
+    } else if (!ps.textured) {
+        plan.path = SpanPath::Untextured;
+    } else if (t.perspective) {
+        plan.path = SpanPath::Perspective;
+    } else if (ps.stageCount == 1) {
+        // The level of detail is the triangle's: its levels, filter and steps are too.
+        plan.path = SpanPath::Affine;
+        plan.levels = ChooseLevels(ps.stages[0].sampler, ps.needsLod ? t.lod : 0.0f);
+        plan.w = 1.0f / t.value[AttrRhw];
+        plan.dudx = t.dx[AttrU] * plan.w;
+        plan.dvdx = t.dx[AttrV] * plan.w;
+        plan.wide = wide && WideSpanFits(ps, t);
+    } else {
+        plan.path = SpanPath::AffineStages;
     }
-    if (!ps.textured)
-        return ShadeSpanT<false, false, Wide>(ps, t, target, y, x0, x1);
-    if (t.perspective)
-        return ShadeSpanT<true, true, Wide>(ps, t, target, y, x0, x1);
-    if (ps.stageCount == 1)
-        return ShadeAffineSpan(ps, t, target, y, x0, x1, Wide);
-    return ShadeSpanT<true, false, Wide>(ps, t, target, y, x0, x1);
+    return plan;
+}
+
+template <bool Wide>
+void ShadeSpanWith(const PixelState& ps, const RasterTriangle& t, const SpanPlan& plan,
+                   const RenderTarget& target, int y, int x0, int x1) {
+    switch (plan.path) {
+        case SpanPath::Constant:
+            if (plan.visible)
+                FillConstantRow<Wide>(ps, t, target, plan.colour, y, x0, x1);
+            return;
+        case SpanPath::Untextured:
+            return ShadeSpanT<false, false, Wide>(ps, t, target, y, x0, x1);
+        case SpanPath::Perspective:
+            return ShadeSpanT<true, true, Wide>(ps, t, target, y, x0, x1);
+        case SpanPath::Affine:
+            return ShadeAffineSpan(ps, t, plan, target, y, x0, x1);
+        case SpanPath::AffineStages:
+            return ShadeSpanT<true, false, Wide>(ps, t, target, y, x0, x1);
+    }
 }
 
 }  // namespace
 
+SpanPlan PlanSpans(const PixelState& ps, const RasterTriangle& t) {
+    return Plan(ps, t, true);
+}
+
+void ShadePlannedSpan(const PixelState& ps, const RasterTriangle& t, const SpanPlan& plan,
+                      const RenderTarget& target, int y, int x0, int x1) {
+    ShadeSpanWith<true>(ps, t, plan, target, y, x0, x1);
+}
+
 void ShadeSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
                int x0, int x1) {
-    ShadeSpanWith<true>(ps, t, target, y, x0, x1);
+    ShadeSpanWith<true>(ps, t, Plan(ps, t, true), target, y, x0, x1);
 }
 
 void ShadeSpanScalar(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
                      int y, int x0, int x1) {
-    ShadeSpanWith<false>(ps, t, target, y, x0, x1);
+    ShadeSpanWith<false>(ps, t, Plan(ps, t, false), target, y, x0, x1);
 }
 
 }  // namespace vesk::gfx

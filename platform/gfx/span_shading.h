@@ -1,5 +1,5 @@
 // Shading one span of a triangle's row: the per-pixel pipeline with the choices that matter
-// most made once per span (texturing, perspective, filled spans of one colour).
+// most (texturing, perspective, filled spans of one colour) made once per triangle, in its plan.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,32 @@ inline std::uint32_t ToByte(float c) {
     int i = static_cast<int>(c + 0.5f);
     return static_cast<std::uint32_t>(i < 0 ? 0 : (i > 255 ? 255 : i));
 }
+
+// How a triangle's spans are shaded, chosen once for the triangle rather than once a span.
+enum class SpanPath {
+    Constant,      // untextured, one colour, unblended: one colour where the depth passes
+    Untextured,    // colours interpolated or blended
+    Perspective,   // textured, 1/w varies
+    Affine,        // textured on stage 0 alone, 1/w constant: coordinates step in fixed point
+    AffineStages,  // textured affine over several stages
+};
+
+struct SpanPlan {
+    SpanPath path = SpanPath::Untextured;
+    std::uint32_t colour = 0;  // Constant: the pipeline's result for every pixel
+    bool visible = true;       // Constant: false when the alpha test rejects that colour
+    LevelChoice levels;        // Affine: levels and filter of the triangle's level of detail
+    float w = 1.0f;            // Affine: w, and the texture coordinates' steps along a row
+    float dudx = 0.0f, dvdx = 0.0f;
+    bool wide = false;  // Affine: the wide kernel takes the triangle
+};
+
+// The plan of a triangle's spans under the state `ps` (for the wide kernels where they fit).
+SpanPlan PlanSpans(const PixelState& ps, const RasterTriangle& t);
+
+// ShadeSpan with the triangle's plan made beforehand.
+void ShadePlannedSpan(const PixelState& ps, const RasterTriangle& t, const SpanPlan& plan,
+                      const RenderTarget& target, int y, int x0, int x1);
 
 // Shades the pixels x0…x1 (inclusive) of row y.
 void ShadeSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,

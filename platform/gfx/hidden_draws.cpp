@@ -155,7 +155,11 @@ void MarkHiddenDraws(std::vector<RecordedOp>& ops, const RasterTriangle* triangl
         if (!CoversEveryPixel(ops[cover], triangles, width, height))
             continue;
         for (std::size_t n = 0; n < cover; ++n) {
-            if (!ops[n].isClear && !ops[n].ps.depthWrite)
+            // A clear keeps its depth and stencil part; nothing before the cover reads colour
+            // that the cover does not then replace.
+            if (ops[n].isClear)
+                ops[n].clear.colour = false;
+            else if (!ops[n].ps.depthWrite)
                 ops[n].hidden = true;
         }
         return;

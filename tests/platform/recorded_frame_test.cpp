@@ -103,8 +103,8 @@ TEST(RecordedFrame, WhatAFullScreenQuadHidesAndWhatItDoesNot) {
 
 // Which quads count as covering the whole 16 × 16 target: the halves of a rectangle over every
 // pixel centre, split along either diagonal; not a rectangle a column short, nor two triangles
-// that overlap and leave a corner open. What they hide is the earlier colour-only draw, never
-// the depth-writing one.
+// that overlap and leave a corner open. What they hide is the earlier colour-only draw and the
+// colour of the clear, never the depth-writing draw or the clear's depth.
 TEST(RecordedFrame, OnlyTheHalvesOfAFullRectangleHideWhatCameBefore) {
     using Corner = std::array<float, 2>;
     struct Case {
@@ -137,20 +137,27 @@ TEST(RecordedFrame, OnlyTheHalvesOfAFullRectangleHideWhatCameBefore) {
             ASSERT_TRUE(gfx::SetupTriangle(v[0], v[1], v[2], gfx::CullMode::None, ps, target, t));
             triangles.push_back(t);
         };
-        std::vector<gfx::RecordedOp> ops(3);
-        for (std::uint32_t n = 0; n < 3; ++n) {
+        // A clear of colour and depth, a blended colour-only draw, a depth-writing one, the
+        // cover.
+        std::vector<gfx::RecordedOp> ops(4);
+        ops[0].isClear = true;
+        ops[0].clear = {0, 0, 16, 16, true, true, false, 0, 1.0f, 0};
+        for (std::uint32_t n = 1; n < 4; ++n) {
             ops[n].target = target;
             ops[n].first = static_cast<std::uint32_t>(triangles.size());
             ops[n].count = 2;
-            const auto& k = n == 2 ? c.corners : cases[0].corners;
+            const auto& k = n == 3 ? c.corners : cases[0].corners;
             add(k[0], k[1], k[2]);
             add(k[3], k[4], k[5]);
         }
-        ops[1].ps.depthTest = ops[1].ps.depthWrite = true;
+        ops[1].ps.blend = true;  // hidden all the same, and no cover itself
+        ops[2].ps.depthTest = ops[2].ps.depthWrite = true;
         gfx::MarkHiddenDraws(ops, triangles.data(), 16, 16);
-        EXPECT_EQ(ops[0].hidden, c.covers) << c.name;
-        EXPECT_FALSE(ops[1].hidden) << c.name;
+        EXPECT_EQ(ops[0].clear.colour, !c.covers) << c.name;
+        EXPECT_TRUE(ops[0].clear.depth) << c.name;
+        EXPECT_EQ(ops[1].hidden, c.covers) << c.name;
         EXPECT_FALSE(ops[2].hidden) << c.name;
+        EXPECT_FALSE(ops[3].hidden) << c.name;
     }
 }
 

@@ -44,6 +44,7 @@ struct Level8 {
     bool rowWindow;
     const int* rowA;  // the rows of v (nearest) or of its two bilinear taps
     const int* rowB;
+    int rowFy;         // with a row window: every pixel's vertical fraction, 0…255
     std::uint32_t u0;  // lane 0's u
     std::uint32_t stepU0;
     int width;
@@ -75,6 +76,7 @@ Level8 MakeLevel8(const FixedLevel& f, bool bilinear) {
     const auto v = static_cast<std::uint32_t>(f.v0 + round) >> 16;
     l8.rowA = l8.texels + ((v & (l.height - 1)) << l.widthShift);
     l8.rowB = l8.texels + (((v + 1) & (l.height - 1)) << l.widthShift);
+    l8.rowFy = static_cast<int>((static_cast<std::uint32_t>(f.v0 + round) >> 8) & 255);
     l8.u0 = static_cast<std::uint32_t>(f.u0 + round);
     l8.stepU0 = static_cast<std::uint32_t>(f.du) * 8;
     l8.width = l.width;
@@ -192,6 +194,44 @@ VESK_AVX2 __m256i Bilinear8(const __m256i* corners, __m256i fxBytes, __m256i fyB
     return WeightedSum(corners, weights, 4);
 }
 
+// Bilinear8 for eight pixels with one vertical fraction fy (a screen-aligned row): the same
+// weights, worked out in 16-bit lanes already spread over the channels. With fy > 0 every
+// product is below 2^16; with fy = 0 the weights are 256 − fx and fx on the top row alone.
+VESK_AVX2 __m256i RowBilinear8(const __m256i* corners, __m256i fx, int fy) {
+    // Each pixel's fx over its four 16-bit channel lanes, as SpreadWeights lays weights out.
+    const char z = -128;  // a zero byte
+    const __m256i pixels01 = _mm256_setr_epi8(0, z, 0, z, 0, z, 0, z, 4, z, 4, z, 4, z, 4, z, 0, z,
+                                              0, z, 0, z, 0, z, 4, z, 4, z, 4, z, 4, z);
+    const __m256i pixels23 = _mm256_setr_epi8(8, z, 8, z, 8, z, 8, z, 12, z, 12, z, 12, z, 12, z, 8,
+                                              z, 8, z, 8, z, 8, z, 12, z, 12, z, 12, z, 12, z);
+    const __m256i spread[2] = {_mm256_shuffle_epi8(fx, pixels01),
+                               _mm256_shuffle_epi8(fx, pixels23)};
+    const __m256i full = _mm256_set1_epi16(256), half = _mm256_set1_epi16(128);
+    Spread8 weights[4];
+    if (fy == 0) {
+        weights[0] = {_mm256_sub_epi16(full, spread[0]), _mm256_sub_epi16(full, spread[1])};
+        weights[1] = {spread[0], spread[1]};
+        return WeightedSum(corners, weights, 2);
+    }
+    const __m256i gy = _mm256_set1_epi16(static_cast<short>(256 - fy));
+    const __m256i fyLanes = _mm256_set1_epi16(static_cast<short>(fy));
+    auto weight = [&](__m256i a, __m256i b) {
+        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, b), half), 8);
+    };
+    __m256i w[4][2];
+    for (int h = 0; h < 2; ++h) {
+        const __m256i gx = _mm256_sub_epi16(full, spread[h]);
+        w[0][h] = weight(gx, gy);
+        w[1][h] = weight(spread[h], gy);
+        w[2][h] = weight(gx, fyLanes);
+        w[3][h] =
+            _mm256_sub_epi16(_mm256_sub_epi16(_mm256_sub_epi16(full, w[0][h]), w[1][h]), w[2][h]);
+    }
+    for (int k = 0; k < 4; ++k)
+        weights[k] = {w[k][0], w[k][1]};
+    return WeightedSum(corners, weights, 4);
+}
+
 VESK_AVX2 __m256i SampleBilinear8(const Level8& l) {
     const __m256i one = _mm256_set1_epi32(1), byte = _mm256_set1_epi32(255);
     __m256i x = _mm256_srli_epi32(l.u, 16), y = _mm256_srli_epi32(l.v, 16);
@@ -200,8 +240,7 @@ VESK_AVX2 __m256i SampleBilinear8(const Level8& l) {
         const __m256i b = _mm256_add_epi32(a, one);
         const __m256i corners[4] = {FromWindow(l.rowA, start, a), FromWindow(l.rowA, start, b),
                                     FromWindow(l.rowB, start, a), FromWindow(l.rowB, start, b)};
-        return Bilinear8(corners, _mm256_and_si256(_mm256_srli_epi32(l.u, 8), byte),
-                         _mm256_and_si256(_mm256_srli_epi32(l.v, 8), byte));
+        return RowBilinear8(corners, _mm256_and_si256(_mm256_srli_epi32(l.u, 8), byte), l.rowFy);
     }
     __m256i xa = _mm256_and_si256(x, l.maskU);
     __m256i ya = _mm256_sll_epi32(_mm256_and_si256(y, l.maskV), l.widthShift);

@@ -20,6 +20,8 @@ for size in 640x480 1920x1080 3840x2160; do
                    sed -n 's/.*median \([0-9.]*\) ms, worst \([0-9.]*\) ms.*/\1 | \2/p')
         frames=$(tr '\r' '\n' <"$work/log" |
                      sed -n 's/.* of \([0-9]*\) frames drawn.*/\1/p' | tail -n 1)
+        # A run too quick to report its progress drew every 1/60 s from ShowTime 0 to 34.
+        frames=${frames:-2041}
         cpu=$(awk -v n="${frames:-0}" '{ if (n > 0) printf "%.1f", ($1 + $2) * 1000 / n; else print "?" }' \
                   "$work/time")
         printf '| %s | %s | %s | %s |\n' "$size" "$device" "$cost" "$cpu"

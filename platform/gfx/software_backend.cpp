@@ -20,6 +20,10 @@ namespace vesk::gfx {
 namespace {
 
 constexpr int BandRows = 16;
+// A program that draws on without ever presenting still has its draws run before what is kept
+// grows past this (about 40 MB of triangles, 20 MB of draw states).
+constexpr std::size_t MaxKeptTriangles = 1 << 17;
+constexpr std::size_t MaxKeptOps = 4096;
 
 void Project(const Viewport& vp, PipelineVertex& v) {
     float rhw = 1.0f / v.position[3];
@@ -72,6 +76,8 @@ void SoftwareBackend::Clear(const Viewport& v, std::uint32_t flags, std::uint32_
     RecordedOp& op = ops_.emplace_back();
     op.isClear = true;
     op.clear = clear;
+    if (ops_.size() > MaxKeptOps)
+        Finish();
 }
 
 void SoftwareBackend::ClearRows(const RecordedClear& clear, int begin, int end) {
@@ -272,6 +278,8 @@ void SoftwareBackend::RecordTriangles(const DeviceState& state, bool preTransfor
     op.first = static_cast<std::uint32_t>(first);
     op.count = static_cast<std::uint32_t>(out.size() - first);
     op.textures = state.textures;
+    if (triangles_.size() > MaxKeptTriangles || ops_.size() > MaxKeptOps)
+        Finish();
 }
 
 }  // namespace vesk::gfx

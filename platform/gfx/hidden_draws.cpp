@@ -63,24 +63,11 @@ std::optional<AlphaRange> OutputAlphas(const RecordedOp& op, const RasterTriangl
 }
 
 bool EveryAlphaPasses(Compare func, AlphaRange r, std::uint32_t ref) {
-    switch (func) {
-        case Compare::Never:
+    for (std::uint32_t alpha = r.lo; alpha <= r.hi; ++alpha) {
+        if (!pixel::Passes(func, alpha, ref))
             return false;
-        case Compare::Less:
-            return r.hi < ref;
-        case Compare::Equal:
-            return r.lo == ref && r.hi == ref;
-        case Compare::LessEqual:
-            return r.hi <= ref;
-        case Compare::Greater:
-            return r.lo > ref;
-        case Compare::NotEqual:
-            return ref < r.lo || ref > r.hi;
-        case Compare::GreaterEqual:
-            return r.lo >= ref;
-        default:
-            return true;
     }
+    return true;
 }
 
 // Two triangles that are the halves of one axis-aligned rectangle, split along a diagonal,

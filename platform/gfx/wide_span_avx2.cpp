@@ -176,59 +176,59 @@ VESK_AVX2 __m256i SamplePoint8(const Level8& l) {
     return Gather(l.texels, _mm256_add_epi32(_mm256_sll_epi32(y, l.widthShift), x));
 }
 
-VESK_AVX2 __m256i Bilinear8(const __m256i* corners, __m256i fxBytes, __m256i fyBytes) {
-    __m256 fx = _mm256_cvtepi32_ps(fxBytes), fy = _mm256_cvtepi32_ps(fyBytes);
-    const __m256 full = _mm256_set1_ps(256.0f), half = _mm256_set1_ps(128.0f),
-                 scale = _mm256_set1_ps(1.0f / 256.0f);
-    __m256 gx = _mm256_sub_ps(full, fx), gy = _mm256_sub_ps(full, fy);
-    __m256i wa =
-        _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(gx, gy), half), scale));
-    __m256i wb =
-        _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(fx, gy), half), scale));
-    __m256i wc =
-        _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(gx, fy), half), scale));
-    __m256i wd =
-        _mm256_sub_epi32(_mm256_sub_epi32(_mm256_sub_epi32(_mm256_set1_epi32(256), wa), wb), wc);
-    const Spread8 weights[4] = {SpreadWeights(wa), SpreadWeights(wb), SpreadWeights(wc),
-                                SpreadWeights(wd)};
-    return WeightedSum(corners, weights, 4);
-}
-
-// Bilinear8 for eight pixels with one vertical fraction fy (a screen-aligned row): the same
-// weights, worked out in 16-bit lanes already spread over the channels. With fy > 0 every
-// product is below 2^16; with fy = 0 the weights are 256 − fx and fx on the top row alone.
-VESK_AVX2 __m256i RowBilinear8(const __m256i* corners, __m256i fx, int fy) {
-    // Each pixel's fx over its four 16-bit channel lanes, as SpreadWeights lays weights out.
+// Each pixel's fraction (0…255, the low byte of its 32-bit lane) over its four 16-bit channel
+// lanes, as SpreadWeights lays weights out: pixels 0, 1 and 4, 5 first, then 2, 3 and 6, 7.
+VESK_AVX2 Spread8 SpreadFractions(__m256i f) {
     const char z = -128;  // a zero byte
     const __m256i pixels01 = _mm256_setr_epi8(0, z, 0, z, 0, z, 0, z, 4, z, 4, z, 4, z, 4, z, 0, z,
                                               0, z, 0, z, 0, z, 4, z, 4, z, 4, z, 4, z);
     const __m256i pixels23 = _mm256_setr_epi8(8, z, 8, z, 8, z, 8, z, 12, z, 12, z, 12, z, 12, z, 8,
                                               z, 8, z, 8, z, 8, z, 12, z, 12, z, 12, z, 12, z);
-    const __m256i spread[2] = {_mm256_shuffle_epi8(fx, pixels01),
-                               _mm256_shuffle_epi8(fx, pixels23)};
-    const __m256i full = _mm256_set1_epi16(256), half = _mm256_set1_epi16(128);
-    Spread8 weights[4];
+    return {_mm256_shuffle_epi8(f, pixels01), _mm256_shuffle_epi8(f, pixels23)};
+}
+
+// The four bilinear weights of fractions fx and fy (16-bit lanes, 0…255) as simd::Bilinear
+// rounds them, (256 − fx)(256 − fy), fx(256 − fy) and (256 − fx)fy each to the nearest 1/256 and
+// the fourth what is left, worked out without a product above 16 bits. With q = fx·fy,
+// p = (q + 128) >> 8 and p' = (q + 127) >> 8 they are 256 − fx − fy + p, fx − p', fy − p' and
+// 2p' − p: the terms that are multiples of 256 leave the rounding alone.
+VESK_AVX2 void BilinearWeights(__m256i fx, __m256i fy, __m256i* w) {
+    const __m256i q = _mm256_mullo_epi16(fx, fy);
+    const __m256i p = _mm256_srli_epi16(_mm256_add_epi16(q, _mm256_set1_epi16(128)), 8);
+    const __m256i pp = _mm256_srli_epi16(_mm256_add_epi16(q, _mm256_set1_epi16(127)), 8);
+    w[0] = _mm256_add_epi16(_mm256_sub_epi16(_mm256_sub_epi16(_mm256_set1_epi16(256), fx), fy), p);
+    w[1] = _mm256_sub_epi16(fx, pp);
+    w[2] = _mm256_sub_epi16(fy, pp);
+    w[3] = _mm256_sub_epi16(_mm256_add_epi16(pp, pp), p);
+}
+
+// Eight bilinear samples from their corners and fractions (0…255 in each 32-bit lane).
+VESK_AVX2 __m256i Bilinear8(const __m256i* corners, __m256i fx, __m256i fy) {
+    const Spread8 x = SpreadFractions(fx), y = SpreadFractions(fy);
+    __m256i low[4], high[4];
+    BilinearWeights(x.low, y.low, low);
+    BilinearWeights(x.high, y.high, high);
+    const Spread8 weights[4] = {
+        {low[0], high[0]}, {low[1], high[1]}, {low[2], high[2]}, {low[3], high[3]}};
+    return WeightedSum(corners, weights, 4);
+}
+
+// Bilinear8 for eight pixels with one vertical fraction fy (a screen-aligned row). With fy = 0
+// the weights are 256 − fx and fx on the top row alone.
+VESK_AVX2 __m256i RowBilinear8(const __m256i* corners, __m256i fx, int fy) {
+    const Spread8 x = SpreadFractions(fx);
     if (fy == 0) {
-        weights[0] = {_mm256_sub_epi16(full, spread[0]), _mm256_sub_epi16(full, spread[1])};
-        weights[1] = {spread[0], spread[1]};
+        const __m256i full = _mm256_set1_epi16(256);
+        const Spread8 weights[2] = {{_mm256_sub_epi16(full, x.low), _mm256_sub_epi16(full, x.high)},
+                                    x};
         return WeightedSum(corners, weights, 2);
     }
-    const __m256i gy = _mm256_set1_epi16(static_cast<short>(256 - fy));
-    const __m256i fyLanes = _mm256_set1_epi16(static_cast<short>(fy));
-    auto weight = [&](__m256i a, __m256i b) {
-        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, b), half), 8);
-    };
-    __m256i w[4][2];
-    for (int h = 0; h < 2; ++h) {
-        const __m256i gx = _mm256_sub_epi16(full, spread[h]);
-        w[0][h] = weight(gx, gy);
-        w[1][h] = weight(spread[h], gy);
-        w[2][h] = weight(gx, fyLanes);
-        w[3][h] =
-            _mm256_sub_epi16(_mm256_sub_epi16(_mm256_sub_epi16(full, w[0][h]), w[1][h]), w[2][h]);
-    }
-    for (int k = 0; k < 4; ++k)
-        weights[k] = {w[k][0], w[k][1]};
+    const __m256i y = _mm256_set1_epi16(static_cast<short>(fy));
+    __m256i low[4], high[4];
+    BilinearWeights(x.low, y, low);
+    BilinearWeights(x.high, y, high);
+    const Spread8 weights[4] = {
+        {low[0], high[0]}, {low[1], high[1]}, {low[2], high[2]}, {low[3], high[3]}};
     return WeightedSum(corners, weights, 4);
 }
 
@@ -446,15 +446,28 @@ namespace {
 // the same double multiply and add, truncated; the low 32 bits of each result, which are all
 // that wrapping keeps. Adding 1.5 · 2^52 to an integer below 2^51 puts its two's complement in
 // the low bits of the mantissa.
+// Each result's low 32 bits sit in the even dwords.
+VESK_AVX2 __m256d FixedWide(__m128 c, float size) {
+    const __m256d x = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(c), _mm256_set1_pd(size * 256.0)),
+                                    _mm256_set1_pd(detail::Bias + 0.5 - 128));
+    return _mm256_add_pd(_mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC),
+                         _mm256_set1_pd(6755399441055744.0));
+}
+
 VESK_AVX2 __m128i Fixed4(const float* c, float size) {
-    __m256d d = _mm256_cvtps_pd(_mm_loadu_ps(c));
-    __m256d x = _mm256_add_pd(_mm256_mul_pd(d, _mm256_set1_pd(size * 256.0)),
-                              _mm256_set1_pd(detail::Bias + 0.5 - 128));
-    x = _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    x = _mm256_add_pd(x, _mm256_set1_pd(6755399441055744.0));
-    __m256i low = _mm256_permutevar8x32_epi32(_mm256_castpd_si256(x),
-                                              _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0));
+    const __m256i low =
+        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(FixedWide(_mm_loadu_ps(c), size)),
+                                    _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0));
     return _mm256_castsi256_si128(low);
+}
+
+// Fixed4 for eight coordinates.
+VESK_AVX2 __m256i Fixed8(__m256 c, float size) {
+    const __m256 low = _mm256_castpd_ps(FixedWide(_mm256_castps256_ps128(c), size));
+    const __m256 high = _mm256_castpd_ps(FixedWide(_mm256_extractf128_ps(c, 1), size));
+    // Even dwords: pixels 0, 1, 4, 5, 2, 3, 6, 7 across the two halves, then in order.
+    const __m256 even = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+    return _mm256_permute4x64_epi64(_mm256_castps_si256(even), _MM_SHUFFLE(3, 1, 2, 0));
 }
 
 }  // namespace
@@ -489,21 +502,43 @@ struct Attributes8 {
     bool magnified = false;
 };
 
+// A span's attributes at its first pixel and their steps along it, each in all eight lanes:
+// made once per span, so each group of eight reads them instead of broadcasting them again.
+struct Planes8 {
+    __m256 start[AttrCount], step[AttrCount];
+    // What the footprint needs besides: the steps down a row, and the level-0 size.
+    __m256 dyU, dyV, dyRhw, lodWidth, lodHeight;
+};
+
+VESK_AVX2 void MakePlanes8(const PixelState& ps, const RasterTriangle& t, const float* start,
+                           Planes8& planes) {
+    for (int k = 0; k < AttrCount; ++k) {
+        planes.start[k] = _mm256_set1_ps(start[k]);
+        planes.step[k] = _mm256_set1_ps(t.dx[k]);
+    }
+    planes.dyU = _mm256_set1_ps(t.dy[AttrU]);
+    planes.dyV = _mm256_set1_ps(t.dy[AttrV]);
+    planes.dyRhw = _mm256_set1_ps(t.dy[AttrRhw]);
+    planes.lodWidth = _mm256_set1_ps(ps.lodWidth);
+    planes.lodHeight = _mm256_set1_ps(ps.lodHeight);
+}
+
 // start + step · i for the eight pixels i.
-VESK_AVX2 __m256 Along8(const float* start, const float* step, int k, __m256 i) {
-    return _mm256_add_ps(_mm256_set1_ps(start[k]), _mm256_mul_ps(_mm256_set1_ps(step[k]), i));
+VESK_AVX2 __m256 Along8(const Planes8& planes, int k, __m256 i) {
+    return _mm256_add_ps(planes.start[k], _mm256_mul_ps(planes.step[k], i));
 }
 
 VESK_AVX2 __m256i Bytes8(__m256 c) {
     return _mm256_cvttps_epi32(_mm256_add_ps(c, _mm256_set1_ps(0.5f)));
 }
 
-// attributes4::Pack on each half: every step here works within 128-bit halves.
+// attributes4::Pack on each half: every step here works within 128-bit halves. The packs leave
+// each half as b0…b3 g0…g3 r0…r3 a0…a3; one byte shuffle puts each pixel's four together.
 VESK_AVX2 __m256i Pack8(__m256i b, __m256i g, __m256i r, __m256i a) {
-    __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(b, g), _mm256_packs_epi32(r, a));
-    __m256i bg = _mm256_unpacklo_epi8(bytes, _mm256_srli_si256(bytes, 4));
-    __m256i ra = _mm256_unpacklo_epi8(_mm256_srli_si256(bytes, 8), _mm256_srli_si256(bytes, 12));
-    return _mm256_unpacklo_epi16(bg, ra);
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(b, g), _mm256_packs_epi32(r, a));
+    const __m256i pixels = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0,
+                                            4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    return _mm256_shuffle_epi8(bytes, pixels);
 }
 
 // As attributes4::Log2.
@@ -519,16 +554,15 @@ VESK_AVX2 __m256 Log2x8(__m256 x) {
 }
 
 // The squared footprint LodOf takes the log of: r, with lod = ½·log2 r where r > 0, else −64.
-VESK_AVX2 __m256 Footprint8(const PixelState& ps, const RasterTriangle& t, __m256 w, __m256 u,
-                            __m256 v) {
-    auto derivative = [&](float d, float dRhw, __m256 c, float size) {
-        __m256 slope = _mm256_sub_ps(_mm256_set1_ps(d), _mm256_mul_ps(c, _mm256_set1_ps(dRhw)));
-        return _mm256_mul_ps(_mm256_mul_ps(slope, w), _mm256_set1_ps(size));
+VESK_AVX2 __m256 Footprint8(const Planes8& p, __m256 w, __m256 u, __m256 v) {
+    auto derivative = [&](__m256 d, __m256 dRhw, __m256 c, __m256 size) {
+        __m256 slope = _mm256_sub_ps(d, _mm256_mul_ps(c, dRhw));
+        return _mm256_mul_ps(_mm256_mul_ps(slope, w), size);
     };
-    __m256 dudx = derivative(t.dx[AttrU], t.dx[AttrRhw], u, ps.lodWidth);
-    __m256 dvdx = derivative(t.dx[AttrV], t.dx[AttrRhw], v, ps.lodHeight);
-    __m256 dudy = derivative(t.dy[AttrU], t.dy[AttrRhw], u, ps.lodWidth);
-    __m256 dvdy = derivative(t.dy[AttrV], t.dy[AttrRhw], v, ps.lodHeight);
+    __m256 dudx = derivative(p.step[AttrU], p.step[AttrRhw], u, p.lodWidth);
+    __m256 dvdx = derivative(p.step[AttrV], p.step[AttrRhw], v, p.lodHeight);
+    __m256 dudy = derivative(p.dyU, p.dyRhw, u, p.lodWidth);
+    __m256 dvdy = derivative(p.dyV, p.dyRhw, v, p.lodHeight);
     __m256 rx = _mm256_add_ps(_mm256_mul_ps(dudx, dudx), _mm256_mul_ps(dvdx, dvdx));
     __m256 ry = _mm256_add_ps(_mm256_mul_ps(dudy, dudy), _mm256_mul_ps(dvdy, dvdy));
     return _mm256_max_ps(ry, rx);
@@ -548,33 +582,30 @@ VESK_AVX2 bool Magnified8(__m256 r) {
     return _mm256_movemask_ps(_mm256_cmp_ps(r, _mm256_set1_ps(1.0f), _CMP_GE_OQ)) == 0;
 }
 
-// Pixels n…n + 7 of the span whose attributes at its first pixel are `start`; what is not
+// Pixels n…n + 7 of the span whose planes are `planes`; what is not
 // interpolated keeps what `out` holds.
 template <bool Perspective>
-VESK_AVX2 void Interpolate8(const PixelState& ps, const RasterTriangle& t, const float* start,
-                            const AttributeNeeds& needs, int n, Attributes8& out) {
-    const float* step = t.dx;
+VESK_AVX2 void Interpolate8(const Planes8& planes, const AttributeNeeds& needs, int n,
+                            Attributes8& out) {
     const __m256 i = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(n)),
                                    _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f));
     if (needs.depth)
-        out.z = Along8(start, step, AttrZ, i);
+        out.z = Along8(planes, AttrZ, i);
     if (needs.colours) {
-        out.diffuse =
-            Pack8(Bytes8(Along8(start, step, AttrB, i)), Bytes8(Along8(start, step, AttrG, i)),
-                  Bytes8(Along8(start, step, AttrR, i)), Bytes8(Along8(start, step, AttrA, i)));
+        out.diffuse = Pack8(Bytes8(Along8(planes, AttrB, i)), Bytes8(Along8(planes, AttrG, i)),
+                            Bytes8(Along8(planes, AttrR, i)), Bytes8(Along8(planes, AttrA, i)));
         if (needs.specular) {
-            out.specular = Pack8(Bytes8(Along8(start, step, AttrSB, i)),
-                                 Bytes8(Along8(start, step, AttrSG, i)),
-                                 Bytes8(Along8(start, step, AttrSR, i)), _mm256_setzero_si256());
+            out.specular =
+                Pack8(Bytes8(Along8(planes, AttrSB, i)), Bytes8(Along8(planes, AttrSG, i)),
+                      Bytes8(Along8(planes, AttrSR, i)), _mm256_setzero_si256());
         }
     }
-    const __m256 w = Perspective
-                         ? _mm256_div_ps(_mm256_set1_ps(1.0f), Along8(start, step, AttrRhw, i))
-                         : _mm256_set1_ps(needs.rhw);
-    out.u = _mm256_mul_ps(Along8(start, step, AttrU, i), w);
-    out.v = _mm256_mul_ps(Along8(start, step, AttrV, i), w);
+    const __m256 w = Perspective ? _mm256_div_ps(_mm256_set1_ps(1.0f), Along8(planes, AttrRhw, i))
+                                 : _mm256_set1_ps(needs.rhw);
+    out.u = _mm256_mul_ps(Along8(planes, AttrU, i), w);
+    out.v = _mm256_mul_ps(Along8(planes, AttrV, i), w);
     if (needs.pixelLod) {
-        const __m256 r = Footprint8(ps, t, w, out.u, out.v);
+        const __m256 r = Footprint8(planes, w, out.u, out.v);
         out.magnified = Magnified8(r);
         if (!out.magnified)
             out.lod = Lod8(r);
@@ -605,9 +636,8 @@ VESK_AVX2 __m256i DepthPasses8(Compare func, __m256 incoming, __m256 stored) {
 
 // One level's bilinear sample for eight pixels, each as TapsAt and simd::Bilinear take it
 // with both axes wrapping (the taps as LevelTaps4 takes them, eight at once).
-VESK_AVX2 __m256i SampleLevel8(const SamplerLevel& l, const float* u, const float* v) {
-    const __m256i tu = _mm256_setr_m128i(Fixed4(u, l.fwidth), Fixed4(u + 4, l.fwidth));
-    const __m256i tv = _mm256_setr_m128i(Fixed4(v, l.fheight), Fixed4(v + 4, l.fheight));
+VESK_AVX2 __m256i SampleLevel8(const SamplerLevel& l, __m256 u, __m256 v) {
+    const __m256i tu = Fixed8(u, l.fwidth), tv = Fixed8(v, l.fheight);
     const __m256i one = _mm256_set1_epi32(1), byte = _mm256_set1_epi32(255);
     const __m256i maskU = _mm256_set1_epi32(l.width - 1), maskV = _mm256_set1_epi32(l.height - 1);
     const __m128i shift = _mm_cvtsi32_si128(l.widthShift);
@@ -640,7 +670,7 @@ VESK_AVX2 void ShadePixels8(const PixelState& ps, const Combiner8& combiner, con
     if (liveBits == 0)
         return;
     const Sampler& s = ps.stages[0].sampler;
-    alignas(32) float lod[8], u[8], v[8];
+    alignas(32) float lod[8];
     int first = a.magnified ? 0 : -1, second = -1;
     alignas(32) std::int32_t blend[8];
     bool shared = true;
@@ -681,33 +711,36 @@ VESK_AVX2 void ShadePixels8(const PixelState& ps, const Combiner8& combiner, con
             ShadePixels4(ps, halves[1], count - 4, colour + 4, depth ? depth + 4 : nullptr);
         return;
     }
-    _mm256_store_ps(u, a.u);
-    _mm256_store_ps(v, a.v);
-    __m256i texel = SampleLevel8(s.levels[first], u, v);
+    __m256i texel = SampleLevel8(s.levels[first], a.u, a.v);
     if (second >= 0) {
         // Each pixel's two levels blended as detail::Lerp8; a blend of 0 keeps the first.
         const __m256i f = _mm256_load_si256(reinterpret_cast<const __m256i*>(blend));
         const Spread8 lerp[2] = {SpreadWeights(_mm256_sub_epi32(_mm256_set1_epi32(256), f)),
                                  SpreadWeights(f)};
-        const __m256i levels[2] = {texel, SampleLevel8(s.levels[second], u, v)};
+        const __m256i levels[2] = {texel, SampleLevel8(s.levels[second], a.u, a.v)};
         texel = WeightedSum(levels, lerp, 2);
     }
+    // A whole group is read and written in place; a span's last few go through a copy, so
+    // nothing past the span is touched.
     alignas(32) std::uint32_t below[8] = {};
-    if (whole)
-        _mm256_store_si256(reinterpret_cast<__m256i*>(below),
-                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour)));
-    else
+    auto* target = reinterpret_cast<__m256i*>(whole ? colour : below);
+    if (!whole)
         std::memcpy(below, colour, static_cast<std::size_t>(count) * 4);
-    const __m256i dest = _mm256_load_si256(reinterpret_cast<const __m256i*>(below));
+    const __m256i dest = _mm256_loadu_si256(target);
     __m256i pass;
     const __m256i shaded = combiner.Apply(texel, a.diffuse, a.specular, dest, pass);
     const __m256i write = _mm256_and_si256(pass, live);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(below), Select(write, shaded, dest));
-    std::memcpy(colour, below, static_cast<std::size_t>(count) * 4);
+    _mm256_storeu_si256(target, Select(write, shaded, dest));
+    if (!whole)
+        std::memcpy(colour, below, static_cast<std::size_t>(count) * 4);
     if (ps.depthWrite) {
-        _mm256_store_ps(stored,
-                        _mm256_blendv_ps(_mm256_load_ps(stored), a.z, _mm256_castsi256_ps(write)));
-        std::memcpy(depth, stored, static_cast<std::size_t>(count) * 4);
+        const __m256 z = _mm256_blendv_ps(_mm256_load_ps(stored), a.z, _mm256_castsi256_ps(write));
+        if (whole) {
+            _mm256_storeu_ps(depth, z);
+        } else {
+            _mm256_store_ps(stored, z);
+            std::memcpy(depth, stored, static_cast<std::size_t>(count) * 4);
+        }
     }
 }
 
@@ -721,8 +754,10 @@ void InterpolatedSpan8(const PixelState& ps, const RasterTriangle& t, const floa
     a.diffuse = _mm256_set1_epi32(static_cast<int>(t.diffuse));
     a.specular = _mm256_set1_epi32(static_cast<int>(t.specular));
     a.lod = _mm256_set1_ps(t.lod);
+    Planes8 planes;
+    MakePlanes8(ps, t, start, planes);
     for (int n = 0; n < count; n += 8) {
-        Interpolate8<Perspective>(ps, t, start, needs, n, a);
+        Interpolate8<Perspective>(planes, needs, n, a);
         ShadePixels8(ps, combiner, a, count - n < 8 ? count - n : 8, colour + n,
                      depth ? depth + n : nullptr);
     }

@@ -339,6 +339,11 @@ struct Combiner8 {
     const PixelState& ps;
     BlendKind blend;
     __m256i diffuse, specular, alphaRef;
+    // The common stage of a texture modulated by the diffuse colour, worked out without
+    // branches: its alpha is the product's, the texel's or the diffuse colour's (the masks pick
+    // it), specular adds what `specularMask` keeps, and the alpha test is a range of alphas.
+    bool modulatesTexture = false;
+    __m256i alphaFromTexel, alphaFromDiffuse, specularMask, lowestAlpha, highestAlpha;
 
     Combiner8(const PixelState& state, std::uint32_t diffuseColour, std::uint32_t specularColour)
         : stage(state.stages[0]),
@@ -346,25 +351,95 @@ struct Combiner8 {
           blend(KindOf(state)),
           diffuse(_mm256_set1_epi32(static_cast<int>(diffuseColour))),
           specular(_mm256_set1_epi32(static_cast<int>(specularColour))),
-          alphaRef(_mm256_set1_epi32(static_cast<int>(state.alphaRef))) {}
+          alphaRef(_mm256_set1_epi32(static_cast<int>(state.alphaRef))) {
+        const auto isTexture = [](TextureArg arg) { return arg == TextureArg::Texture; };
+        const bool oneTexture = isTexture(stage.colourArg1) != isTexture(stage.colourArg2);
+        if (stage.colourOp != TextureOp::Modulate || !oneTexture)
+            return;
+        enum class From { Product, Texel, Diffuse } from;
+        switch (stage.alphaOp) {
+            case TextureOp::Disable:
+                from = From::Diffuse;
+                break;
+            case TextureOp::SelectArg1:
+                from = isTexture(stage.alphaArg1) ? From::Texel : From::Diffuse;
+                break;
+            case TextureOp::SelectArg2:
+                from = isTexture(stage.alphaArg2) ? From::Texel : From::Diffuse;
+                break;
+            case TextureOp::Modulate:
+                if (isTexture(stage.alphaArg1) == isTexture(stage.alphaArg2))
+                    return;
+                from = From::Product;
+                break;
+            default:
+                return;
+        }
+        // The alphas 0…255 AlphaPasses8 lets through, as lowest…highest.
+        std::int64_t lowest = 0, highest = 255;
+        const std::int64_t ref = static_cast<int>(state.alphaRef);
+        if (state.alphaTest) {
+            switch (state.alphaFunc) {
+                case Compare::Never:
+                    lowest = 1, highest = 0;
+                    break;
+                case Compare::Less:
+                    highest = ref - 1;
+                    break;
+                case Compare::Equal:
+                    lowest = highest = ref;
+                    break;
+                case Compare::LessEqual:
+                    highest = ref;
+                    break;
+                case Compare::Greater:
+                    lowest = ref + 1;
+                    break;
+                case Compare::NotEqual:
+                    return;
+                case Compare::GreaterEqual:
+                    lowest = ref;
+                    break;
+                default:
+                    break;
+            }
+        }
+        const auto clamp = [](std::int64_t a) {
+            return static_cast<int>(a < -1 ? -1 : a > 256 ? 256 : a);
+        };
+        const int alpha = static_cast<int>(0xFF000000u);
+        modulatesTexture = true;
+        alphaFromTexel = _mm256_set1_epi32(from == From::Texel ? alpha : 0);
+        alphaFromDiffuse = _mm256_set1_epi32(from == From::Diffuse ? alpha : 0);
+        specularMask = _mm256_set1_epi32(state.specular ? 0x00FFFFFF : 0);
+        lowestAlpha = _mm256_set1_epi32(clamp(lowest));
+        highestAlpha = _mm256_set1_epi32(clamp(highest));
+    }
 
     // The colours to write over `dest`, and in `pass` the pixels the alpha test lets through.
     VESK_AVX2 __m256i Apply(__m256i texel, __m256i diffuseIn, __m256i specularIn, __m256i dest,
                             __m256i& pass) const {
         const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-        auto argument = [&](TextureArg arg) {
-            return arg == TextureArg::Texture ? texel : diffuseIn;
-        };
-        __m256i colour =
-            Operate8(stage.colourOp, argument(stage.colourArg1), argument(stage.colourArg2));
-        __m256i alpha =
-            stage.alphaOp == TextureOp::Disable
-                ? diffuseIn
-                : Operate8(stage.alphaOp, argument(stage.alphaArg1), argument(stage.alphaArg2));
-        colour = _mm256_or_si256(_mm256_andnot_si256(alphaMask, colour),
-                                 _mm256_and_si256(alphaMask, alpha));
-        if (ps.specular)
-            colour = _mm256_adds_epu8(colour, _mm256_andnot_si256(alphaMask, specularIn));
+        __m256i colour;
+        if (modulatesTexture) {
+            colour = _mm256_blendv_epi8(Modulate8(texel, diffuseIn), texel, alphaFromTexel);
+            colour = _mm256_blendv_epi8(colour, diffuseIn, alphaFromDiffuse);
+            colour = _mm256_adds_epu8(colour, _mm256_and_si256(specularIn, specularMask));
+        } else {
+            auto argument = [&](TextureArg arg) {
+                return arg == TextureArg::Texture ? texel : diffuseIn;
+            };
+            colour =
+                Operate8(stage.colourOp, argument(stage.colourArg1), argument(stage.colourArg2));
+            __m256i alpha =
+                stage.alphaOp == TextureOp::Disable
+                    ? diffuseIn
+                    : Operate8(stage.alphaOp, argument(stage.alphaArg1), argument(stage.alphaArg2));
+            colour = _mm256_or_si256(_mm256_andnot_si256(alphaMask, colour),
+                                     _mm256_and_si256(alphaMask, alpha));
+            if (ps.specular)
+                colour = _mm256_adds_epu8(colour, _mm256_andnot_si256(alphaMask, specularIn));
+        }
         __m256i sourceAlpha = _mm256_srli_epi32(colour, 24);
         switch (blend) {
             case BlendKind::Replace:
@@ -380,8 +455,14 @@ struct Combiner8 {
                                           Scale8(dest, Factor8(ps.destBlend, sourceAlpha)));
                 break;
         }
-        pass = ps.alphaTest ? AlphaPasses8(ps.alphaFunc, sourceAlpha, alphaRef)
-                            : _mm256_set1_epi32(-1);
+        if (modulatesTexture) {
+            const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(lowestAlpha, sourceAlpha),
+                                                    _mm256_cmpgt_epi32(sourceAlpha, highestAlpha));
+            pass = _mm256_xor_si256(outside, _mm256_set1_epi32(-1));
+        } else {
+            pass = ps.alphaTest ? AlphaPasses8(ps.alphaFunc, sourceAlpha, alphaRef)
+                                : _mm256_set1_epi32(-1);
+        }
         return _mm256_or_si256(colour, alphaMask);
     }
 

@@ -234,6 +234,61 @@ TEST_P(WideKernels, InterpolatedSpansGiveThePixelsOfTheOnePixelPath) {
     }
 }
 
+// The stage the show uses most, a texture modulated by the diffuse colour, with its alpha from
+// each source and every alpha test, over texels of every alpha so each comparison meets its
+// reference exactly; magnified and point-sampled, flat and interpolated.
+TEST_P(WideKernels, ModulatedTextureStagesGiveThePixelsOfTheOnePixelPath) {
+    using enum TextureArg;
+    using enum TextureOp;
+    struct AlphaSource {
+        TextureOp op;
+        TextureArg first, second;
+    };
+    const AlphaSource sources[] = {{Disable, Texture, Current},    {SelectArg1, Texture, Diffuse},
+                                   {SelectArg2, Diffuse, Texture}, {SelectArg1, Diffuse, Texture},
+                                   {Modulate, Texture, Diffuse},   {Modulate, Current, Texture}};
+    std::mt19937 random(2002);
+    RandomTexture texture(random, 16, 16);
+    for (std::size_t i = 0; i < texture.levels[0].size(); ++i)
+        texture.levels[0][i] = (texture.levels[0][i] & 0x00FFFFFF) | static_cast<std::uint32_t>(i)
+                                                                         << 24;
+    int round = 0;
+    for (const AlphaSource& source : sources) {
+        for (int func = 1; func <= 8; ++func) {
+            for (std::uint32_t ref : {0u, 1u, 128u, 255u}) {
+                PixelState ps = RandomState(random, texture);
+                StageSetup& st = ps.stages[0];
+                st.colourOp = Modulate;
+                st.colourArg1 = random() % 2 ? Texture : Diffuse;
+                st.colourArg2 = st.colourArg1 == Texture ? Diffuse : Texture;
+                st.alphaOp = source.op;
+                st.alphaArg1 = source.first;
+                st.alphaArg2 = source.second;
+                st.sampler.minFilter = st.sampler.magFilter = TextureFilter::Point;
+                st.sampler.mipFilter = TextureFilter::None;
+                st.sampler.needsLod = ps.needsLod = false;
+                ps.alphaTest = true;
+                ps.alphaFunc = static_cast<Compare>(func);
+                ps.alphaRef = ref;
+                const bool interpolated = round % 2 == 1;
+                PipelineVertex v[3];
+                RandomTriangle(random, interpolated, interpolated, v);
+                for (PipelineVertex& corner : v) {
+                    corner.colour[3] = 255.0f;  // the product's alpha is the texel's
+                    corner.u = corner.u > 0 ? 1.5f : -0.5f;
+                    corner.v = corner.v > 0 ? 1.5f : -0.5f;
+                }
+                RasterTriangle t;
+                if (SetupTriangle(v[0], v[1], v[2], CullMode::None, ps, Bounds, t))
+                    ExpectSameSpans(random, ps, t, round);
+                if (HasFailure())
+                    return;
+                ++round;
+            }
+        }
+    }
+}
+
 // What the kernel leaves to the one-pixel path.
 TEST(WideSpan, LeavesOtherStatesToTheOnePixelPath) {
     std::mt19937 random(7);

@@ -528,24 +528,25 @@ namespace {
 // that wrapping keeps. Adding 1.5 · 2^52 to an integer below 2^51 puts its two's complement in
 // the low bits of the mantissa.
 // Each result's low 32 bits sit in the even dwords.
-VESK_AVX2 __m256d FixedWide(__m128 c, float size) {
-    const __m256d x = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(c), _mm256_set1_pd(size * 256.0)),
+// `scale` is the level's size · 256 in every lane.
+VESK_AVX2 __m256d FixedWide(__m128 c, __m256d scale) {
+    const __m256d x = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(c), scale),
                                     _mm256_set1_pd(detail::Bias + 0.5 - 128));
     return _mm256_add_pd(_mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC),
                          _mm256_set1_pd(6755399441055744.0));
 }
 
 VESK_AVX2 __m128i Fixed4(const float* c, float size) {
-    const __m256i low =
-        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(FixedWide(_mm_loadu_ps(c), size)),
-                                    _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0));
+    const __m256i low = _mm256_permutevar8x32_epi32(
+        _mm256_castpd_si256(FixedWide(_mm_loadu_ps(c), _mm256_set1_pd(size * 256.0))),
+        _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0));
     return _mm256_castsi256_si128(low);
 }
 
 // Fixed4 for eight coordinates.
-VESK_AVX2 __m256i Fixed8(__m256 c, float size) {
-    const __m256 low = _mm256_castpd_ps(FixedWide(_mm256_castps256_ps128(c), size));
-    const __m256 high = _mm256_castpd_ps(FixedWide(_mm256_extractf128_ps(c, 1), size));
+VESK_AVX2 __m256i Fixed8(__m256 c, __m256d scale) {
+    const __m256 low = _mm256_castpd_ps(FixedWide(_mm256_castps256_ps128(c), scale));
+    const __m256 high = _mm256_castpd_ps(FixedWide(_mm256_extractf128_ps(c, 1), scale));
     // Even dwords: pixels 0, 1, 4, 5, 2, 3, 6, 7 across the two halves, then in order.
     const __m256 even = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
     return _mm256_permute4x64_epi64(_mm256_castps_si256(even), _MM_SHUFFLE(3, 1, 2, 0));
@@ -717,25 +718,40 @@ VESK_AVX2 __m256i DepthPasses8(Compare func, __m256 incoming, __m256 stored) {
 
 // One level's bilinear sample for eight pixels, each as TapsAt and simd::Bilinear take it
 // with both axes wrapping (the taps as LevelTaps4 takes them, eight at once).
-VESK_AVX2 __m256i SampleLevel8(const SamplerLevel& l, __m256 u, __m256 v) {
-    const __m256i tu = Fixed8(u, l.fwidth), tv = Fixed8(v, l.fheight);
+// A level as SampleLevel8 reads it, in lanes: made once per span for level 0, which every
+// magnified group reads, and for another level when a group reads it.
+struct LevelLanes8 {
+    const int* texels;
+    __m256d scaleU, scaleV;  // the level's size · 256
+    __m256i maskU, maskV;
+    __m128i widthShift;
+};
+
+VESK_AVX2 LevelLanes8 MakeLevelLanes8(const SamplerLevel& l) {
+    return {reinterpret_cast<const int*>(l.texels), _mm256_set1_pd(l.fwidth * 256.0),
+            _mm256_set1_pd(l.fheight * 256.0),      _mm256_set1_epi32(l.width - 1),
+            _mm256_set1_epi32(l.height - 1),        _mm_cvtsi32_si128(l.widthShift)};
+}
+
+VESK_AVX2 __m256i SampleLevel8(const LevelLanes8& l, __m256 u, __m256 v) {
+    const __m256i tu = Fixed8(u, l.scaleU), tv = Fixed8(v, l.scaleV);
     const __m256i one = _mm256_set1_epi32(1), byte = _mm256_set1_epi32(255);
-    const __m256i maskU = _mm256_set1_epi32(l.width - 1), maskV = _mm256_set1_epi32(l.height - 1);
-    const __m128i shift = _mm_cvtsi32_si128(l.widthShift);
     __m256i x = _mm256_srai_epi32(tu, 8), y = _mm256_srai_epi32(tv, 8);
-    __m256i xa = _mm256_and_si256(x, maskU);
-    __m256i ya = _mm256_sll_epi32(_mm256_and_si256(y, maskV), shift);
-    __m256i yb = _mm256_sll_epi32(_mm256_and_si256(_mm256_add_epi32(y, one), maskV), shift);
+    __m256i xa = _mm256_and_si256(x, l.maskU);
+    __m256i ya = _mm256_sll_epi32(_mm256_and_si256(y, l.maskV), l.widthShift);
+    __m256i yb =
+        _mm256_sll_epi32(_mm256_and_si256(_mm256_add_epi32(y, one), l.maskV), l.widthShift);
     __m256i corners[4];
-    BilinearCorners(reinterpret_cast<const int*>(l.texels), xa, ya, yb, maskU, corners);
+    BilinearCorners(l.texels, xa, ya, yb, l.maskU, corners);
     return Bilinear8(corners, _mm256_and_si256(tu, byte), _mm256_and_si256(tv, byte));
 }
 
 // The pipeline from the depth test on for `count` (1…8) pixels, as ShadePixels4 does it for
 // four; colour and depth point at the first pixel (depth null without a depth test). When the
 // live pixels do not all read the same levels, each four go to ShadePixels4.
-VESK_AVX2 void ShadePixels8(const PixelState& ps, const Combiner8& combiner, const Attributes8& a,
-                            int count, std::uint32_t* colour, float* depth) {
+VESK_AVX2 void ShadePixels8(const PixelState& ps, const Combiner8& combiner,
+                            const LevelLanes8& level0, const Attributes8& a, int count,
+                            std::uint32_t* colour, float* depth) {
     const bool whole = count == 8;
     __m256i live =
         _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
@@ -792,13 +808,16 @@ VESK_AVX2 void ShadePixels8(const PixelState& ps, const Combiner8& combiner, con
             ShadePixels4(ps, halves[1], count - 4, colour + 4, depth ? depth + 4 : nullptr);
         return;
     }
-    __m256i texel = SampleLevel8(s.levels[first], a.u, a.v);
+    auto sample = [&](int level) {
+        return SampleLevel8(level == 0 ? level0 : MakeLevelLanes8(s.levels[level]), a.u, a.v);
+    };
+    __m256i texel = sample(first);
     if (second >= 0) {
         // Each pixel's two levels blended as detail::Lerp8; a blend of 0 keeps the first.
         const __m256i f = _mm256_load_si256(reinterpret_cast<const __m256i*>(blend));
         const Spread8 lerp[2] = {SpreadWeights(_mm256_sub_epi32(_mm256_set1_epi32(256), f)),
                                  SpreadWeights(f)};
-        const __m256i levels[2] = {texel, SampleLevel8(s.levels[second], a.u, a.v)};
+        const __m256i levels[2] = {texel, sample(second)};
         texel = WeightedSum(levels, lerp, 2);
     }
     // A whole group is read and written in place; a span's last few go through a copy, so
@@ -837,9 +856,10 @@ void InterpolatedSpan8(const PixelState& ps, const RasterTriangle& t, const floa
     a.lod = _mm256_set1_ps(t.lod);
     Planes8 planes;
     MakePlanes8(ps, t, start, planes);
+    const LevelLanes8 level0 = MakeLevelLanes8(ps.stages[0].sampler.levels[0]);
     for (int n = 0; n < count; n += 8) {
         Interpolate8<Perspective>(planes, needs, n, a);
-        ShadePixels8(ps, combiner, a, count - n < 8 ? count - n : 8, colour + n,
+        ShadePixels8(ps, combiner, level0, a, count - n < 8 ? count - n : 8, colour + n,
                      depth ? depth + n : nullptr);
     }
 }

@@ -128,7 +128,8 @@ bool CoversEveryPixel(const RecordedOp& op, const RasterTriangle* triangles, int
         target.clipY1 != height) {
         return false;
     }
-    if (!RectangleCovers(triangles + op.first, width, height))
+    const RasterTriangle* halves = triangles + op.first;
+    if (CoversNoRow(halves[0]) || CoversNoRow(halves[1]) || !RectangleCovers(halves, width, height))
         return false;
     if (!ps.alphaTest)
         return true;

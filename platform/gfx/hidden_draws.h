@@ -11,7 +11,7 @@ namespace vesk::gfx {
 
 // Marks as hidden every draw before the last full cover of the `width` × `height` back buffer
 // that writes no depth, and takes the colour out of the clears before it. `triangles` is the
-// frame's set-up list the draws index.
+// frame's set-up list the draws index; only the triangles of two-triangle draws are read.
 void MarkHiddenDraws(std::vector<RecordedOp>& ops, const RasterTriangle* triangles, int width,
                      int height);
 

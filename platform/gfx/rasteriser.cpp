@@ -351,6 +351,8 @@ void DrawTriangleEdges(const PixelState& ps, const RasterTriangle* triangles, st
                        const RenderTarget& target) {
     for (std::size_t n = 0; n < count; ++n) {
         const RasterTriangle& t = triangles[n];
+        if (CoversNoRow(t))
+            continue;
         for (int e = 0; e < 3; ++e)
             DrawLine(ps, t, target, t.screen[e], t.screen[(e + 1) % 3]);
     }

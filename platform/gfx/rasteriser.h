@@ -52,6 +52,12 @@ struct RasterTriangle {
     float screen[3][2];  // vertices in pixels (for wireframe edges)
 };
 
+// Whether the triangle covers no row: as setup leaves one it rejects in a list of set-up
+// triangles.
+inline bool CoversNoRow(const RasterTriangle& t) {
+    return t.rowBegin >= t.rowEnd;
+}
+
 // Sets up a screen-space triangle. Returns false when it covers nothing (degenerate, culled,
 // outside the target or with unusable coordinates).
 bool SetupTriangle(const PipelineVertex& v0, const PipelineVertex& v1, const PipelineVertex& v2,

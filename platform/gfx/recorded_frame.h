@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/gfx/device.h"
+#include "platform/gfx/pipeline_vertex.h"
 #include "platform/gfx/pixel_pipeline.h"
 #include "platform/gfx/rasteriser.h"
 #include "platform/gfx/resource_ref.h"
@@ -22,12 +23,20 @@ struct RecordedClear {
     std::uint8_t stencilValue = 0;
 };
 
-// A clear, or a draw of the triangles [first, first + count) of the frame's set-up list.
+// A triangle as a draw hands it over, clipped and projected: it is set up when the frame is
+// finished, on whichever thread is free, and not at all when a later draw hides its draw.
+struct KeptTriangle {
+    PipelineVertex corners[3];
+};
+
+// A clear, or a draw of the triangles [first, first + count) of the frame's kept list (and of
+// its set-up list, by the same numbers; one that setup rejects is left covering no row).
 struct RecordedOp {
     bool isClear = false;
     RecordedClear clear;
     PixelState ps;
     RenderTarget target;
+    CullMode cull = CullMode::None;
     std::uint32_t first = 0;
     std::uint32_t count = 0;
     std::array<ResourceRef<Texture>, StageCount> textures;  // what `ps` samples stays alive

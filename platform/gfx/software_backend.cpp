@@ -1,7 +1,7 @@
-// The software backend: from processed vertices to pixels (flat colours, clipping,
-// projection, culling and setup as each draw comes; the frame's clears and fills in bands of
-// rows shared between the calling thread and the helpers when it is finished), and frames
-// handed to the presenter.
+// The software backend: from processed vertices to pixels (flat colours, clipping and
+// projection as each draw comes; culling, setup, the frame's clears and fills when it is
+// finished, shared between the calling thread and the helpers), and frames handed to the
+// presenter.
 #include "platform/gfx/software_backend.h"
 
 #include <algorithm>
@@ -21,8 +21,10 @@ namespace {
 
 constexpr int BandRows = 16;
 // A program that draws on without ever presenting still has its draws run before what is kept
-// grows past this (about 40 MB of triangles, 20 MB of draw states).
+// grows past this (about 58 MB of triangles, kept and set up, and 20 MB of draw states).
 constexpr std::size_t MaxKeptTriangles = 1 << 17;
+// Triangles set up by one thread at a time: enough to outweigh handing them out.
+constexpr std::uint32_t SetupPiece = 256;
 constexpr std::size_t MaxKeptOps = 4096;
 
 void Project(const Viewport& vp, PipelineVertex& v) {
@@ -98,9 +100,8 @@ void SoftwareBackend::Finish() {
     if (ops_.empty())
         return;
     KeepPresentedFrame();
-    const int width = static_cast<int>(backBuffer_.width);
     const int height = static_cast<int>(backBuffer_.height);
-    MarkHiddenDraws(ops_, triangles_.data(), width, height);
+    SetUpTriangles();
     // Each band of rows gets the filled triangles that reach it, in drawing order.
     const int bands = (height + BandRows - 1) / BandRows;
     if (static_cast<int>(bands_.size()) < bands)
@@ -112,6 +113,8 @@ void SoftwareBackend::Finish() {
             continue;
         for (std::uint32_t n = op.first; n < op.first + op.count; ++n) {
             const RasterTriangle& t = triangles_[n];
+            if (CoversNoRow(t))
+                continue;
             for (int band = t.rowBegin / BandRows; band <= (t.rowEnd - 1) / BandRows; ++band)
                 bands_[static_cast<std::size_t>(band)].push_back(n);
         }
@@ -121,7 +124,43 @@ void SoftwareBackend::Finish() {
         RunBand(band, begin, std::min(begin + BandRows, height));
     });
     ops_.clear();
+    kept_.clear();
     triangles_.clear();
+}
+
+void SoftwareBackend::SetUpTriangles() {
+    triangles_.resize(kept_.size());
+    auto setUp = [&](const RecordedOp& op, std::uint32_t begin, std::uint32_t end) {
+        for (std::uint32_t n = begin; n < end; ++n) {
+            const PipelineVertex* v = kept_[n].corners;
+            RasterTriangle& t = triangles_[n];
+            if (!SetupTriangle(v[0], v[1], v[2], op.cull, op.ps, op.target, t))
+                t.rowBegin = t.rowEnd = 0;
+        }
+    };
+    // Whether a draw hides the ones before it shows in its own two triangles: those are set up
+    // first, and the draws found hidden are never set up.
+    for (const RecordedOp& op : ops_) {
+        if (!op.isClear && op.count == 2)
+            setUp(op, op.first, op.first + 2);
+    }
+    MarkHiddenDraws(ops_, triangles_.data(), static_cast<int>(backBuffer_.width),
+                    static_cast<int>(backBuffer_.height));
+    struct Piece {
+        const RecordedOp* op;
+        std::uint32_t begin, end;
+    };
+    std::vector<Piece> pieces;
+    for (const RecordedOp& op : ops_) {
+        if (op.isClear || op.hidden || op.count == 2)
+            continue;
+        for (std::uint32_t n = op.first; n < op.first + op.count; n += SetupPiece)
+            pieces.push_back({&op, n, std::min(n + SetupPiece, op.first + op.count)});
+    }
+    pool_.Run(static_cast<int>(pieces.size()), [&](int i) {
+        const Piece& piece = pieces[static_cast<std::size_t>(i)];
+        setUp(*piece.op, piece.begin, piece.end);
+    });
 }
 
 void SoftwareBackend::RunBand(int band, int begin, int end) {
@@ -218,12 +257,10 @@ void SoftwareBackend::RecordTriangles(const DeviceState& state, bool preTransfor
     target.clipY1 = static_cast<int>(std::min(backBuffer_.height, vp.y + vp.height));
     auto cull = static_cast<CullMode>(state.Render(RenderState::CullMode));
 
-    auto& out = triangles_;
+    auto& out = kept_;
     const std::size_t first = out.size();
-    auto setup = [&](const PipelineVertex& a, const PipelineVertex& b, const PipelineVertex& c) {
-        RasterTriangle t;
-        if (SetupTriangle(a, b, c, cull, ps, target, t))
-            out.push_back(t);
+    auto keep = [&](const PipelineVertex& a, const PipelineVertex& b, const PipelineVertex& c) {
+        out.push_back({{a, b, c}});
     };
 
     if (!preTransformed) {
@@ -260,7 +297,7 @@ void SoftwareBackend::RecordTriangles(const DeviceState& state, bool preTransfor
             }
         }
         if (whole) {
-            setup(tri[0], tri[1], tri[2]);
+            keep(tri[0], tri[1], tri[2]);
             continue;
         }
         PipelineVertex polygon[MaxClippedVertices];
@@ -268,17 +305,18 @@ void SoftwareBackend::RecordTriangles(const DeviceState& state, bool preTransfor
         for (int k = 0; k < n; ++k)
             Project(vp, polygon[k]);
         for (int k = 1; k + 1 < n; ++k)
-            setup(polygon[0], polygon[k], polygon[k + 1]);
+            keep(polygon[0], polygon[k], polygon[k + 1]);
     }
     if (out.size() == first)
         return;
     RecordedOp& op = ops_.emplace_back();
     op.ps = ps;
     op.target = target;
+    op.cull = cull;
     op.first = static_cast<std::uint32_t>(first);
     op.count = static_cast<std::uint32_t>(out.size() - first);
     op.textures = state.textures;
-    if (triangles_.size() > MaxKeptTriangles || ops_.size() > MaxKeptOps)
+    if (kept_.size() > MaxKeptTriangles || ops_.size() > MaxKeptOps)
         Finish();
 }
 

@@ -1,6 +1,7 @@
 // The software rasteriser as a device backend: colour, depth and stencil buffers in memory,
-// triangles set up as they are drawn and filled when the frame is finished, in bands of rows
-// shared with helper threads. The reference every other backend is measured against.
+// triangles kept as they are drawn, then set up and filled when the frame is finished, shared
+// with helper threads (filled in bands of rows). The reference every other backend is measured
+// against.
 #pragma once
 
 #include <cstdint>
@@ -25,14 +26,16 @@ class SoftwareBackend final : public Backend {
     void Draw(const DeviceState& state, const DrawCall& call) override;
     void Present(platform::Presenter* presenter, std::mutex& deviceLock) override;
     void ReadBackBuffer(std::uint32_t* pixels) override;
-    // Clears and draws are kept (vertices processed and triangles set up) until the frame is
-    // presented or read, or a texture changes; then they run band by band.
+    // Clears and draws are kept (vertices processed, triangles clipped and projected) until the
+    // frame is presented or read, or a texture changes; then they run band by band.
     void Finish() override;
 
   private:
     void ProcessVertices(const DeviceState& state, const std::uint8_t* data, std::uint32_t stride,
                          std::uint32_t count);
     void RecordTriangles(const DeviceState& state, bool preTransformed);
+    // Sets up the kept triangles of every draw that is not hidden.
+    void SetUpTriangles();
     // Runs the kept clears and draws on the rows [begin, end).
     void RunBand(int band, int begin, int end);
     void ClearRows(const RecordedClear& clear, int begin, int end);
@@ -53,7 +56,8 @@ class SoftwareBackend final : public Backend {
     std::vector<PipelineVertex> projected_;          // each vertex inside every plane, projected
     std::vector<std::uint32_t> triples_;             // vertex numbers, three per triangle
     std::vector<RecordedOp> ops_;                    // the frame's clears and draws so far
-    std::vector<RasterTriangle> triangles_;          // their triangles, set up, ready to fill
+    std::vector<KeptTriangle> kept_;                 // their triangles, as drawn
+    std::vector<RasterTriangle> triangles_;          // the same, set up, ready to fill
     std::vector<std::vector<std::uint32_t>> bands_;  // triangles reaching each band of rows
 };
 

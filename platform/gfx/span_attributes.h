@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -78,6 +79,36 @@ inline float LodOf(const PixelState& ps, const RasterTriangle& t, float w, float
     float ry = dudy * dudy + dvdy * dvdy;
     float r = std::max(rx, ry);
     return r > 0.0f ? 0.5f * FastLog2(r) : -64.0f;
+}
+
+// Whether LodOf is at most 0 (the squared footprint r below 1) at every pixel of a perspective
+// span of `count` pixels from `start`, known from its two ends. Along a span 1/w, u/w and v/w
+// are affine, so w is largest and |u|, |v| are largest at an end, and r is at most the bound
+// worked out from them. That bound is held below 1/2: the per-pixel floats round by parts in a
+// thousand at most, as long as 1/w is not tiny beside its own terms, which is asked too. False
+// leaves the pixels to be tested one by one.
+inline bool SpanMagnified(const PixelState& ps, const RasterTriangle& t, const float* start,
+                          int count) {
+    const double n = count - 1;
+    auto end = [&](int k) { return static_cast<double>(start[k]) + double{t.dx[k]} * n; };
+    auto size = [&](int k) { return std::fabs(double{start[k]}) + std::fabs(double{t.dx[k]}) * n; };
+    const double rhw0 = start[AttrRhw], rhw1 = end(AttrRhw);
+    const double rhwLeast = std::min(rhw0, rhw1);
+    if (!(rhwLeast > size(AttrRhw) * 0x1p-10))
+        return false;
+    const double wMost = 1.0 / rhwLeast;
+    // The largest |u| (or |v|), with room for its rounding where it passes close to 0.
+    auto largest = [&](int k) {
+        return std::max(std::fabs(start[k] / rhw0), std::fabs(end(k) / rhw1)) +
+               size(k) * wMost * 0x1p-16;
+    };
+    const double u = largest(AttrU), v = largest(AttrV);
+    auto squared = [&](const float* d) {
+        const double du = (std::fabs(d[AttrU]) + u * std::fabs(d[AttrRhw])) * wMost * ps.lodWidth;
+        const double dv = (std::fabs(d[AttrV]) + v * std::fabs(d[AttrRhw])) * wMost * ps.lodHeight;
+        return du * du + dv * dv;
+    };
+    return std::max(squared(t.dx), squared(t.dy)) < 0.5;
 }
 
 // The diffuse colour (ARGB) at pixel i of a span.

@@ -667,8 +667,8 @@ VESK_AVX2 bool Magnified8(__m256 r) {
 // Pixels n…n + 7 of the span whose planes are `planes`; what is not
 // interpolated keeps what `out` holds.
 template <bool Perspective>
-VESK_AVX2 void Interpolate8(const Planes8& planes, const AttributeNeeds& needs, int n,
-                            Attributes8& out) {
+VESK_AVX2 void Interpolate8(const Planes8& planes, const AttributeNeeds& needs, bool magnified,
+                            int n, Attributes8& out) {
     const __m256 i = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(n)),
                                    _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f));
     if (needs.depth)
@@ -686,7 +686,9 @@ VESK_AVX2 void Interpolate8(const Planes8& planes, const AttributeNeeds& needs, 
                                  : _mm256_set1_ps(needs.rhw);
     out.u = _mm256_mul_ps(Along8(planes, AttrU, i), w);
     out.v = _mm256_mul_ps(Along8(planes, AttrV, i), w);
-    if (needs.pixelLod) {
+    if (magnified) {
+        out.magnified = true;
+    } else if (needs.pixelLod) {
         const __m256 r = Footprint8(planes, w, out.u, out.v);
         out.magnified = Magnified8(r);
         if (!out.magnified)
@@ -857,8 +859,10 @@ void InterpolatedSpan8(const PixelState& ps, const RasterTriangle& t, const floa
     Planes8 planes;
     MakePlanes8(ps, t, start, planes);
     const LevelLanes8 level0 = MakeLevelLanes8(ps.stages[0].sampler.levels[0]);
+    // The whole span magnified: no pixel's footprint needs working out.
+    const bool magnified = Perspective && needs.pixelLod && SpanMagnified(ps, t, start, count);
     for (int n = 0; n < count; n += 8) {
-        Interpolate8<Perspective>(planes, needs, n, a);
+        Interpolate8<Perspective>(planes, needs, magnified, n, a);
         ShadePixels8(ps, combiner, level0, a, count - n < 8 ? count - n : 8, colour + n,
                      depth ? depth + n : nullptr);
     }

@@ -33,13 +33,17 @@ void WorkerPool::Run(int count, const std::function<void(int)>& piece) {
         piece_ = &piece;
         count_ = count;
         next_.store(0);
-        busy_ = static_cast<int>(threads_.size());
+        open_ = true;
         ++generation_;
     }
     wake_.notify_all();
     RunPieces();
+    // Every piece is taken. A helper that has not joined yet (its thread slow to wake, as an
+    // idle virtual processor can be for milliseconds) finds the job closed and sleeps on: the
+    // caller waits only for helpers still working on a piece.
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return busy_ == 0; });
+    open_ = false;
+    done_.wait(lock, [this] { return working_ == 0; });
     piece_ = nullptr;
 }
 
@@ -51,10 +55,13 @@ void WorkerPool::Work() {
         if (stopping_)
             return;
         seen = generation_;
+        if (!open_)
+            continue;
+        ++working_;
         lock.unlock();
         RunPieces();
         lock.lock();
-        if (--busy_ == 0)
+        if (--working_ == 0)
             done_.notify_one();
     }
 }

@@ -32,7 +32,8 @@ class WorkerPool {
     std::condition_variable done_;
     std::uint64_t generation_ = 0;
     bool stopping_ = false;
-    int busy_ = 0;
+    bool open_ = false;  // the job still takes helpers
+    int working_ = 0;    // helpers that joined the job and have not finished
     const std::function<void(int)>* piece_ = nullptr;
     int count_ = 0;
     std::atomic<int> next_{0};

@@ -125,11 +125,13 @@ void SoftwareBackend::Finish() {
     });
     ops_.clear();
     kept_.clear();
-    triangles_.clear();
 }
 
 void SoftwareBackend::SetUpTriangles() {
-    triangles_.resize(kept_.size());
+    // Only grown, never cleared: every triangle a draw reads is written below, and a list that
+    // kept its size between frames is not allocated and faulted in again as it grows by a few.
+    if (triangles_.size() < kept_.size())
+        triangles_.resize(kept_.size());
     auto setUp = [&](const RecordedOp& op, std::uint32_t begin, std::uint32_t end) {
         for (std::uint32_t n = begin; n < end; ++n) {
             const PipelineVertex* v = kept_[n].corners;

@@ -478,7 +478,7 @@ template <bool Bilinear, bool Blended>
 void Shade(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y, int x0,
            int x1, const FixedLevel& a, const FixedLevel& b, std::uint32_t levelBlend) {
     Level8 first = MakeLevel8(a, Bilinear);
-    Level8 second = MakeLevel8(b, Bilinear);
+    Level8 second = Blended ? MakeLevel8(b, Bilinear) : first;  // read only when blended
     const Combiner8 combiner(ps, t.diffuse, t.specular);
     const auto f = static_cast<int>(levelBlend);
     const Spread8 lerp[2] = {SpreadWeights(_mm256_set1_epi32(256 - f)),

@@ -213,6 +213,20 @@ VESK_AVX2 __m256i Bilinear8(const __m256i* corners, __m256i fx, __m256i fy) {
     return WeightedSum(corners, weights, 4);
 }
 
+// Eight bilinear samples of wrapping texels: the corners at texel columns x, x + 1 and rows
+// y, y + 1, each wrapped to the level, weighted by the fractions fx, fy (0…255).
+VESK_AVX2 __m256i WrappedBilinear8(const int* texels, __m256i x, __m256i y, __m256i maskU,
+                                   __m256i maskV, __m128i widthShift, __m256i fx, __m256i fy) {
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i xa = _mm256_and_si256(x, maskU);
+    const __m256i ya = _mm256_sll_epi32(_mm256_and_si256(y, maskV), widthShift);
+    const __m256i yb =
+        _mm256_sll_epi32(_mm256_and_si256(_mm256_add_epi32(y, one), maskV), widthShift);
+    __m256i corners[4];
+    BilinearCorners(texels, xa, ya, yb, maskU, corners);
+    return Bilinear8(corners, fx, fy);
+}
+
 // Bilinear8 for eight pixels with one vertical fraction fy (a screen-aligned row). With fy = 0
 // the weights are 256 − fx and fx on the top row alone.
 VESK_AVX2 __m256i RowBilinear8(const __m256i* corners, __m256i fx, int fy) {
@@ -242,14 +256,9 @@ VESK_AVX2 __m256i SampleBilinear8(const Level8& l) {
                                     FromWindow(l.rowB, start, a), FromWindow(l.rowB, start, b)};
         return RowBilinear8(corners, _mm256_and_si256(_mm256_srli_epi32(l.u, 8), byte), l.rowFy);
     }
-    __m256i xa = _mm256_and_si256(x, l.maskU);
-    __m256i ya = _mm256_sll_epi32(_mm256_and_si256(y, l.maskV), l.widthShift);
-    __m256i yb =
-        _mm256_sll_epi32(_mm256_and_si256(_mm256_add_epi32(y, one), l.maskV), l.widthShift);
-    __m256i corners[4];
-    BilinearCorners(l.texels, xa, ya, yb, l.maskU, corners);
-    return Bilinear8(corners, _mm256_and_si256(_mm256_srli_epi32(l.u, 8), byte),
-                     _mm256_and_si256(_mm256_srli_epi32(l.v, 8), byte));
+    return WrappedBilinear8(l.texels, x, y, l.maskU, l.maskV, l.widthShift,
+                            _mm256_and_si256(_mm256_srli_epi32(l.u, 8), byte),
+                            _mm256_and_si256(_mm256_srli_epi32(l.v, 8), byte));
 }
 
 template <bool Bilinear>
@@ -737,15 +746,10 @@ VESK_AVX2 LevelLanes8 MakeLevelLanes8(const SamplerLevel& l) {
 
 VESK_AVX2 __m256i SampleLevel8(const LevelLanes8& l, __m256 u, __m256 v) {
     const __m256i tu = Fixed8(u, l.scaleU), tv = Fixed8(v, l.scaleV);
-    const __m256i one = _mm256_set1_epi32(1), byte = _mm256_set1_epi32(255);
-    __m256i x = _mm256_srai_epi32(tu, 8), y = _mm256_srai_epi32(tv, 8);
-    __m256i xa = _mm256_and_si256(x, l.maskU);
-    __m256i ya = _mm256_sll_epi32(_mm256_and_si256(y, l.maskV), l.widthShift);
-    __m256i yb =
-        _mm256_sll_epi32(_mm256_and_si256(_mm256_add_epi32(y, one), l.maskV), l.widthShift);
-    __m256i corners[4];
-    BilinearCorners(l.texels, xa, ya, yb, l.maskU, corners);
-    return Bilinear8(corners, _mm256_and_si256(tu, byte), _mm256_and_si256(tv, byte));
+    const __m256i byte = _mm256_set1_epi32(255);
+    return WrappedBilinear8(l.texels, _mm256_srai_epi32(tu, 8), _mm256_srai_epi32(tv, 8), l.maskU,
+                            l.maskV, l.widthShift, _mm256_and_si256(tu, byte),
+                            _mm256_and_si256(tv, byte));
 }
 
 // The pipeline from the depth test on for `count` (1…8) pixels, as ShadePixels4 does it for

@@ -38,7 +38,9 @@ constexpr const char* Usage =
     "usage: vesk2002 [--device gl|software]\n"
     "The show opens a setup window to choose the display, the mode and the options,\n"
     "then plays; Escape or closing the window ends it (F1/F2: solid/wireframe).\n"
-    "  --device gl        draw with OpenGL (the default; the software device when it fails)\n"
+    "By default it draws with OpenGL, or with its own software device where OpenGL fails\n"
+    "or is itself a software rasteriser (Mesa's llvmpipe, softpipe, swrast).\n"
+    "  --device gl        draw with OpenGL, even a software rasteriser's\n"
     "  --device software  draw with the software device\n"
     "  --help             this text\n"
     "  --version          the version\n";
@@ -50,7 +52,7 @@ bool Set(const char* name) {
 
 // Reads the command line into whether to draw with OpenGL; false (with a message) when it
 // makes no sense, true with `exit` set for --help.
-bool ParseArguments(int argc, char** argv, bool& openGl, bool& exit) {
+bool ParseArguments(int argc, char** argv, bool& openGl, bool& forceOpenGl, bool& exit) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(Usage, stdout);
@@ -66,10 +68,12 @@ bool ParseArguments(int argc, char** argv, bool& openGl, bool& exit) {
             const char* device = argv[++i];
             if (std::strcmp(device, "gl") == 0) {
                 openGl = true;
+                forceOpenGl = true;
                 continue;
             }
             if (std::strcmp(device, "software") == 0) {
                 openGl = false;
+                forceOpenGl = false;
                 continue;
             }
             std::fprintf(stderr, "vesk2002: unknown device '%s'\n%s", device, Usage);
@@ -85,8 +89,9 @@ bool ParseArguments(int argc, char** argv, bool& openGl, bool& exit) {
 
 int main(int argc, char** argv) {
     bool openGl = true;
+    bool forceOpenGl = false;
     bool exit = false;
-    if (!ParseArguments(argc, argv, openGl, exit))
+    if (!ParseArguments(argc, argv, openGl, forceOpenGl, exit))
         return 2;
     if (exit)
         return 0;
@@ -103,8 +108,9 @@ int main(int argc, char** argv) {
     vesk::app::ProcessEnvironment environment;
     environment.openDisplaySystem = [] { return vesk::platform::CreateSdlDisplaySystem(); };
     environment.runSetup = RunSetup;
-    environment.openWindow = [openGl](vesk::platform::WindowOptions options) {
+    environment.openWindow = [openGl, forceOpenGl](vesk::platform::WindowOptions options) {
         options.openGl = openGl;
+        options.forceOpenGl = forceOpenGl;
         options.icon = ProgramIcon();
         auto window = vesk::platform::OpenSdlShowWindow(options);
         vesk::platform::EndSetupWindow();

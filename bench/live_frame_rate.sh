@@ -1,59 +1,112 @@
 #!/usr/bin/env bash
-# The live show's frame rate, counted where frames are shown: vesk2002 under Xvfb, windowed in
-# the display's largest mode without retrace, frames logged by the present counter (an
-# LD_PRELOAD shim from the measuring tools). Prints frames/s over ShowTime 26-34 s (the parts
-# and the first flash), counted from the first frame of the show's loop.
-# Usage: PRESENT_COUNTER=FILE.c bench/live_frame_rate.sh BUILD_DIR WxH [vesk2002 arguments...]
+# The live show's frame rate, counted where frames are shown: vesk2002 fullscreen under Xvfb in
+# the display's largest mode without retrace, each frame logged by the present counter (an
+# LD_PRELOAD shim from the measuring tools) and timed by bench/present_timer.c. In each round
+# and size the device choices take turns (the default choice, --device gl, --device software),
+# and for ShowTime 5-20 s (title), 26-30 (parts), 31-33 (first flash) and 34-42 (after) it prints
+# frames/s, the share of the time spent inside the present call, and the processor time of the
+# presenting thread, of the whole show (in cores) and of the X server.
+# Usage: PRESENT_COUNTER=FILE.c bench/live_frame_rate.sh BUILD_DIR [ROUNDS [WxH...]]
 #   FILE.c: the present counter's source, an LD_PRELOAD shim that logs the time of every
-#   SDL_GL_SwapWindow or SDL_RenderPresent, one line each, in seconds, to $PRESENT_LOG.
-#   GALLIUM_NOOP=1 ... build 3840x2160   # Mesa skips the GPU's work: the processor's side alone
+#   SDL_GL_SwapWindow, SDL_RenderPresent or SDL_UpdateWindowSurface[Rects], one line each, in
+#   seconds, to $PRESENT_LOG. Sizes default to 1920x1080 and 3840x2160.
+#   CHOICES="gl" ... runs only those choices (default, gl, software);
+#   WINDOWED=1 ... runs windowed instead of fullscreen;
+#   GALLIUM_NOOP=1 ... makes Mesa skip the GPU's work: the processor's side of OpenGL alone.
 set -euo pipefail
 build="$1"
-size="$2"
-shift 2
+rounds="${2:-1}"
+shift $(($# >= 2 ? 2 : 1))
+sizes=("$@")
+[[ ${#sizes[@]} -gt 0 ]] || sizes=(1920x1080 3840x2160)
+read -r -a choices <<<"${CHOICES:-default gl software}"
 counter_source="${PRESENT_COUNTER:?PRESENT_COUNTER must name the present counter source}"
+bench_dir="$(cd "$(dirname "$0")" && pwd)"
 work=$(mktemp -d)
 cc -O2 -shared -fPIC -o "$work/present_counter.so" "$counter_source" -ldl
-
-for display_number in $(seq 150 199); do
-    [[ -e /tmp/.X${display_number}-lock ]] || break
-done
-export DISPLAY=":${display_number}"
-Xvfb "$DISPLAY" -noreset -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+cc -O2 -shared -fPIC -o "$work/present_timer.so" "$bench_dir/present_timer.c" -ldl
 export HOME="$work" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+xvfb=""
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-sleep 1
-
-PRESENT_LOG="$work/frames.log" LD_PRELOAD="$work/present_counter.so" SDL_AUDIODRIVER=dummy \
-    "$build/app/vesk2002" "$@" 2>"$work/stderr" &
-show=$!
 caption="Vesk2002, where toruses are sexy"
-setup=""
-for _ in $(seq 1 100); do
-    setup=$(xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/null | tail -n 1 || true)
-    [[ -n "$setup" ]] && break
-    sleep 0.1
+
+# Runs the show once at the display's size with the given choice; leaves the logs in $work.
+run_once() {
+    local size="$1" choice="$2"
+    local args=()
+    [[ $choice == default ]] || args=(--device "$choice")
+    Xvfb -displayfd 3 -noreset -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" \
+        >/dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 1 100); do
+        [[ -s "$work/display" ]] && break
+        sleep 0.1
+    done
+    export DISPLAY=":$(head -n 1 "$work/display")"
+    rm -f "$work/frames.log" "$work/times.log"
+    PRESENT_LOG="$work/frames.log" PRESENT_TIMES="$work/times.log" XVFB_PID=$xvfb \
+        LD_PRELOAD="$work/present_counter.so:$work/present_timer.so" SDL_AUDIODRIVER=dummy \
+        "$build/app/vesk2002" "${args[@]}" 2>"$work/stderr" &
+    local show=$! setup=""
+    for _ in $(seq 1 100); do
+        setup=$(xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/null | tail -n 1 || true)
+        [[ -n "$setup" ]] && break
+        sleep 0.1
+    done
+    sleep 0.5
+    eval "$(xdotool getwindowgeometry --shell "$setup")"
+    # The largest mode heads the list; fullscreen stays ticked, retrace is unticked; then OK.
+    xdotool mousemove $((X + 60)) $((Y + 78)) click 1
+    sleep 0.2
+    [[ ${WINDOWED:-0} == 1 ]] && { xdotool mousemove $((X + 12)) $((Y + 318)) click 1; sleep 0.2; }
+    xdotool mousemove $((X + 12)) $((Y + 338)) click 1
+    sleep 0.2
+    xdotool mousemove $((X + 80)) $((Y + 355)) click 1
+    # Until ShowTime 43 s (the sixth frame is about ShowTime 0), or two minutes.
+    for _ in $(seq 1 1200); do
+        if [[ -s "$work/frames.log" ]] &&
+            awk 'NR == 6 { s = $1 } END { exit !(NR > 6 && $1 - s > 43) }' "$work/frames.log"; then
+            break
+        fi
+        sleep 0.1
+    done
+    xdotool key Escape || true
+    wait "$show" || true
+    kill $xvfb 2>/dev/null || true
+    wait $xvfb 2>/dev/null || true
+}
+
+printf '%-9s %-5s %-8s %-12s %8s %9s %9s %9s %9s\n' size round choice ShowTime \
+    frames/s "in call" presenter "show cpu" "X server"
+for size in "${sizes[@]}"; do
+    for round in $(seq 1 "$rounds"); do
+        for choice in "${choices[@]}"; do
+            run_once "$size" "$choice"
+            python3 - "$work/frames.log" "$work/times.log" "$size" "$round" "$choice" \
+                "$(grep -m1 'drawing with' "$work/stderr" || true)" <<'PY'
+import sys
+frames = [float(line) for line in open(sys.argv[1]) if line.strip()]
+times = [[float(v) for v in line.split()] for line in open(sys.argv[2]) if line.strip()]
+size, round_, choice, line = sys.argv[3:7]
+print(f"# {size} round {round_} {choice}: {line}")
+if len(frames) < 7 or len(times) < 7:
+    print("# too few frames"); sys.exit(0)
+start_frames, start_times = frames[5], times[5][1]
+for label, a, b in (("5-20 title", 5, 20), ("26-30 parts", 26, 30),
+                    ("31-33 flash", 31, 33), ("34-42 after", 34, 42)):
+    count = sum(a <= t - start_frames < b for t in frames)
+    rows = [r for r in times if a <= r[1] - start_times < b]
+    span = b - a
+    if len(rows) < 2:
+        print(f"{size:<9} {round_:<5} {choice:<8} {label:<12} {count / span:8.1f}"); continue
+    inside = sum(r[1] - r[0] for r in rows) / span
+    wall = rows[-1][1] - rows[0][1]
+    presenter = (rows[-1][2] - rows[0][2]) / wall
+    show = (rows[-1][3] - rows[0][3]) / wall
+    server = (rows[-1][4] - rows[0][4]) / wall
+    print(f"{size:<9} {round_:<5} {choice:<8} {label:<12} {count / span:8.1f} {inside:8.0%} "
+          f"{presenter:8.0%} {show:9.2f} {server:8.0%}")
+PY
+        done
+    done
 done
-sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$setup")"
-# The largest mode heads the list; then fullscreen off; then OK.
-xdotool mousemove $((X + 60)) $((Y + 78)) click 1
-sleep 0.2
-xdotool mousemove $((X + 12)) $((Y + 318)) click 1
-sleep 0.2
-xdotool mousemove $((X + 80)) $((Y + 355)) click 1
-sleep 5
-# The show window, to check the choice took: its size, and no fullscreen state.
-xwininfo -root -tree | grep -F "$caption" | sed 's/^ */window: /' >&2 || true
-for id in $(xwininfo -root -tree | grep -F "$caption" | awk "{print \$1}"); do
-    xprop -id "$id" _NET_WM_STATE | sed "s/^/window: /" >&2 || true
-done
-sleep 35
-xdotool key Escape || true
-wait "$show" || true
-grep -v "^$" "$work/stderr" | head -3 >&2
-# The show's loop starts after the start-up blanks and loading frames: take ShowTime 0 as the
-# first frame after a gap of the loading, approximated by the sixth logged frame.
-awk 'NR == 6 { start = $1 } NR > 6 { t = $1 - start; if (t >= 26 && t < 34) n++ }
-     END { printf "%s frames/s over ShowTime 26-34 s\n", n / 8 }' "$work/frames.log"

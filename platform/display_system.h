@@ -38,8 +38,9 @@ struct DeviceProfile {
 // What a device is created on: where its frames go and the size of the window's client area
 // (the back-buffer size of a windowed device created with width and height 0).
 // With a GL surface that wants OpenGL the device draws with it, falling back to the software
-// device (with one line on stderr) when it cannot; a device on a GL surface names itself in
-// one line on stderr.
+// device (with one line on stderr) when it cannot, and taking the software device where OpenGL
+// is itself a software rasteriser unless the surface forces OpenGL; a device on a GL surface
+// names itself in one line on stderr, with the reason when OpenGL was passed over.
 struct DeviceWindow {
     Presenter* presenter = nullptr;
     std::uint32_t clientWidth = 0;
@@ -118,6 +119,10 @@ class ScriptedDisplaySystem final : public DisplaySystem {
   private:
     std::vector<ScriptedAdapter> adapters_;
 };
+
+// Whether an OpenGL renderer's name (GL_RENDERER, or the device's name for it) is one of
+// Mesa's software rasterisers: llvmpipe, softpipe or swrast.
+bool IsSoftwareRasteriser(const std::string& glRenderer);
 
 // Maps an SDL-style description of a pixel layout to the formats the show knows: 32 bits
 // with 8-bit red, green and blue become X8R8G8B8, 16 bits with 5-6-5 become R5G6B5, anything

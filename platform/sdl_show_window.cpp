@@ -1,18 +1,21 @@
-// The show window on SDL2. SDL wants its window, rendering and event pumping on the main
-// thread, so the show thread's frames travel through a one-frame mailbox: Present copies the
-// frame in and wakes the main thread with an event; the main thread blits it when it takes
-// that event. With "wait for retrace" (fullscreen only) Present waits until the main thread
-// has shown the previous frame on the retrace, so the show is paced by the display.
-// With OpenGL the device draws into the window itself: the window is its GL surface, whose
+// The show window on SDL2. SDL wants its window and event pumping on the main thread, so the
+// software device's frames travel through the frame mailbox: the presenting thread copies each
+// one onto the window's own pixels (X11 shared memory where the server offers it; scaled only
+// when the window's shape differs) and the main thread puts them on screen while the next frame
+// is drawn. With "wait for retrace" (fullscreen only) frames are shown at the display's refresh
+// rate. With OpenGL the device draws into the window itself: the window is its GL surface, whose
 // context lives on the device's own drawing thread and swaps there.
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/frame_mailbox.h"
+#include "platform/letterbox.h"
 #include "platform/show_window.h"
 #include "platform/stop_requests.h"
 #include "platform/x11_errors.h"
@@ -21,90 +24,16 @@ namespace vesk::platform {
 
 namespace {
 
-class FrameMailbox final : public Presenter {
-  public:
-    FrameMailbox(Uint32 wakeEvent, bool waitForShown)
-        : wakeEvent_(wakeEvent),
-          waitForShown_(waitForShown),
-          mainThread_(std::this_thread::get_id()) {}
-
-    void Present(const FrameView& frame) override {
-        std::unique_lock lock(mutex_);
-        if (closed_)
-            return;
-        // The main thread's own presents (the blank frames of the start-up) cannot wait for
-        // itself; they are shown when its loop runs.
-        if (waitForShown_ && std::this_thread::get_id() != mainThread_) {
-            shown_.wait(lock, [&] { return !pending_ || closed_; });
-            if (closed_)
-                return;
-        }
-        width_ = frame.width;
-        height_ = frame.height;
-        pixels_.resize(static_cast<std::size_t>(frame.width) * frame.height);
-        for (int y = 0; y < frame.height; ++y) {
-            const std::uint32_t* row =
-                frame.pixels + static_cast<std::size_t>(y) * frame.pitchPixels;
-            std::copy(row, row + frame.width,
-                      pixels_.begin() + static_cast<std::size_t>(y) * frame.width);
-        }
-        if (!pending_) {
-            pending_ = true;
-            SDL_Event event{};
-            event.type = wakeEvent_;
-            SDL_PushEvent(&event);
-        }
-    }
-
-    // Main thread: takes the pending frame into `out`; false when none is pending.
-    bool Take(std::vector<std::uint32_t>& out, int& width, int& height) {
-        std::lock_guard lock(mutex_);
-        if (!pending_)
-            return false;
-        out.swap(pixels_);
-        width = width_;
-        height = height_;
-        return true;
-    }
-
-    // Main thread: the frame taken last is now on the screen.
-    void Shown() {
-        {
-            std::lock_guard lock(mutex_);
-            pending_ = false;
-        }
-        shown_.notify_all();
-    }
-
-    void Close() {
-        {
-            std::lock_guard lock(mutex_);
-            closed_ = true;
-        }
-        shown_.notify_all();
-    }
-
-  private:
-    Uint32 wakeEvent_;
-    bool waitForShown_;
-    std::thread::id mainThread_;
-    std::mutex mutex_;
-    std::condition_variable shown_;
-    bool pending_ = false;
-    bool closed_ = false;
-    int width_ = 0;
-    int height_ = 0;
-    std::vector<std::uint32_t> pixels_;
-};
-
 // The window as the GL backend's surface. SDL's GL calls here run on the backend's thread;
 // SDL's X11 driver makes Xlib thread-safe for that.
 class SdlGlSurface final : public gfx::GlSurface {
   public:
-    SdlGlSurface(SDL_Window* window, bool wanted) : window_(window), wanted_(wanted) {}
+    SdlGlSurface(SDL_Window* window, bool wanted, bool forced)
+        : window_(window), wanted_(wanted), forced_(forced) {}
     ~SdlGlSurface() override { DestroyContext(); }
 
     bool Wanted() const override { return wanted_; }
+    bool Forced() const override { return forced_; }
     bool CreateContext(std::string* reason) override {
         context_ = SDL_GL_CreateContext(window_);
         if (!context_) {
@@ -130,19 +59,16 @@ class SdlGlSurface final : public gfx::GlSurface {
   private:
     SDL_Window* window_;
     bool wanted_;
+    bool forced_;
     SDL_GLContext context_ = nullptr;
 };
 
-class SdlShowWindow final : public ShowWindow {
+class SdlShowWindow final : public ShowWindow, private FramePixels {
   public:
     ~SdlShowWindow() override {
         if (mailbox_)
             mailbox_->Close();
         glSurface_.reset();
-        if (texture_)
-            SDL_DestroyTexture(texture_);
-        if (renderer_)
-            SDL_DestroyRenderer(renderer_);
         Display* x11 = X11Display();
         if (window_)
             SDL_DestroyWindow(window_);
@@ -159,6 +85,9 @@ class SdlShowWindow final : public ShowWindow {
             return false;
         }
         CatchX11Errors();
+        // The software device's frames go straight onto the window's pixels, not through a
+        // texture SDL's renderer would draw.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         fullscreen_ = options.fullscreen;
         Uint32 flags = SDL_WINDOW_SHOWN;
         int x = SDL_WINDOWPOS_UNDEFINED_DISPLAY(options.displayIndex);
@@ -210,13 +139,8 @@ class SdlShowWindow final : public ShowWindow {
                 SDL_SetWindowDisplayMode(window_, &closest);
             }
         }
-        bool vsync = options.fullscreen && options.waitForRetrace;
-        rendererFlags_ = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-        // A window that may draw with OpenGL gets SDL's renderer only once a software frame
-        // arrives, so the two never share the window's context.
-        glSurface_ = std::make_unique<SdlGlSurface>(window_, openGl);
-        if (!openGl && !OpenRenderer())
-            return false;
+        paced_ = options.fullscreen && options.waitForRetrace;
+        glSurface_ = std::make_unique<SdlGlSurface>(window_, openGl, options.forceOpenGl);
         SDL_GetWindowSize(window_, &width_, &height_);
         if (options.fullscreen) {
             width_ = options.width;
@@ -224,7 +148,12 @@ class SdlShowWindow final : public ShowWindow {
         }
         wakeEvent_ = SDL_RegisterEvents(2);
         quitEvent_ = wakeEvent_ + 1;
-        mailbox_ = std::make_unique<FrameMailbox>(wakeEvent_, vsync);
+        mailbox_ =
+            std::make_unique<FrameMailbox>(static_cast<FramePixels&>(*this), [wake = wakeEvent_] {
+                SDL_Event event{};
+                event.type = wake;
+                SDL_PushEvent(&event);
+            });
         // Tells us when another client destroys the window.
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         return true;
@@ -236,15 +165,16 @@ class SdlShowWindow final : public ShowWindow {
     WindowEvent NextEvent() override {
         SDL_Event event;
         while (true) {
+            // Asked on every pass, whatever woke the wait: frames arrive far more often than
+            // the wait times out.
+            if (StopRequested() && !stopPassedOn_) {
+                stopPassedOn_ = true;
+                return {WindowEvent::Kind::CloseRequest, Key::Other};
+            }
             // The wait wakes up on its own: a stop signal, or a window another client has
             // destroyed (whose wake-ups go nowhere), is noticed within this time.
-            if (!SDL_WaitEventTimeout(&event, StopPollMilliseconds)) {
-                if (StopRequested() && !stopPassedOn_) {
-                    stopPassedOn_ = true;
-                    return {WindowEvent::Kind::CloseRequest, Key::Other};
-                }
+            if (!SDL_WaitEventTimeout(&event, StopPollMilliseconds))
                 continue;
-            }
             if (event.type == wakeEvent_) {
                 ShowPendingFrame();
                 return {};
@@ -258,9 +188,10 @@ class SdlShowWindow final : public ShowWindow {
                     if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                         return {WindowEvent::Kind::CloseRequest, Key::Other};
                     }
-                    if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                        Redraw();
+                    if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                        mailbox_->Drop();  // SDL makes new pixels at the new size
+                    } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                        mailbox_->Repaint([&] { SDL_UpdateWindowSurface(window_); });
                     }
                     return {};
                 case SDL_SYSWMEVENT:
@@ -348,58 +279,92 @@ class SdlShowWindow final : public ShowWindow {
         }
     }
 
-    bool OpenRenderer() {
-        renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags_);
-        if (!renderer_)
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer_) {
+    // The window's pixels, made anew after the window changed size.
+    bool Open() override {
+        surface_ = SDL_GetWindowSurface(window_);
+        if (!surface_ && !surfaceFailed_) {
+            surfaceFailed_ = true;
             std::fprintf(stderr, "vesk2002: cannot draw to the window: %s\n", SDL_GetError());
-            return false;
         }
-        return true;
+        layout_ = {};
+        return surface_ != nullptr;
     }
 
+    // Copies the frame onto the window's pixels, letterboxed; the bars are painted only when the
+    // frame's place changes. Windows of another pixel format get SDL's converting blit.
+    void Draw(const FrameView& frame) override {
+        SDL_Surface* surface = surface_;
+        const Placement place = Letterbox(frame.width, frame.height, surface->w, surface->h);
+        const bool moved = place.x != layout_.x || place.y != layout_.y ||
+                           place.width != layout_.width || place.height != layout_.height;
+        layout_ = place;
+        wholeWindow_ = moved;
+        const Uint32 format = surface->format->format;
+        if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+            if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+                return;
+            WindowPixels pixels{static_cast<std::uint32_t*>(surface->pixels), surface->w,
+                                surface->h, surface->pitch};
+            if (moved)
+                ClearBars(place, pixels);
+            CopyScaled(frame, place, pixels, columns_);
+            if (SDL_MUSTLOCK(surface))
+                SDL_UnlockSurface(surface);
+            return;
+        }
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint32_t*>(frame.pixels), frame.width, frame.height, 32,
+            frame.pitchPixels * 4, SDL_PIXELFORMAT_RGB888);
+        if (!source)
+            return;
+        if (moved)
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        SDL_Rect target{place.x, place.y, place.width, place.height};
+        SDL_BlitScaled(source, nullptr, surface, &target);
+        SDL_FreeSurface(source);
+    }
+
+    // The presenting thread drew a frame and waits to draw the next until this one is shown.
     void ShowPendingFrame() {
-        int width = 0;
-        int height = 0;
-        if (!mailbox_->Take(frame_, width, height))
+        if (!mailbox_->Service())
             return;
-        if (!renderer_ && !OpenRenderer()) {
-            mailbox_->Shown();
-            return;
+        if (wholeWindow_) {
+            SDL_UpdateWindowSurface(window_);
+        } else {
+            SDL_Rect area{layout_.x, layout_.y, layout_.width, layout_.height};
+            SDL_UpdateWindowSurfaceRects(window_, &area, 1);
         }
-        if (!texture_ || width != textureWidth_ || height != textureHeight_) {
-            if (texture_)
-                SDL_DestroyTexture(texture_);
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_STREAMING, width, height);
-            textureWidth_ = width;
-            textureHeight_ = height;
-            // Scaled into whatever size the window has, keeping its aspect (black bars).
-            SDL_RenderSetLogicalSize(renderer_, width, height);
-        }
-        if (texture_) {
-            SDL_UpdateTexture(texture_, nullptr, frame_.data(), width * 4);
-            Redraw();
-        }
+        if (paced_)
+            WaitForRefresh();
         mailbox_->Shown();
     }
 
-    void Redraw() {
-        if (!texture_ || !renderer_)
-            return;
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-        SDL_RenderPresent(renderer_);
+    // Without a swap to wait on, "wait for retrace" shows frames at the display's refresh rate.
+    void WaitForRefresh() {
+        using Clock = std::chrono::steady_clock;
+        SDL_DisplayMode mode{};
+        const int rate = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0
+                             ? mode.refresh_rate
+                             : 60;
+        const auto period = std::chrono::nanoseconds(1'000'000'000 / rate);
+        const Clock::time_point now = Clock::now();
+        nextRefresh_ = nextRefresh_ + period;
+        if (nextRefresh_ < now || nextRefresh_ > now + period)
+            nextRefresh_ = now + period;
+        std::this_thread::sleep_until(nextRefresh_);
     }
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SdlGlSurface> glSurface_;
-    Uint32 rendererFlags_ = 0;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int textureWidth_ = 0;
-    int textureHeight_ = 0;
+    // The pixels and where the last frame went on them: written under the mailbox's lock, read
+    // by the main thread between the mailbox's Service and Shown, while no frame is drawn.
+    SDL_Surface* surface_ = nullptr;  // owned by the window
+    bool surfaceFailed_ = false;
+    Placement layout_;
+    bool wholeWindow_ = true;  // the last frame's bars were painted too
+    std::vector<int> columns_;
+    bool paced_ = false;
+    std::chrono::steady_clock::time_point nextRefresh_;
     int width_ = 0;
     int height_ = 0;
     bool fullscreen_ = false;
@@ -407,7 +372,6 @@ class SdlShowWindow final : public ShowWindow {
     Uint32 wakeEvent_ = 0;
     Uint32 quitEvent_ = 0;
     std::unique_ptr<FrameMailbox> mailbox_;
-    std::vector<std::uint32_t> frame_;
 };
 
 }  // namespace

@@ -41,6 +41,7 @@ struct WindowOptions {
     bool sixteenBit = false;      // fullscreen mode's colour depth
     bool waitForRetrace = false;  // fullscreen only: show frames on the vertical retrace
     bool openGl = true;           // draw with OpenGL where it works (else the software device)
+    bool forceOpenGl = false;     // ... even where OpenGL is itself a software rasteriser
     WindowIcon icon;
 };
 

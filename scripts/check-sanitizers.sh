@@ -2,8 +2,8 @@
 # The whole show under the sanitizers: ThreadSanitizer (build-tsan), then AddressSanitizer with
 # UndefinedBehaviorSanitizer (build-asan). Each runs vesk-capture over the first 60 s of the
 # show (pictures and sound) on the software device and over 30 s on OpenGL, and the real
-# vesk2002 (OpenGL by default) under Xvfb for 30 s, quit with Escape. The first report stops
-# the run with an error.
+# vesk2002 under Xvfb for 30 s on each device, quit with Escape. The first report stops the run
+# with an error.
 # Usage: scripts/check-sanitizers.sh [thread | address,undefined]...
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,8 +40,10 @@ for kind in "${kinds[@]}"; do
     # installation and lookup by name (the capture reads the font from the executable): in the real
     # show SDL unloads the X11 and desktop-bus libraries it opened before the check runs, so
     # their leftovers cannot be traced to a library to suppress.
-    echo "== $kind: vesk2002 under Xvfb for 30 s"
-    ASAN_OPTIONS="$ASAN_OPTIONS detect_leaks=0" VESK_SHOW_SECONDS=30 \
-        bash tests/e2e/show_escape_e2e.sh "$dir"
+    for device in software gl; do
+        echo "== $kind: vesk2002 under Xvfb for 30 s ($device)"
+        ASAN_OPTIONS="$ASAN_OPTIONS detect_leaks=0" VESK_SHOW_SECONDS=30 \
+            bash tests/e2e/show_escape_e2e.sh "$dir" --device "$device"
+    done
 done
 echo "no sanitizer reports"

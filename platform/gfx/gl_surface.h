@@ -13,6 +13,9 @@ class GlSurface {
     // False when the user asked for the software device: the surface then only shows frames
     // the software device hands its presenter.
     virtual bool Wanted() const = 0;
+    // True when the user named OpenGL: it is used even where it is itself a software rasteriser
+    // (otherwise the software device, several times faster there, takes its place).
+    virtual bool Forced() const { return true; }
     // Creates an OpenGL 3.3 core context for this surface and makes it current on the calling
     // thread; false with the reason.
     virtual bool CreateContext(std::string* reason) = 0;

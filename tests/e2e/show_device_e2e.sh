@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The graphics device of the real program under Xvfb: OpenGL by default (llvmpipe here), F1
-# and F2 switching fill modes on it, the software device when OpenGL 3.3 cannot be had or when
-# asked for, and Escape ending each run with exit code 1. stderr names the device in use.
+# The graphics device of the real program under Xvfb: by default the software device here, since
+# OpenGL is Mesa's llvmpipe, itself a software rasteriser (the line says so); OpenGL when asked
+# for; the software device when OpenGL 3.3 cannot be had or when asked for. F1 and F2 switch
+# fill modes on each, and Escape ends each run with exit code 1. stderr names the device in use.
 # Usage: show_device_e2e.sh BUILD_DIR
 set -euo pipefail
 build="$1"
@@ -56,10 +57,11 @@ expect_line() {
 }
 
 run_show "F2 F1" "$build/app/vesk2002"
-expect_line "^vesk2002: drawing with OpenGL (.*)$"
+expect_line "^vesk2002: drawing with the software device (OpenGL here is llvmpipe.*, itself a software rasteriser; --device gl draws with it)$"
+if [[ $(grep -c "drawing with" "$log") -ne 1 ]]; then echo "not one device line"; cat "$log"; exit 1; fi
 
-run_show "F2" "$build/app/vesk2002" --device gl
-expect_line "^vesk2002: drawing with OpenGL"
+run_show "F2 F1" "$build/app/vesk2002" --device gl
+expect_line "^vesk2002: drawing with OpenGL (llvmpipe.*)$"
 
 # Mesa told to offer no more than OpenGL 3.0: no 3.3 core context, so the software device.
 run_show "F2" MESA_GL_VERSION_OVERRIDE=3.0 "$build/app/vesk2002"
@@ -74,4 +76,4 @@ if "$build/app/vesk2002" --device glide 2>/dev/null; then
     echo "an unknown device was accepted"; exit 1
 fi
 "$build/app/vesk2002" --help | grep -q -- "--device gl|software"
-echo "OpenGL by default, software on request and as the fallback, Escape exits with 1"
+echo "software in place of llvmpipe by default, OpenGL and software on request, software as the fallback, Escape exits with 1"

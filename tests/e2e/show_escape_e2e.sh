@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The real program under Xvfb: the 260 × 410 setup window appears, Return accepts its defaults
 # (640 × 480, fullscreen), the show window appears, and Escape ends it with exit code 1.
-# Usage: show_escape_e2e.sh BUILD_DIR (VESK_SHOW_SECONDS: how long the show runs, default 1)
+# Usage: show_escape_e2e.sh BUILD_DIR [vesk2002 arguments...] (VESK_SHOW_SECONDS: how long the
+# show runs, default 1)
 set -euo pipefail
 build="$1"
 source "$(dirname "$0")/xvfb.sh"
 
-SDL_AUDIODRIVER=dummy "$build/app/vesk2002" &
+SDL_AUDIODRIVER=dummy "$build/app/vesk2002" "${@:2}" &
 show=$!
 caption="Vesk2002, where toruses are sexy"
 

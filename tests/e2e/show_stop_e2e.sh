@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Every way the show is stopped from outside ends it in order, with exit code 1 and soon:
-# SIGINT, SIGTERM and SIGHUP during the setup window (as Cancel) and during the show, and the
-# show window destroyed by another client (then also with a SIGTERM right after).
+# SIGINT, SIGTERM and SIGHUP during the setup window (as Cancel) and during the show, on both
+# devices (the software device's frames wake the main thread far more often than its wait for
+# events times out, so the stop must be seen whatever woke it), and the show window destroyed by
+# another client (right after OK, during the show, and with a SIGTERM right after).
 # Usage: show_stop_e2e.sh BUILD_DIR (VESK_STOP_PARTS=1 also stops once in the parts, at 27 s)
 set -euo pipefail
 build="$1"
@@ -34,13 +36,25 @@ for signal in INT TERM HUP; do
     expect_orderly_stop "SIG$signal in the setup window" "$sent"
 done
 
-for signal in INT TERM HUP; do
-    start_show
+for device in software gl; do
+    for signal in INT TERM HUP; do
+        start_show --device "$device"
+        enter_show
+        sleep 2
+        sent=$(now_ms)
+        kill -s "$signal" "$show"
+        expect_orderly_stop "SIG$signal during the show ($device)" "$sent"
+    done
+done
+
+# Well into the show, where the software device has long been drawing.
+for signal in INT TERM; do
+    start_show --device software
     enter_show
-    sleep 2
+    sleep 10
     sent=$(now_ms)
     kill -s "$signal" "$show"
-    expect_orderly_stop "SIG$signal during the show" "$sent"
+    expect_orderly_stop "SIG$signal 10 s into the show (software)" "$sent"
 done
 
 # Right after the hand-over: the main thread may still be building textures.
@@ -72,6 +86,22 @@ if [[ "${VESK_STOP_PARTS:-0}" == 1 ]]; then
     kill -s TERM "$show"
     expect_orderly_stop "SIGTERM in the parts" "$sent"
 fi
+
+# Another client destroys the show window as soon as it appears: the stop raised by the X errors
+# that follow is taken like any other, and nothing crashes.
+for device in software default; do
+    args=()
+    [[ $device == software ]] && args=(--device software)
+    start_show "${args[@]}"
+    enter_show
+    sleep 0.2
+    sent=$(now_ms)
+    xdotool windowclose "$window" 2>/dev/null || true
+    limit_ms=20000 expect_orderly_stop "fullscreen show window destroyed right after OK ($device)" "$sent"
+    if grep -q "drawing with" "$show_log" && ! grep -q "stopping" "$show_log"; then
+        echo "the show did not say why it stopped"; cat "$show_log"; exit 1
+    fi
+done
 
 # Another client destroys the show window (windowed and fullscreen).
 for mode in windowed fullscreen; do

@@ -1,12 +1,10 @@
 #include "tools/capture/show_options.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 
-#include "tools/capture/output_file.h"
+#include "tools/capture/output_target.h"
 
 namespace vesk::capture {
 
@@ -58,13 +56,13 @@ const char* const ShowHelp =
 namespace {
 
 bool ParseSize(const char* text, int& width, int& height) {
-    char* end = nullptr;
-    long w = std::strtol(text, &end, 10);
-    if (end == text || (*end != 'x' && *end != 'X'))
+    const char* x = std::strpbrk(text, "xX");
+    if (x == nullptr)
         return false;
-    const char* rest = end + 1;
-    long h = std::strtol(rest, &end, 10);
-    if (end == rest || *end != '\0')
+    const std::string first(text, x);
+    long w = 0;
+    long h = 0;
+    if (!ParseWhole(first.c_str(), w) || !ParseWhole(x + 1, h))
         return false;
     if (w < 16 || h < 16 || w > 8192 || h > 8192)
         return false;
@@ -74,11 +72,7 @@ bool ParseSize(const char* text, int& width, int& height) {
 }
 
 bool ParseSeconds(const std::string& text, double& value) {
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && *end == '\0' && errno == 0 && std::isfinite(value) && value >= 0.0 &&
-           value <= MaxShowSeconds;
+    return ParseDecimal(text.c_str(), value) && value <= MaxShowSeconds;
 }
 
 bool ParseTimes(const std::string& list, std::vector<double>& times) {
@@ -134,9 +128,15 @@ std::string CheckCombination(ShowOptions& options) {
         return "--y4m needs a span (--from, --to, --fps)";
     if (!options.wav.empty() && !options.span)
         return "--wav needs a span (--from, --to, --fps)";
-    if (!options.wav.empty() && !options.y4m.empty() && SamePath(options.wav, options.y4m)) {
-        return options.wav == "-" ? "the video and the sound cannot both go to standard output"
-                                  : "--y4m and --wav name the same file";
+    if (!options.wav.empty() && !options.y4m.empty()) {
+        const OutputTarget video = ResolveOutput(options.y4m);
+        const OutputTarget sound = ResolveOutput(options.wav);
+        if (SameOutput(video, sound)) {
+            using Kind = OutputTarget::Kind;
+            return video.kind == Kind::StandardOutput && sound.kind == Kind::StandardOutput
+                       ? "the video and the sound cannot both go to standard output"
+                       : "--y4m and --wav name the same file";
+        }
     }
     if (!options.span) {
         // The same time twice is one moment.
@@ -187,9 +187,8 @@ ParseOutcome ParseShowOptions(int argc, char** argv, ShowOptions& options) {
         {"--fps",
          [&](const char* value) -> std::string {
              options.span = true;
-             char* end = nullptr;
-             const long fps = std::strtol(value, &end, 10);
-             if (end == value || *end != '\0' || fps < 1 || fps > ShowFramesPerSecond) {
+             long fps = 0;
+             if (!ParseWhole(value, fps) || fps < 1 || fps > ShowFramesPerSecond) {
                  return std::string("bad frame rate '") + value +
                         "' (1 to 60: the show is drawn 60 times a second)";
              }

@@ -38,8 +38,9 @@ const char* const MusicHelp =
     "                    order table and then continues at its own restart position\n"
     "\n"
     "The embedded module loops as the show plays it: orders 0 to 14, the first row of order\n"
-    "15, then on from order 2. A failed run exits with 1 and leaves nothing behind; a wrong\n"
-    "command line exits with 2.\n";
+    "15, then on from order 2. The files are put in place together when both are complete (a\n"
+    "pipe or a device is written as it goes). A failed or interrupted run (Ctrl-C, SIGTERM,\n"
+    "SIGHUP) exits with 1 and leaves every file as it was; a wrong command line exits with 2.\n";
 
 constexpr std::uintmax_t MaxModuleBytes = 64u << 20;  // far above any real XM module
 

@@ -29,14 +29,14 @@ const char* const ShowHelp =
     "                  n / N seconds (exactly the frame drawn then when N divides 60)\n"
     "  --size WxH      the window's client size in pixels, 16 to 8192 each (default 640x480)\n"
     "  --out DIR       write PNG files; a span's are DIR/frame_000000.png, ... counted from 0 at\n"
-    "                  T0. They appear together when the capture is complete\n"
+    "                  T0. DIR and the folders above it are made when missing\n"
     "  --y4m FILE      write a YUV4MPEG2 video (\"-\": standard output), e.g.\n"
     "                  vesk-capture show --from 0 --to 60 --fps 30 --size 640x480 --y4m - |\n"
     "                      ffmpeg -i - -c:v libx264 -pix_fmt yuv420p show.mp4\n"
     "                  (yuv420p needs an even width and height)\n"
     "  --wav FILE      also write the sound heard over the span (WAV, 16-bit stereo, 44100 Hz):\n"
     "                  it starts at the first written frame and lasts as long as the frames;\n"
-    "                  it is written before the frames, so an encoder can read both at once\n"
+    "                  a file appears with the frames, when the capture is complete\n"
     "  --device D      software (default): the bit-exact reference device; gl: OpenGL in an\n"
     "                  offscreen context (EGL, no display needed), read back\n"
     "  --font F        embedded (default): text from the font the program carries, nothing\n"
@@ -49,9 +49,14 @@ const char* const ShowHelp =
     "standard error tells the progress and the time left, and a span ends with the frame cost:\n"
     "how long the show took to draw each written frame (median and worst), not counting writing.\n"
     "\n"
-    "A regular file is written under a temporary name and put in place when complete; a pipe or\n"
-    "device is written in place and never removed. A failed run exits with 1 and removes what\n"
-    "it made; a wrong command line exits with 2.\n";
+    "Files are written under temporary names and put in place together when the capture is\n"
+    "complete, replacing files of the same names; a link is followed (the file it leads to is\n"
+    "written, also one not made yet, and the link stays). Standard output (\"-\" or a name for\n"
+    "its file, such as /dev/stdout), a pipe or a device is written as the capture goes and never\n"
+    "removed. A failed or interrupted run (Ctrl-C, SIGTERM, SIGHUP) exits with 1 and leaves\n"
+    "every file as it was: what it made is removed, the folders it made too, and no file is\n"
+    "replaced. A wrong command line exits with 2; numbers are plain decimals (30, 2.5), and each\n"
+    "option is given once.\n";
 
 namespace {
 

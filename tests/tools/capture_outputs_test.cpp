@@ -29,16 +29,15 @@ namespace fs = std::filesystem;
 
 // A small span with its sound, into `video` and `sound`.
 std::vector<std::string> Span(const std::string& video, const std::string& sound) {
-    return {"--from", "0", "--to", "0.3", "--fps", "10", "--size", "16x16",
-            "--y4m",  video, "--wav", sound};
+    return {"--from", "0",     "--to",  "0.3", "--fps", "10",
+            "--size", "16x16", "--y4m", video, "--wav", sound};
 }
 
 // Runs the capture from inside `dir`, so that the arguments may name files relative to it.
 CaptureResult RunIn(const fs::path& dir, const std::string& mode,
                     const std::vector<std::string>& arguments, const std::string& prefix = "",
                     const std::string& suffix = ">/dev/null") {
-    return RunCapture(mode, arguments, dir, "cd " + Quote(dir.string()) + " && " + prefix,
-                      suffix);
+    return RunCapture(mode, arguments, dir, "cd " + Quote(dir.string()) + " && " + prefix, suffix);
 }
 
 void Write(const fs::path& path, const std::string& text) {
@@ -84,8 +83,8 @@ TEST(CaptureOutputs, AFailedRunLeavesEveryFileAsItWas) {
         {"frames in folders the run made, when the sound fails",
          [](const fs::path&) {},
          "show",
-         {"--from", "0", "--to", "0.2", "--fps", "10", "--size", "16x16", "--out", "a/b/c",
-          "--wav", "/dev/full"},
+         {"--from", "0", "--to", "0.2", "--fps", "10", "--size", "16x16", "--out", "a/b/c", "--wav",
+          "/dev/full"},
          "",
          ">/dev/null",
          "cannot write the sound to '/dev/full': No space left on device"},
@@ -146,9 +145,7 @@ TEST(CaptureOutputs, OutputsAreComparedByWhereTheyLand) {
         const char* says;  // null: accepted
     } cases[] = {
         {"a new file by two names", Span("x", "./x"), ">/dev/null", "name the same file"},
-        {"a new file by its full name and its own",
-         Span((here / "z").string(), "z"),
-         ">/dev/null",
+        {"a new file by its full name and its own", Span((here / "z").string(), "z"), ">/dev/null",
          "name the same file"},
         {"a new file through a folder and back", Span("sub/../y", "y"), ">/dev/null",
          "name the same file"},
@@ -267,8 +264,8 @@ bool Writing(const fs::path& dir, const std::string& name) {
 TEST(CaptureOutputs, AStopSignalEndsTheRunWithOneAndRemovesWhatItMade) {
     const fs::path root = ScratchDir("capture-outputs-signals");
     // Runs far longer than the test waits; only the signal ends them.
-    const std::vector<std::string> longSpan = {"--from", "0",    "--to",   "600",
-                                               "--fps",  "30",   "--size", "64x64"};
+    const std::vector<std::string> longSpan = {"--from", "0",  "--to",   "600",
+                                               "--fps",  "30", "--size", "64x64"};
     auto with = [&](std::vector<std::string> more) {
         std::vector<std::string> arguments = longSpan;
         arguments.insert(arguments.end(), more.begin(), more.end());
@@ -286,8 +283,11 @@ TEST(CaptureOutputs, AStopSignalEndsTheRunWithOneAndRemovesWhatItMade) {
         {SIGINT, "SIGINT", "frames into new folders", with({"--out", "new/frames"}),
          "new/frames/.vesk-capture-"},
         {SIGHUP, "SIGHUP", "frames replacing one", with({"--out", "old"}), "old/.vesk-capture-"},
-        {SIGTERM, "SIGTERM", "the music",
-         {"music", "--seconds", "2000", "--wav", "old.wav", "--positions", "p.txt"}, "p.txt"},
+        {SIGTERM,
+         "SIGTERM",
+         "the music",
+         {"music", "--seconds", "2000", "--wav", "old.wav", "--positions", "p.txt"},
+         "p.txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " during " + c.what);
@@ -324,8 +324,7 @@ TEST(CaptureOutputs, AStopSignalEndsTheRunWithOneAndRemovesWhatItMade) {
             << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
                                     : "exit code " + std::to_string(WEXITSTATUS(status)));
         const fs::path errors = root / "run.stderr";
-        EXPECT_NE(ReadText(errors).find(std::string("interrupted by ") + c.name),
-                  std::string::npos)
+        EXPECT_NE(ReadText(errors).find(std::string("interrupted by ") + c.name), std::string::npos)
             << ReadText(errors);
         EXPECT_EQ(Snapshot(dir), before);
     }

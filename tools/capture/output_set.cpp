@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 
 #include "tools/capture/mode_options.h"
 #include "tools/capture/stop_request.h"
@@ -18,9 +19,11 @@ struct Move {
     std::string place;
 };
 
-// A free name beside `place` for what it holds now.
+// A free name in the folder of `place` for what it holds now; short, so that any name that
+// could be staged can also be kept.
 std::string KeepName(const std::string& place) {
-    const std::string pattern = place + ".replaced-XXXXXX";
+    const std::string pattern =
+        (std::filesystem::path(place).parent_path() / ".vesk-kept-XXXXXX").string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int descriptor = mkstemp(name.data());

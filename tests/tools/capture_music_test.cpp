@@ -215,6 +215,30 @@ TEST(CaptureMusic, FailuresSayWhyAndLeaveNothingBehind) {
     }
 }
 
+TEST(CaptureMusic, AModuleThatIsNoFileIsNamedForWhatItIs) {
+    const fs::path dir = ScratchDir("capture-music-not-a-file");
+    fs::create_directories(dir / "folder.xm");
+    ASSERT_EQ(mkfifo((dir / "pipe.xm").c_str(), 0600), 0);
+    const std::string wav = (dir / "out.wav").string();
+    const struct {
+        std::string module;
+        std::string says;
+    } cases[] = {
+        {(dir / "folder.xm").string(), "is a folder, not a module file"},
+        {(dir / "pipe.xm").string(), "is a pipe, not a module file"},
+        {"/dev/zero", "'/dev/zero' is a device, not a module file"},
+        {(dir / "none.xm").string(), "no module file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.module);
+        const CaptureResult result =
+            Capture({"--seconds", "1", "--wav", wav, "--module", c.module}, dir);
+        EXPECT_EQ(result.exitCode, 1) << result.errors;
+        EXPECT_NE(result.errors.find(c.says), std::string::npos) << result.errors;
+        EXPECT_EQ(Listing(dir), (std::vector<std::string>{"folder.xm", "pipe.xm"}));
+    }
+}
+
 TEST(CaptureMusic, WritesIntoAPipeWithoutReplacingIt) {
     const fs::path dir = ScratchDir("capture-music-pipe");
     const fs::path module = WriteModule(dir, 2, 0);

@@ -4,11 +4,13 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,8 @@ inline std::string Quote(const std::string& text) {
 }
 
 inline std::string CaptureProgram() {
-    return Quote((BuildDir() / "tools/capture/vesk-capture").string());
+    // Absolute, so that a command may change folders first.
+    return Quote(std::filesystem::absolute(BuildDir() / "tools/capture/vesk-capture").string());
 }
 
 inline std::string ReadText(const std::filesystem::path& path) {
@@ -77,6 +80,32 @@ inline std::vector<std::string> Listing(const std::filesystem::path& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Everything under a folder: each path (relative to it) with what it is and holds, links as
+// links, so that two snapshots differ when anything there was made, removed or changed.
+inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().lexically_relative(folder).string();
+        if (entry.is_symlink()) {
+            entries[name] = "link to " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            entries[name] = "folder";
+        } else if (entry.is_regular_file()) {
+            const auto bytes = ReadBytes(entry.path());
+            const std::string text(bytes.begin(), bytes.end());
+            // Short files as they are, long ones by size and hash, to keep a failure readable.
+            entries[name] = bytes.size() <= 40
+                                ? "file: " + text
+                                : "file of " + std::to_string(bytes.size()) + " bytes, hash " +
+                                      std::to_string(std::hash<std::string>{}(text));
+        } else {
+            entries[name] = "other";
+        }
+    }
+    return entries;
 }
 
 }  // namespace vesk::test

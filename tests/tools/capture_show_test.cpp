@@ -148,6 +148,17 @@ TEST(CaptureShow, AWrongCommandLineIsRefusedBeforeAnythingIsWritten) {
         {"show",
          {"--from", "0", "--to", "20000", "--fps", "60", "--size", "8192x8192", "--y4m", video},
          "more than the limit"},
+        // Plain decimal numbers only.
+        {"show", {"--at", "1", "--size", " 640x480", "--out", out}, "bad size ' 640x480'"},
+        {"show", {"--at", "1", "--size", "+640x+480", "--out", out}, "bad size '+640x+480'"},
+        {"show", {"--from", "0", "--to", "1", "--fps", "+30", "--y4m", video}, "bad frame rate"},
+        {"show", {"--from", "0x10", "--to", "20", "--fps", "1", "--y4m", video}, "bad time '0x10'"},
+        {"music", {"--seconds", "1e1", "--wav", sound}, "bad --seconds '1e1'"},
+        // A second value would silently win.
+        {"show", {"--at", "1", "--out", out, "--out", video}, "--out is given twice"},
+        {"music", {"--seconds", "1", "--wav", sound, "--wav", video}, "--wav is given twice"},
+        {"textures", {"--out"}, "--out needs a value"},
+        {"help", {"extra"}, "'help' takes nothing after it"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says);
@@ -157,6 +168,41 @@ TEST(CaptureShow, AWrongCommandLineIsRefusedBeforeAnythingIsWritten) {
         EXPECT_EQ(Listing(dir), (std::vector<std::string>{"module.xm"}));
         EXPECT_EQ(ReadBytes(module).size(), embedded.size());
     }
+}
+
+TEST(CaptureShow, AWriteErrorOnStandardOutputIsAFailure) {
+    const fs::path dir = ScratchDir("capture-show-stdout-full");
+    const struct {
+        const char* mode;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"help", {}},
+        {"--version", {}},
+        {"show", {"--help"}},
+        {"textures", {"--help"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const CaptureResult result = RunCapture(c.mode, c.arguments, dir, "", ">/dev/full");
+        EXPECT_EQ(result.exitCode, 1) << result.errors;
+        EXPECT_NE(result.errors.find("cannot write standard output: No space left on device"),
+                  std::string::npos)
+            << result.errors;
+    }
+}
+
+TEST(CaptureShow, OpenGLThatCannotBeHadFallsBackToTheSoftwareDeviceAndSaysSoOnce) {
+    const fs::path dir = ScratchDir("capture-show-no-gl");
+    // EGL finds no driver at all.
+    const CaptureResult result = RunCapture(
+        "show", {"--at", "1", "--size", "16x16", "--device", "gl", "--out", (dir / "o").string()},
+        dir, "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent");
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_NE(result.errors.find("no OpenGL ("), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find("); drawing with the software device\n"), std::string::npos)
+        << result.errors;
+    EXPECT_EQ(result.errors.find("OpenGL"), result.errors.rfind("OpenGL")) << result.errors;
+    EXPECT_TRUE(fs::exists(dir / "o/at_1.000.png"));
 }
 
 // The frames of these arguments, by file name and bytes.

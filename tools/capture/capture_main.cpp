@@ -1,11 +1,17 @@
 // vesk-capture: renders the show offline and deterministically. The first argument names the
 // mode; each mode documents its own options under `vesk-capture MODE --help`.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 
 #include "tools/capture/capture_modes.h"
+#include "tools/capture/mode_options.h"
+#include "tools/capture/stop_request.h"
 
 namespace vesk::capture {
 
@@ -34,18 +40,31 @@ void PrintOverview(std::FILE* out) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // A reader that leaves early (an encoder on a pipe) is a write error like any other: the
-    // mode says so, removes what it made and exits with 1, rather than dying silently.
-    std::signal(SIGPIPE, SIG_IGN);
-    if (argc < 2 || std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0 ||
-        std::strcmp(argv[1], "-h") == 0) {
-        PrintOverview(argc < 2 ? stderr : stdout);
-        return argc < 2 ? 2 : 0;
+// A descriptor 0, 1 or 2 that the caller closed would be taken by the first file opened, and
+// what goes to standard output or error would land in it: /dev/null holds their place.
+void HoldStandardDescriptors() {
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF)
+            open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
     }
-    if (std::strcmp(argv[1], "--version") == 0) {
+}
+
+int Run(int argc, char** argv) {
+    const bool help =
+        argc >= 2 && (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0 ||
+                      std::strcmp(argv[1], "-h") == 0);
+    const bool version = argc >= 2 && std::strcmp(argv[1], "--version") == 0;
+    if (argc < 2 || ((help || version) && argc > 2)) {
+        if (argc > 2)
+            std::fprintf(stderr, "vesk-capture: '%s' takes nothing after it\n\n", argv[1]);
+        PrintOverview(stderr);
+        return vesk::capture::UsageExitCode;
+    }
+    if (help) {
+        PrintOverview(stdout);
+        return 0;
+    }
+    if (version) {
         std::printf("vesk-capture %s\n", VESK_VERSION);
         return 0;
     }
@@ -56,5 +75,25 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "vesk-capture: unknown mode '%s'\n\n", argv[1]);
     PrintOverview(stderr);
-    return 2;
+    return vesk::capture::UsageExitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    HoldStandardDescriptors();
+    // A reader that leaves early (an encoder on a pipe) is a write error like any other: the
+    // mode says so, removes what it made and exits with 1, rather than dying silently.
+    std::signal(SIGPIPE, SIG_IGN);
+    vesk::capture::CatchStopSignals();
+    const int code = Run(argc, argv);
+    // What went to standard output (help, a list of files) must have arrived.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        if (code == 0) {
+            std::fprintf(stderr, "vesk-capture: cannot write standard output: %s\n",
+                         std::strerror(errno));
+            return vesk::capture::FailureExitCode;
+        }
+    }
+    return code;
 }

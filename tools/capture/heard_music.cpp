@@ -5,6 +5,7 @@
 #include "music/audio_output.h"
 #include "music/virtual_output.h"
 #include "platform/clock.h"
+#include "tools/capture/stop_request.h"
 
 namespace vesk::capture {
 
@@ -60,14 +61,24 @@ HeardResult PlayHeardMusic(const std::vector<std::uint8_t>& module, std::uint64_
 
     player.Start();
     // What comes before the span is played unheard: the replay's state depends on all of it.
-    music::PlayVirtualOutput(output, device, first, nullptr);
+    // In whole blocks of about ten seconds, each step as one call would make it, so that a stop
+    // signal is heard.
     const auto blockFrames = static_cast<std::uint64_t>(output.blockFrames);
+    const std::uint64_t stretch = blockFrames * 500;
+    for (std::uint64_t played = 0; played < first;) {
+        if (StopSignal() != 0)
+            return HeardResult::Stopped;
+        played = std::min(played + stretch, first);
+        music::PlayVirtualOutput(output, device, played, nullptr);
+    }
     std::vector<std::uint8_t> heard;
     heard.reserve(blockFrames * HeardBytesPerFrame);
     for (std::uint64_t frame = first; frame < end; frame += blockFrames) {
         const music::MusicPosition position = player.MusicPosition();
         heard.clear();
         music::PlayVirtualOutput(output, device, std::min(frame + blockFrames, end), &heard);
+        if (StopSignal() != 0)
+            return HeardResult::Stopped;
         if (!sink(heard, position)) {
             return HeardResult::SinkFailed;
         }

@@ -24,10 +24,10 @@ std::vector<std::uint8_t> WavHeader(std::uint32_t dataBytes);
 using HeardSink =
     std::function<bool(const std::vector<std::uint8_t>& bytes, music::MusicPosition position)>;
 
-enum class HeardResult { Played, NotAModule, NoOutput, SinkFailed };
+enum class HeardResult { Played, NotAModule, NoOutput, SinkFailed, Stopped };
 
 // Plays `module` with the replay settings in force and hands the sink the frames from `first`
-// up to `end` (44100 a second, counted from the start of the music).
+// up to `end` (44100 a second, counted from the start of the music). A stop signal ends it.
 HeardResult PlayHeardMusic(const std::vector<std::uint8_t>& module, std::uint64_t first,
                            std::uint64_t end, const HeardSink& sink);
 

@@ -1,5 +1,7 @@
 // vesk-capture music: the module alone, rendered through the real music player on a virtual
 // wave output, written as the WAV a listener would hear from the moment the music starts.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -16,7 +18,7 @@
 #include "music/replay_state.h"
 #include "tools/capture/heard_music.h"
 #include "tools/capture/mode_options.h"
-#include "tools/capture/output_file.h"
+#include "tools/capture/output_set.h"
 
 namespace vesk::capture {
 
@@ -36,8 +38,9 @@ const char* const MusicHelp =
     "                    order table and then continues at its own restart position\n"
     "\n"
     "The embedded module loops as the show plays it: orders 0 to 14, the first row of order\n"
-    "15, then on from order 2. A failed run exits with 1 and leaves nothing behind; a wrong\n"
-    "command line exits with 2.\n";
+    "15, then on from order 2. The files are put in place together when both are complete (a\n"
+    "pipe or a device is written as it goes). A failed or interrupted run (Ctrl-C, SIGTERM,\n"
+    "SIGHUP) exits with 1 and leaves every file as it was; a wrong command line exits with 2.\n";
 
 constexpr std::uintmax_t MaxModuleBytes = 64u << 20;  // far above any real XM module
 
@@ -49,23 +52,31 @@ struct MusicOptions {
 };
 
 bool ParseSeconds(const char* text, double& seconds) {
-    char* end = nullptr;
-    errno = 0;
-    double value = std::strtod(text, &end);
-    if (end == text || *end != '\0' || errno != 0 || !std::isfinite(value) || value <= 0.0 ||
-        value > MaxHeardSeconds) {
+    double value = 0.0;
+    if (!ParseDecimal(text, value) || value <= 0.0 || value > MaxHeardSeconds)
         return false;
-    }
     seconds = value;
     return true;
 }
 
+// What a module path names when it is not a file to read.
+std::string NotAModuleFile(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0)
+        return CannotMessage("no module file", path, errno);
+    const char* what = S_ISDIR(status.st_mode)                              ? "a folder"
+                       : S_ISFIFO(status.st_mode)                           ? "a pipe"
+                       : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? "a device"
+                       : S_ISSOCK(status.st_mode)                           ? "a socket"
+                                                                            : nullptr;
+    return what == nullptr ? std::string() : "'" + path + "' is " + what + ", not a module file";
+}
+
 std::optional<std::vector<std::uint8_t>> ReadModule(const std::string& path, std::string& error) {
-    std::error_code code;
-    if (!std::filesystem::is_regular_file(path, code)) {
-        error = "no module file '" + path + "'";
+    error = NotAModuleFile(path);
+    if (!error.empty())
         return std::nullopt;
-    }
+    std::error_code code;
     const std::uintmax_t size = std::filesystem::file_size(path, code);
     if (code || size > MaxModuleBytes) {
         error = "module '" + path + "' is unreadable or too large";
@@ -116,34 +127,25 @@ ParseOutcome ParseMusicOptions(int argc, char** argv, MusicOptions& options) {
         refused = "--seconds is required";
     } else if (options.wav.empty()) {
         refused = "--wav is required";
-    } else if (!options.positions.empty() && SamePath(options.wav, options.positions)) {
-        refused = "--wav and --positions name the same file";
-    } else if (!options.module.empty() &&
-               (SamePath(options.module, options.wav) ||
-                (!options.positions.empty() && SamePath(options.module, options.positions)))) {
-        refused = "an output names the module itself";
+    } else {
+        const OutputTarget wav = ResolveOutput(options.wav);
+        const std::optional<OutputTarget> positions =
+            options.positions.empty() ? std::nullopt
+                                      : std::optional(ResolveOutput(options.positions));
+        const std::optional<OutputTarget> module =
+            options.module.empty() ? std::nullopt : std::optional(ResolveOutput(options.module));
+        if (positions && SameOutput(wav, *positions)) {
+            refused = "--wav and --positions name the same file";
+        } else if (module &&
+                   (SameOutput(*module, wav) || (positions && SameOutput(*module, *positions)))) {
+            refused = "an output names the module itself";
+        }
     }
     if (refused.empty())
         return ParseOutcome::Run;
     UsageError("music", refused);
     return ParseOutcome::Usage;
 }
-
-// The WAV and the positions: both put in place at the end, or neither.
-struct MusicOutputs {
-    OutputFile wav;
-    std::optional<OutputFile> positions;
-    bool committed = false;
-
-    explicit MusicOutputs(const MusicOptions& options) : wav(options.wav) {
-        if (!options.positions.empty())
-            positions.emplace(options.positions);
-    }
-    ~MusicOutputs() {
-        if (!committed)
-            wav.TakeBack();
-    }
-};
 
 }  // namespace
 
@@ -176,36 +178,39 @@ int RunMusicMode(int argc, char** argv) {
         music::ShowReplay.settings.loopEndOrder = music::NoLoopEndOrder;
     }
 
-    MusicOutputs outputs(options);
-    auto cannotWrite = [&](OutputFile& file, const std::string& path) {
-        return RunFailure("music", CannotMessage("cannot write", path, file.Error()));
+    // The WAV and the positions: both put in place at the end, or neither.
+    OutputSet outputs;
+    OutputFile& wav = outputs.AddFile(ResolveOutput(options.wav));
+    OutputFile* positions =
+        options.positions.empty() ? nullptr : &outputs.AddFile(ResolveOutput(options.positions));
+    auto cannotWrite = [&](const OutputFile& file) {
+        return RunFailure("music", CannotMessage("cannot write", file.Path(), file.Error()));
     };
-    if (!outputs.wav.Open())
-        return cannotWrite(outputs.wav, options.wav);
-    if (outputs.positions && !outputs.positions->Open()) {
-        return cannotWrite(*outputs.positions, options.positions);
-    }
+    if (!wav.Open())
+        return cannotWrite(wav);
+    if (positions && !positions->Open())
+        return cannotWrite(*positions);
 
     const auto totalFrames =
         static_cast<std::uint64_t>(std::llround(options.seconds * music::OutputRate));
     // The limit on --seconds keeps this within the header's 32-bit size fields.
-    if (!outputs.wav.Write(
-            WavHeader(static_cast<std::uint32_t>(totalFrames * HeardBytesPerFrame)).data(), 44)) {
-        return cannotWrite(outputs.wav, options.wav);
+    if (!wav.Write(WavHeader(static_cast<std::uint32_t>(totalFrames * HeardBytesPerFrame)).data(),
+                   44)) {
+        return cannotWrite(wav);
     }
 
     std::uint64_t block = 0;
     OutputFile* failed = nullptr;
     auto sink = [&](const std::vector<std::uint8_t>& heard, music::MusicPosition position) {
-        if (outputs.positions && std::fprintf(outputs.positions->Stream(), "%llu %d %d\n",
-                                              static_cast<unsigned long long>(block++),
-                                              position.orderIndex, position.row) < 0) {
-            outputs.positions->NoteWriteError();
-            failed = &*outputs.positions;
+        if (positions && std::fprintf(positions->Stream(), "%llu %d %d\n",
+                                      static_cast<unsigned long long>(block++), position.orderIndex,
+                                      position.row) < 0) {
+            positions->NoteWriteError();
+            failed = positions;
             return false;
         }
-        if (!outputs.wav.Write(heard.data(), heard.size())) {
-            failed = &outputs.wav;
+        if (!wav.Write(heard.data(), heard.size())) {
+            failed = &wav;
             return false;
         }
         return true;
@@ -221,16 +226,12 @@ int RunMusicMode(int argc, char** argv) {
         case HeardResult::NoOutput:
             return RunFailure("music", "the virtual sound card did not open");
         case HeardResult::SinkFailed:
-            return cannotWrite(*failed, failed == &outputs.wav ? options.wav : options.positions);
+            return cannotWrite(*failed);
+        case HeardResult::Stopped:
+            return RunFailure("music", "interrupted");
     }
-
-    if (!outputs.wav.Commit()) {
-        return cannotWrite(outputs.wav, options.wav);
-    }
-    if (outputs.positions && !outputs.positions->Commit()) {
-        return cannotWrite(*outputs.positions, options.positions);
-    }
-    outputs.committed = true;
+    if (!outputs.Commit())
+        return RunFailure("music", outputs.Failure());
     return 0;
 }
 

@@ -1,19 +1,20 @@
-// An output file of vesk-capture. A regular file (or a new one) is written next to its final
-// name and renamed into place only when complete, so a failed run leaves nothing behind; "-" is
-// standard output, and anything else that exists but is not a regular file (a pipe, a
-// terminal, /dev/null) is written in place and never removed or replaced. A link is followed:
-// a linked regular file is replaced beside its target, the link itself stays.
+// One output file of a run. A regular file (or one still to be made) is written under a
+// temporary name beside its resolved place, which the OutputSet puts in place with the run's
+// other outputs at the end; standard output and what is written in place (a pipe, a terminal,
+// a device) are written directly, and never removed or replaced.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 #include <string>
 
+#include "tools/capture/output_target.h"
+
 namespace vesk::capture {
 
 class OutputFile {
   public:
-    explicit OutputFile(std::string path) : path_(std::move(path)) {}
+    explicit OutputFile(OutputTarget target) : target_(std::move(target)) {}
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile() { Discard(); }
@@ -21,27 +22,31 @@ class OutputFile {
     bool Open();
     bool Write(const void* data, std::size_t bytes);
     std::FILE* Stream() { return file_; }
-    // Flushes, closes and puts the file in place; false when any of it failed.
-    bool Commit();
-    // Closes and removes what was written (a committed file stays).
-    void Discard();
-    // Removes a file that Commit put in place; anything written in place stays.
-    void TakeBack();
-    // The errno value of the last failure (0: none known), to say why.
-    int Error() const { return error_; }
     // Notes a failure of a write made through Stream().
     void NoteWriteError();
+    // Flushes and closes (standard output: flushes); false when any write failed. Once is
+    // enough: later calls return the same.
+    bool Finish();
+    // Closes and removes the temporary file.
+    void Discard();
+
+    // The path as given, to name it in messages.
+    const std::string& Path() const { return target_.path; }
+    // The temporary file and the place it goes to; none for a file written in place.
+    const std::string& Staged() const { return staged_; }
+    const std::string& Place() const { return target_.place; }
+    // Called once the temporary file has been moved to its place: nothing left to remove.
+    void Placed() { staged_.clear(); }
+    // The errno value of the last failure (0: none known), to say why.
+    int Error() const { return error_; }
 
   private:
-    std::string path_;
-    std::string temporary_;
+    OutputTarget target_;
+    std::string staged_;
     std::FILE* file_ = nullptr;
-    bool replaced_ = false;
+    bool finished_ = false;
+    bool failed_ = false;
     int error_ = 0;
 };
-
-// True when the two output paths name the same file: equal names, the same file reached by
-// different names or links, or the same place for a file still to be made.
-bool SamePath(const std::string& a, const std::string& b);
 
 }  // namespace vesk::capture

@@ -8,17 +8,38 @@
 
 namespace vesk::capture {
 
+namespace {
+
+// What stopped libpng: the errno of the failed write (libpng's own words are not shown: the
+// caller says what failed and why).
+struct PngFailure {
+    volatile int error = 0;  // set after setjmp, read after the jump
+};
+
+[[noreturn]] void OnPngError(png_structp png, png_const_charp) {
+    auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
+    if (failure->error == 0)
+        failure->error = errno != 0 ? errno : EIO;
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+}  // namespace
+
 bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, int height,
               int pitchPixels, bool withAlpha) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return false;
-    int failure = 0;  // the first errno, kept for the caller to say why
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    PngFailure failure;
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     const int channels = withAlpha ? 4 : 3;
     std::vector<png_byte> row(static_cast<std::size_t>(width) * channels);
     bool ok = png && info;
+    errno = 0;
     if (ok && setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
         png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
@@ -41,17 +62,19 @@ bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, i
         png_write_end(png, nullptr);
     } else {
         ok = false;
-        failure = errno;
     }
+    int error = failure.error;
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    if (std::fclose(file) != 0) {
-        if (ok)
-            failure = errno;
-        ok = false;
-    }
+    // A full disk often shows only when the last bytes go out.
+    const bool flushed = std::fflush(file) == 0;
+    if (!flushed && ok)
+        error = errno;
+    if (std::fclose(file) != 0 && flushed && ok)
+        error = errno;
+    ok = ok && error == 0;
     if (!ok) {
         std::remove(path.c_str());
-        errno = failure;
+        errno = error != 0 ? error : ENOMEM;
     }
     return ok;
 }

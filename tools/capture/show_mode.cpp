@@ -1,14 +1,18 @@
 // vesk-capture show: the options are read and checked, the schedule made, the outputs opened
 // and the sound written; then the show runs on its virtual clock and each written frame goes
-// to the outputs, which are put in place only when everything worked.
+// to the outputs, which are put in place together only when everything worked. A stop signal
+// ends the run at the next frame, as a failure.
+#include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "music/music_player.h"
 #include "tools/capture/capture_progress.h"
 #include "tools/capture/show_capture.h"
 #include "tools/capture/show_options.h"
 #include "tools/capture/show_outputs.h"
+#include "tools/capture/stop_request.h"
 
 namespace vesk::capture {
 
@@ -32,8 +36,6 @@ int RunShowMode(int argc, char** argv) {
     ShowOutputs outputs(options);
     if (!outputs.Open())
         return RunFailure("show", outputs.Failure());
-    // The sound first: it is complete before the first frame, so an encoder reading the frames
-    // from a pipe can open it as a second input.
     if (options.span && !outputs.WriteSound(SoundFrame(schedule.SpanFirst(), options.fps),
                                             SoundFrame(schedule.SpanLast() + 1, options.fps))) {
         return RunFailure("show", outputs.Failure());
@@ -46,7 +48,9 @@ int RunShowMode(int argc, char** argv) {
     run.height = options.height;
     run.openGl = options.openGl;
     run.installedFont = options.installedFont;
-    run.schedule = [&] {
+    run.schedule = [&]() -> std::optional<ScheduledFrame> {
+        if (StopSignal() != 0)
+            return std::nullopt;
         auto next = schedule.Next();
         if (next)
             progress.Scheduled(*next);
@@ -56,22 +60,22 @@ int RunShowMode(int argc, char** argv) {
         return outputs.WriteFrame(frame, scheduled);
     };
     run.drawCost = [&](double seconds) { cost.Add(seconds); };
-    const bool complete = RunShowCapture(run);
+    const bool complete = RunShowCapture(run) && StopSignal() == 0;
     progress.Finish(complete);
     if (!complete) {
         const std::string why =
             outputs.Failure().empty() ? "the capture did not complete" : outputs.Failure();
         return RunFailure("show", why);
     }
+    // The list of moments is an output too: when it cannot be written, nothing is kept.
+    for (const auto& path : outputs.MomentFiles())
+        std::printf("%s\n", path.c_str());
+    if (std::fflush(stdout) != 0)
+        return RunFailure("show", CannotMessage("cannot write", "-", errno));
     if (!outputs.Commit())
         return RunFailure("show", outputs.Failure());
-
-    if (options.span) {
+    if (options.span)
         cost.Report();
-    } else {
-        for (const auto& path : outputs.MomentFiles())
-            std::printf("%s\n", path.c_str());
-    }
     return 0;
 }
 

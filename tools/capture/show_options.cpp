@@ -1,12 +1,10 @@
 #include "tools/capture/show_options.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 
-#include "tools/capture/output_file.h"
+#include "tools/capture/output_target.h"
 
 namespace vesk::capture {
 
@@ -31,14 +29,14 @@ const char* const ShowHelp =
     "                  n / N seconds (exactly the frame drawn then when N divides 60)\n"
     "  --size WxH      the window's client size in pixels, 16 to 8192 each (default 640x480)\n"
     "  --out DIR       write PNG files; a span's are DIR/frame_000000.png, ... counted from 0 at\n"
-    "                  T0. They appear together when the capture is complete\n"
+    "                  T0. DIR and the folders above it are made when missing\n"
     "  --y4m FILE      write a YUV4MPEG2 video (\"-\": standard output), e.g.\n"
     "                  vesk-capture show --from 0 --to 60 --fps 30 --size 640x480 --y4m - |\n"
     "                      ffmpeg -i - -c:v libx264 -pix_fmt yuv420p show.mp4\n"
     "                  (yuv420p needs an even width and height)\n"
     "  --wav FILE      also write the sound heard over the span (WAV, 16-bit stereo, 44100 Hz):\n"
     "                  it starts at the first written frame and lasts as long as the frames;\n"
-    "                  it is written before the frames, so an encoder can read both at once\n"
+    "                  a file appears with the frames, when the capture is complete\n"
     "  --device D      software (default): the bit-exact reference device; gl: OpenGL in an\n"
     "                  offscreen context (EGL, no display needed), read back\n"
     "  --font F        embedded (default): text from the font the program carries, nothing\n"
@@ -51,20 +49,25 @@ const char* const ShowHelp =
     "standard error tells the progress and the time left, and a span ends with the frame cost:\n"
     "how long the show took to draw each written frame (median and worst), not counting writing.\n"
     "\n"
-    "A regular file is written under a temporary name and put in place when complete; a pipe or\n"
-    "device is written in place and never removed. A failed run exits with 1 and removes what\n"
-    "it made; a wrong command line exits with 2.\n";
+    "Files are written under temporary names and put in place together when the capture is\n"
+    "complete, replacing files of the same names; a link is followed (the file it leads to is\n"
+    "written, also one not made yet, and the link stays). Standard output (\"-\" or a name for\n"
+    "its file, such as /dev/stdout), a pipe or a device is written as the capture goes and never\n"
+    "removed. A failed or interrupted run (Ctrl-C, SIGTERM, SIGHUP) exits with 1 and leaves\n"
+    "every file as it was: what it made is removed, the folders it made too, and no file is\n"
+    "replaced. A wrong command line exits with 2; numbers are plain decimals (30, 2.5), and each\n"
+    "option is given once.\n";
 
 namespace {
 
 bool ParseSize(const char* text, int& width, int& height) {
-    char* end = nullptr;
-    long w = std::strtol(text, &end, 10);
-    if (end == text || (*end != 'x' && *end != 'X'))
+    const char* x = std::strpbrk(text, "xX");
+    if (x == nullptr)
         return false;
-    const char* rest = end + 1;
-    long h = std::strtol(rest, &end, 10);
-    if (end == rest || *end != '\0')
+    const std::string first(text, x);
+    long w = 0;
+    long h = 0;
+    if (!ParseWhole(first.c_str(), w) || !ParseWhole(x + 1, h))
         return false;
     if (w < 16 || h < 16 || w > 8192 || h > 8192)
         return false;
@@ -74,11 +77,7 @@ bool ParseSize(const char* text, int& width, int& height) {
 }
 
 bool ParseSeconds(const std::string& text, double& value) {
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && *end == '\0' && errno == 0 && std::isfinite(value) && value >= 0.0 &&
-           value <= MaxShowSeconds;
+    return ParseDecimal(text.c_str(), value) && value <= MaxShowSeconds;
 }
 
 bool ParseTimes(const std::string& list, std::vector<double>& times) {
@@ -134,9 +133,15 @@ std::string CheckCombination(ShowOptions& options) {
         return "--y4m needs a span (--from, --to, --fps)";
     if (!options.wav.empty() && !options.span)
         return "--wav needs a span (--from, --to, --fps)";
-    if (!options.wav.empty() && !options.y4m.empty() && SamePath(options.wav, options.y4m)) {
-        return options.wav == "-" ? "the video and the sound cannot both go to standard output"
-                                  : "--y4m and --wav name the same file";
+    if (!options.wav.empty() && !options.y4m.empty()) {
+        const OutputTarget video = ResolveOutput(options.y4m);
+        const OutputTarget sound = ResolveOutput(options.wav);
+        if (SameOutput(video, sound)) {
+            using Kind = OutputTarget::Kind;
+            return video.kind == Kind::StandardOutput && sound.kind == Kind::StandardOutput
+                       ? "the video and the sound cannot both go to standard output"
+                       : "--y4m and --wav name the same file";
+        }
     }
     if (!options.span) {
         // The same time twice is one moment.
@@ -187,9 +192,8 @@ ParseOutcome ParseShowOptions(int argc, char** argv, ShowOptions& options) {
         {"--fps",
          [&](const char* value) -> std::string {
              options.span = true;
-             char* end = nullptr;
-             const long fps = std::strtol(value, &end, 10);
-             if (end == value || *end != '\0' || fps < 1 || fps > ShowFramesPerSecond) {
+             long fps = 0;
+             if (!ParseWhole(value, fps) || fps < 1 || fps > ShowFramesPerSecond) {
                  return std::string("bad frame rate '") + value +
                         "' (1 to 60: the show is drawn 60 times a second)";
              }

@@ -17,18 +17,6 @@ ShowOutputs::ShowOutputs(const ShowOptions& options) : options_(options) {
         std::max(6, static_cast<int>(std::to_string(std::max<std::int64_t>(0, last)).size()));
 }
 
-ShowOutputs::~ShowOutputs() {
-    if (committed_)
-        return;
-    if (folder_)
-        folder_->Discard();
-    if (video_)
-        video_->Discard();
-    // Committed early for an encoder to read, but not whole without its frames.
-    if (sound_)
-        sound_->TakeBack();
-}
-
 bool ShowOutputs::Fail(const std::string& what, const std::string& path, int error) {
     failure_ = CannotMessage(what, path, error);
     return false;
@@ -36,17 +24,17 @@ bool ShowOutputs::Fail(const std::string& what, const std::string& path, int err
 
 bool ShowOutputs::Open() {
     if (!options_.outDir.empty()) {
-        folder_.emplace(options_.outDir);
+        folder_ = &set_.AddFolder(options_.outDir);
         if (!folder_->Open())
             return Fail("cannot make the frames in", options_.outDir, folder_->Error());
     } else {
-        video_.emplace(options_.y4m);
+        video_ = &set_.AddFile(ResolveOutput(options_.y4m), "cannot write the video to");
         if (!video_->Open())
             return Fail("cannot write the video to", options_.y4m, video_->Error());
         videoWriter_.emplace(video_->Stream(), options_.width, options_.height, options_.fps);
     }
     if (!options_.wav.empty()) {
-        sound_.emplace(options_.wav);
+        sound_ = &set_.AddFile(ResolveOutput(options_.wav), "cannot write the sound to");
         if (!sound_->Open())
             return Fail("cannot write the sound to", options_.wav, sound_->Error());
     }
@@ -54,7 +42,7 @@ bool ShowOutputs::Open() {
 }
 
 bool ShowOutputs::WriteSound(std::uint64_t first, std::uint64_t end) {
-    if (!sound_)
+    if (sound_ == nullptr)
         return true;
     const auto module = data::FindEmbedded("music.xm");
     const std::vector<std::uint8_t> bytes(module.begin(), module.end());
@@ -68,7 +56,7 @@ bool ShowOutputs::WriteSound(std::uint64_t first, std::uint64_t end) {
         bytes, first, end, [&](const std::vector<std::uint8_t>& heard, music::MusicPosition) {
             return sound_->Write(heard.data(), heard.size());
         });
-    if (result != HeardResult::Played || !sound_->Commit()) {
+    if (result != HeardResult::Played || !sound_->Finish()) {
         return Fail("cannot write the sound to", options_.wav, sound_->Error());
     }
     return true;
@@ -94,8 +82,10 @@ bool ShowOutputs::WriteFrame(const platform::FrameView& frame, const ScheduledFr
         return true;
     }
     const std::string name = FrameName(scheduled);
-    if (!folder_->Write(name, frame))
+    if (!folder_->WritePng(name, frame.pixels, frame.width, frame.height, frame.pitchPixels,
+                           false)) {
         return Fail("cannot write the frame", name, folder_->Error());
+    }
     if (!options_.span) {
         momentFiles_.push_back((std::filesystem::path(options_.outDir) / name).string());
     }
@@ -103,14 +93,10 @@ bool ShowOutputs::WriteFrame(const platform::FrameView& frame, const ScheduledFr
 }
 
 bool ShowOutputs::Commit() {
-    if (video_ && !video_->Commit()) {
-        return Fail("cannot write the video to", options_.y4m, video_->Error());
-    }
-    if (folder_ && !folder_->Commit()) {
-        return Fail("cannot put the frames in", options_.outDir, folder_->Error());
-    }
-    committed_ = true;
-    return true;
+    if (set_.Commit())
+        return true;
+    failure_ = set_.Failure();
+    return false;
 }
 
 }  // namespace vesk::capture

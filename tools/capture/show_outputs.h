@@ -1,6 +1,6 @@
-// Where `vesk-capture show` puts what it renders: the sound, then the frames as PNG files in a
-// folder or as one video. Until Commit, destroying the outputs removes everything they made and
-// nothing else (see OutputFile and FrameFolder).
+// Where `vesk-capture show` puts what it renders: the sound, and the frames as PNG files in a
+// folder or as one video, all in one OutputSet, so that they appear together when the capture
+// is complete and a failed or interrupted run leaves every file as it was.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/capture/frame_folder.h"
-#include "tools/capture/output_file.h"
+#include "platform/presenter.h"
+#include "tools/capture/frame_schedule.h"
+#include "tools/capture/output_set.h"
 #include "tools/capture/show_options.h"
 #include "tools/capture/y4m_writer.h"
 
@@ -18,21 +19,22 @@ namespace vesk::capture {
 class ShowOutputs {
   public:
     explicit ShowOutputs(const ShowOptions& options);
-    ~ShowOutputs();
     ShowOutputs(const ShowOutputs&) = delete;
     ShowOutputs& operator=(const ShowOutputs&) = delete;
 
     // Opens the frames' folder or video and the sound's file; false, with Failure() saying why,
     // when one cannot be made.
     bool Open();
-    // The sound heard from sound frame `first` up to `end` (44100 a second from ShowTime 0),
-    // complete and in place before any frame is written.
+    // The sound heard from sound frame `first` up to `end` (44100 a second from ShowTime 0).
+    // Written before the frames, so that a capture that cannot write it fails early; a pipe or
+    // a device has it all before the first frame.
     bool WriteSound(std::uint64_t first, std::uint64_t end);
     bool WriteFrame(const platform::FrameView& frame, const ScheduledFrame& scheduled);
+    // Puts everything in place together.
     bool Commit();
 
     const std::string& Failure() const { return failure_; }
-    // The PNG files of moments, once committed.
+    // The PNG files of moments, as they are named once committed.
     const std::vector<std::string>& MomentFiles() const { return momentFiles_; }
 
   private:
@@ -41,12 +43,12 @@ class ShowOutputs {
 
     ShowOptions options_;
     int numberDigits_ = 6;  // of span frame names
-    std::optional<FrameFolder> folder_;
-    std::optional<OutputFile> video_;
+    OutputSet set_;
+    OutputFolder* folder_ = nullptr;
+    OutputFile* video_ = nullptr;
     std::optional<Y4mWriter> videoWriter_;
-    std::optional<OutputFile> sound_;
+    OutputFile* sound_ = nullptr;
     std::vector<std::string> momentFiles_;
-    bool committed_ = false;
     std::string failure_;
 };
 

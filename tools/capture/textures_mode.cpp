@@ -1,10 +1,7 @@
 // vesk-capture textures: every recipe texture of the embedded archive as a PNG, generated the
-// way the show's start-up generates it, optionally with the mip levels the show uploads.
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
+// way the show's start-up generates it, optionally with the mip levels the show uploads. The
+// files appear together when all are written; a failed or interrupted run changes nothing.
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "assets/archive.h"
@@ -12,37 +9,54 @@
 #include "assets/halve_image.h"
 #include "assets/image.h"
 #include "data/embedded.h"
-#include "tools/capture/capture_modes.h"
-#include "tools/capture/png_file.h"
+#include "tools/capture/mode_options.h"
+#include "tools/capture/output_set.h"
+#include "tools/capture/stop_request.h"
 
 namespace vesk::capture {
 namespace {
 
-void PrintUsage(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: vesk-capture textures --out DIR [--mips]\n\n"
-                 "Writes each recipe texture as DIR/<TAG>.png (256 x 256 RGBA, level 0) and, with\n"
-                 "--mips, its smaller levels as DIR/<TAG>.<level>.png (level 1 is 128 x 128, ...,\n"
-                 "level 8 is 1 x 1). DIR is created when missing.\n");
+const char* const TexturesHelp =
+    "usage: vesk-capture textures --out DIR [--mips]\n"
+    "\n"
+    "Writes each recipe texture as DIR/<TAG>.png (256 x 256 RGBA, level 0) and, with\n"
+    "--mips, its smaller levels as DIR/<TAG>.<level>.png (level 1 is 128 x 128, ...,\n"
+    "level 8 is 1 x 1). DIR is created when missing. The files appear together when all are\n"
+    "written; a failed run exits with 1 and changes nothing in DIR; a wrong command line\n"
+    "exits with 2.\n";
+
+struct TexturesOptions {
+    std::string out;
+    bool mips = false;
+};
+
+ParseOutcome ParseTexturesOptions(int argc, char** argv, TexturesOptions& options) {
+    const OptionSpec specs[] = {
+        {"--out", [&](const char* value) { return (options.out = value, std::string()); }},
+        {"--mips", [&](const char*) { return (options.mips = true, std::string()); }, true},
+    };
+    const ParseOutcome outcome = ParseOptions("textures", argc, argv, specs);
+    if (outcome == ParseOutcome::Run && options.out.empty()) {
+        UsageError("textures", "--out DIR is required");
+        return ParseOutcome::Usage;
+    }
+    return outcome;
 }
 
-bool Write(const std::filesystem::path& path, int size, const std::uint32_t* pixels) {
-    if (WritePng(path.string(), pixels, size, size, size, true))
-        return true;
-    std::fprintf(stderr, "vesk-capture: cannot write %s\n", path.c_str());
-    return false;
-}
-
-// Levels 1 and down, each halved from the one before, as the texture upload makes them.
-bool WriteMips(const std::filesystem::path& directory, const std::string& name,
-               const std::vector<std::uint32_t>& image) {
+// Level 0 and, with `mips`, levels 1 and down, each halved from the one before, as the texture
+// upload makes them.
+bool WriteLevels(OutputFolder& folder, const std::string& name,
+                 const std::vector<std::uint32_t>& image, bool mips) {
+    const int size = assets::ImageSize;
+    if (!folder.WritePng(name + ".png", image.data(), size, size, size, true))
+        return false;
     std::vector<std::uint32_t> source = image;
     std::vector<std::uint32_t> halved(image.size());
     int level = 1;
-    for (int size = assets::ImageSize; size > 1; size /= 2, ++level) {
-        assets::HalveImage(source.data(), halved.data(), size);
-        const auto file = directory / (name + "." + std::to_string(level) + ".png");
-        if (!Write(file, size / 2, halved.data()))
+    for (int side = size; mips && side > 1; side /= 2, ++level) {
+        assets::HalveImage(source.data(), halved.data(), side);
+        const std::string file = name + "." + std::to_string(level) + ".png";
+        if (!folder.WritePng(file, halved.data(), side / 2, side / 2, side / 2, true))
             return false;
         std::swap(source, halved);
     }
@@ -52,32 +66,15 @@ bool WriteMips(const std::filesystem::path& directory, const std::string& name,
 }  // namespace
 
 int RunTexturesMode(int argc, char** argv) {
-    std::filesystem::path directory;
-    bool mips = false;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            PrintUsage(stdout);
-            return 0;
-        } else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
-            directory = argv[++i];
-        } else if (std::strcmp(argv[i], "--mips") == 0) {
-            mips = true;
-        } else {
-            std::fprintf(stderr, "vesk-capture textures: unexpected '%s'\n\n", argv[i]);
-            PrintUsage(stderr);
-            return 2;
-        }
+    TexturesOptions options;
+    if (const auto code = ExitBeforeRun(ParseTexturesOptions(argc, argv, options), TexturesHelp)) {
+        return *code;
     }
-    if (directory.empty()) {
-        PrintUsage(stderr);
-        return 2;
-    }
-    std::error_code error;
-    std::filesystem::create_directories(directory, error);
-    if (error) {
-        std::fprintf(stderr, "vesk-capture: cannot create %s: %s\n", directory.c_str(),
-                     error.message().c_str());
-        return 1;
+    OutputSet outputs;
+    OutputFolder& folder = outputs.AddFolder(options.out);
+    if (!folder.Open()) {
+        return RunFailure(
+            "textures", CannotMessage("cannot make the textures in", options.out, folder.Error()));
     }
 
     assets::BuildCosineTable();
@@ -92,13 +89,16 @@ int RunTexturesMode(int argc, char** argv) {
         const assets::AssetRecord* record = assets::FindAsset(archive, tag);
         if (!record || record->pixels.size() != assets::ImagePixels)
             continue;
+        if (StopSignal() != 0)
+            return RunFailure("textures", "interrupted");
         const std::string name = assets::AssetTagName(tag);
-        if (!Write(directory / (name + ".png"), assets::ImageSize, record->pixels.data())) {
-            return 1;
+        if (!WriteLevels(folder, name, record->pixels, options.mips)) {
+            return RunFailure("textures",
+                              CannotMessage("cannot write the texture", name, folder.Error()));
         }
-        if (mips && !WriteMips(directory, name, record->pixels))
-            return 1;
     }
+    if (!outputs.Commit())
+        return RunFailure("textures", outputs.Failure());
     return 0;
 }
 

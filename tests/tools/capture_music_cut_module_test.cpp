@@ -58,9 +58,11 @@ TEST(CaptureMusic, AModuleCutShortIsRefusedBeforeItsSamplesAndPlayedInsideThem) 
     for (const auto& c : cases) {
         const fs::path module = dir / "cut.xm";
         std::ofstream(module, std::ios::binary)
-            .write(reinterpret_cast<const char*>(full.data()), static_cast<std::streamsize>(c.size));
+            .write(reinterpret_cast<const char*>(full.data()),
+                   static_cast<std::streamsize>(c.size));
         const CaptureResult result = RunCapture(
-            "music", {"--seconds", "0.5", "--wav", (dir / "m.wav").string(), "--module", module.string()},
+            "music",
+            {"--seconds", "0.5", "--wav", (dir / "m.wav").string(), "--module", module.string()},
             dir);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.what << ": " << result.errors;
         EXPECT_NE(result.errors.find(c.says), std::string::npos) << c.what << ": " << result.errors;

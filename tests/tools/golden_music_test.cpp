@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -127,11 +127,11 @@ TEST(GoldenMusic, TheShowsMusicSoundsAsCommitted) {
     const fs::path dir = ScratchDir("golden-music");
     std::ostringstream seconds;
     seconds << PassSeconds;
-    const CaptureResult result = RunCapture("music",
-                                            {"--seconds", seconds.str(), "--wav",
-                                             (dir / "pass.wav").string(), "--positions",
-                                             (dir / "pass.txt").string()},
-                                            dir);
+    const CaptureResult result =
+        RunCapture("music",
+                   {"--seconds", seconds.str(), "--wav", (dir / "pass.wav").string(), "--positions",
+                    (dir / "pass.txt").string()},
+                   dir);
     ASSERT_EQ(result.exitCode, 0) << result.errors;
 
     // The span holds the whole pass: every order up to 15, then back at order 2.
@@ -167,8 +167,8 @@ TEST(GoldenMusic, TheShowsMusicSoundsAsCommitted) {
     EXPECT_EQ(differing, 0u) << differing << " of " << expected.left.size()
                              << " windows differ in level, the first at " << first / 10 << '.'
                              << first % 10 << " s (left " << expected.left[first] << " now "
-                             << actual.left[first] << ", right " << expected.right[first]
-                             << " now " << actual.right[first] << "), the largest by " << largest;
+                             << actual.left[first] << ", right " << expected.right[first] << " now "
+                             << actual.right[first] << "), the largest by " << largest;
     EXPECT_EQ(actual.checksum, expected.checksum)
         << (differing == 0 ? "every window's level is as committed, yet the samples differ" : "");
 }

@@ -68,12 +68,9 @@ TEST(Sampler, ClampedBilinearSamplesBlendOnlyTheEdgeTexels) {
         float u, v;
         std::uint32_t expected;
     } cases[] = {
-        {JustAbove1, centre1, Texel(3, 1)},
-        {JustBelow0, centre2, Texel(0, 2)},
-        {centre2, JustAbove1, Texel(2, 3)},
-        {centre1, JustBelow0, Texel(1, 0)},
-        {JustAbove1, JustAbove1, Texel(3, 3)},
-        {JustBelow0, JustBelow0, Texel(0, 0)},
+        {JustAbove1, centre1, Texel(3, 1)},    {JustBelow0, centre2, Texel(0, 2)},
+        {centre2, JustAbove1, Texel(2, 3)},    {centre1, JustBelow0, Texel(1, 0)},
+        {JustAbove1, JustAbove1, Texel(3, 3)}, {JustBelow0, JustBelow0, Texel(0, 0)},
     };
     for (const auto& c : cases) {
         const std::uint32_t got = SampleBilinear(l.level, c.u, c.v, false, false);

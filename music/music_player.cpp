@@ -34,7 +34,7 @@ MusicPlayer::MusicPlayer(const std::uint8_t* module, std::size_t byteCount, plat
     if (devices.waveOutput == nullptr || !OpenOutput(*output_, *devices.waveOutput, OutputRate)) {
         silent_ = 1;
     }
-    song_ = LoadSong(nullptr);
+    song_ = LoadSong(nullptr, &load_);
 }
 
 MusicPlayer::~MusicPlayer() {

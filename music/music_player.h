@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "music/audio_output.h"
+#include "music/xm_loader.h"
 #include "platform/clock.h"
 #include "platform/wave_output.h"
 
@@ -64,6 +65,8 @@ class MusicPlayer {
 
     bool Silent() const { return silent_ != 0; }
     const Song* LoadedSong() const { return song_; }
+    // Why the song did not load, or that it loaded cut short.
+    const music::LoadReport& Load() const { return load_; }
 
   private:
     double ClockSeconds();
@@ -71,6 +74,7 @@ class MusicPlayer {
     std::uint64_t ClockFrames();
 
     Song* song_ = nullptr;
+    music::LoadReport load_;
     std::uint8_t silent_ = 0;
     // Silent mode, from start: the channels and voices the unheard replay ticks, and the frames
     // of music it has played.

@@ -3,6 +3,8 @@
 // It reads only what the replay uses. Every count and size from the file is checked before it
 // sizes an allocation or indexes a table: valid modules load as stored, the rest are rejected
 // or brought inside the limits the replay and mixer rely on (each case is named below).
+// Everything up to the sample data must be in the file: a module cut there would play silence
+// or half a song. Sample data cut short keeps what is there, as players do.
 #include "music/xm_loader.h"
 
 #include <algorithm>
@@ -22,6 +24,12 @@ constexpr std::size_t SignatureLength = sizeof(Signature) - 1;  // 17
 constexpr std::int64_t HeaderSizeOffset = 60;
 constexpr std::int64_t InstrumentNameAndType = 23;
 constexpr std::int64_t SampleReservedAndName = 23;
+// The bytes each header must hold, counted to the last field read.
+constexpr std::int64_t HeaderEnd = HeaderSizeOffset + 4 + 8 * 2 + 256;  // to the order table's end
+constexpr std::int64_t PatternHeaderBytes = 9;
+constexpr std::int64_t InstrumentHeadBytes = 4 + InstrumentNameAndType + 2;  // to the sample count
+constexpr std::int64_t InstrumentHeaderBytes = InstrumentHeadBytes + 4 + 96 + 2 * 48 + 16;
+constexpr std::int64_t SampleHeaderBytes = 40;
 constexpr std::uint32_t ExtraSamples = 8;      // zero tail behind each sample, room for the fix-up
 constexpr std::size_t MaxPackedCellBytes = 6;  // a flag byte and all five fields
 constexpr std::uint8_t FileKeyOffNote = 97;
@@ -70,7 +78,28 @@ void ReleaseSong(Song* song) {
     delete song;
 }
 
-bool ReadHeader(ModuleStream& stream, Song& song, std::uint16_t& filePatternCount) {
+// The file read as far as the loader has gone: its length, what went wrong, and whether sample
+// data has begun (a file ending after that is cut inside its samples, not its song).
+struct Loading {
+    std::int64_t streamLength = 0;
+    LoadReport report;
+    bool samplesBegun = false;
+
+    bool Fail(LoadFault fault, int index = 0) {
+        report.fault = fault;
+        report.index = index;
+        return false;
+    }
+    bool Holds(ModuleStream& stream, std::int64_t byteCount) const {
+        return stream.Tell() + byteCount <= streamLength;
+    }
+};
+
+bool ReadHeader(ModuleStream& stream, Song& song, std::uint16_t& filePatternCount,
+                Loading& loading) {
+    if (loading.streamLength < HeaderEnd) {
+        return loading.Fail(LoadFault::HeaderCut);
+    }
     stream.Seek(HeaderSizeOffset, SeekSet);
     const std::uint32_t headerSize = stream.ReadU32();
     song.songLength = stream.ReadU16();
@@ -84,8 +113,11 @@ bool ReadHeader(ModuleStream& stream, Song& song, std::uint16_t& filePatternCoun
     stream.Read(song.orderTable, sizeof(song.orderTable));
     stream.Seek(HeaderSizeOffset + headerSize, SeekSet);
 
-    if (song.channelCount > MaxChannels || filePatternCount > MaxFilePatterns) {
-        return false;
+    if (song.channelCount > MaxChannels) {
+        return loading.Fail(LoadFault::TooManyChannels);
+    }
+    if (filePatternCount > MaxFilePatterns) {
+        return loading.Fail(LoadFault::TooManyPatterns);
     }
     song.songLength = std::min(song.songLength, MaxSongLength);
     song.instrumentCount = std::min(song.instrumentCount, MaxInstruments);
@@ -129,8 +161,9 @@ Cell DecodeCell(const std::uint8_t*& at) {
 }
 
 // Decodes `count` cells in storage order. Reads ahead into `buffer` (what the stream lacks
-// reads as zero) and leaves the stream just behind the last byte the cells used.
-void ReadCells(ModuleStream& stream, Cell* cells, std::size_t count,
+// reads as zero) and leaves the stream just behind the last byte the cells used. False when
+// the stream ends before the last cell does.
+bool ReadCells(ModuleStream& stream, Cell* cells, std::size_t count,
                std::vector<std::uint8_t>& buffer) {
     buffer.assign(count * MaxPackedCellBytes, 0);
     const std::int64_t start = stream.Tell();
@@ -141,9 +174,11 @@ void ReadCells(ModuleStream& stream, Cell* cells, std::size_t count,
     }
     const auto used = static_cast<std::size_t>(at - buffer.data());
     stream.Seek(start + static_cast<std::int64_t>(std::min(used, got)), SeekSet);
+    return used <= got;
 }
 
-bool ReadPatterns(ModuleStream& stream, Song& song, std::uint16_t filePatternCount) {
+bool ReadPatterns(ModuleStream& stream, Song& song, std::uint16_t filePatternCount,
+                  Loading& loading) {
     std::vector<std::uint8_t> buffer;
     const std::size_t channels = song.channelCount;
     for (int p = 0; p < song.patternArrayCount; ++p) {
@@ -151,11 +186,14 @@ bool ReadPatterns(ModuleStream& stream, Song& song, std::uint16_t filePatternCou
         std::uint16_t packedSize = 0;
         pattern.rows = EmptyPatternRows;  // a pattern the file lacks
         if (p < filePatternCount) {
+            if (!loading.Holds(stream, PatternHeaderBytes)) {
+                return loading.Fail(LoadFault::PatternCut, p);
+            }
             stream.Skip(4 + 1);  // header length and packing type: the header is taken as 9 bytes
             const std::uint16_t rows = stream.ReadU16();
             packedSize = stream.ReadU16();
             if (rows > MaxRows) {
-                return false;
+                return loading.Fail(LoadFault::TooManyRows, p);
             }
             // No row at all would leave the replay nothing to read: play it as a missing one.
             if (rows > 0) {
@@ -165,10 +203,11 @@ bool ReadPatterns(ModuleStream& stream, Song& song, std::uint16_t filePatternCou
         const std::size_t count = static_cast<std::size_t>(pattern.rows) * channels;
         pattern.cells = AllocateZeroed<Cell>(count);
         if (!pattern.cells) {
-            return false;
+            return loading.Fail(LoadFault::NoMemory);
         }
-        if (p < filePatternCount && packedSize != 0 && count > 0) {
-            ReadCells(stream, pattern.cells, count, buffer);
+        if (p < filePatternCount && packedSize != 0 && count > 0 &&
+            !ReadCells(stream, pattern.cells, count, buffer)) {
+            return loading.Fail(LoadFault::PatternCut, p);
         }
     }
     return true;
@@ -286,9 +325,13 @@ void KeepLoopInside(Sample& sample) {
 // Reads, widens and delta-decodes one sample's data, then places the loop fix-up sample.
 // A sample longer than what is left of the stream keeps what is there.
 bool ReadSampleData(ModuleStream& stream, Sample& sample, std::uint32_t storedBytes,
-                    std::int64_t streamLength, std::vector<std::uint8_t>& bytes) {
+                    Loading& loading, std::vector<std::uint8_t>& bytes) {
     const std::uint32_t bytesPerSample = sample.bitsPerSample / 8;
-    const std::int64_t left = std::max<std::int64_t>(streamLength - stream.Tell(), 0);
+    const std::int64_t left = std::max<std::int64_t>(loading.streamLength - stream.Tell(), 0);
+    loading.samplesBegun = true;
+    if (std::int64_t{storedBytes} > left) {
+        loading.report.samplesCut = true;
+    }
     if (std::int64_t{sample.length} * bytesPerSample > left) {
         sample.length = static_cast<std::uint32_t>(left / bytesPerSample);
     }
@@ -296,7 +339,7 @@ bool ReadSampleData(ModuleStream& stream, Sample& sample, std::uint32_t storedBy
     if (sample.length != 0) {
         sample.data = AllocateZeroed<std::int16_t>(std::size_t{sample.length} + ExtraSamples);
         if (!sample.data) {
-            return false;
+            return loading.Fail(LoadFault::NoMemory);
         }
         bytes.assign(std::size_t{sample.length} * bytesPerSample, 0);
         stream.Read(bytes.data(), bytes.size());
@@ -325,14 +368,17 @@ bool ReadSampleData(ModuleStream& stream, Sample& sample, std::uint32_t storedBy
     return true;
 }
 
-bool ReadInstrument(ModuleStream& stream, Instrument& instrument, std::int64_t streamLength,
+bool ReadInstrument(ModuleStream& stream, Instrument& instrument, int index, Loading& loading,
                     std::vector<std::uint8_t>& bytes) {
     const std::int64_t start = stream.Tell();
+    if (!loading.Holds(stream, InstrumentHeadBytes)) {
+        return loading.Fail(LoadFault::InstrumentCut, index);
+    }
     const std::uint32_t headerSize = stream.ReadU32();
     stream.Skip(InstrumentNameAndType);
     const std::uint16_t sampleCount = stream.ReadU16();
     if (sampleCount > MaxSamplesPerInstrument) {
-        return false;
+        return loading.Fail(LoadFault::TooManySamples, index);
     }
     instrument.sampleCount = sampleCount;
     if (sampleCount == 0) {
@@ -340,38 +386,54 @@ bool ReadInstrument(ModuleStream& stream, Instrument& instrument, std::int64_t s
         stream.Seek(start + headerSize, SeekSet);
         return true;
     }
+    if (start + InstrumentHeaderBytes > loading.streamLength) {
+        return loading.Fail(LoadFault::InstrumentCut, index);
+    }
     ReadInstrumentHeader(stream, instrument);
     stream.Seek(start + headerSize, SeekSet);
+    if (!loading.Holds(stream, SampleHeaderBytes * sampleCount)) {
+        return loading.Fail(LoadFault::InstrumentCut, index);
+    }
 
     std::uint32_t storedBytes[MaxSamplesPerInstrument] = {};
     for (int s = 0; s < sampleCount; ++s) {
         instrument.samples[s] = new (std::nothrow) Sample{};
         if (!instrument.samples[s]) {
-            return false;
+            return loading.Fail(LoadFault::NoMemory);
         }
         storedBytes[s] = ReadSampleHeader(stream, *instrument.samples[s]);
     }
     std::fill(instrument.samples + sampleCount, std::end(instrument.samples), &EmptySample);
     for (int s = 0; s < sampleCount; ++s) {
-        if (!ReadSampleData(stream, *instrument.samples[s], storedBytes[s], streamLength, bytes)) {
+        if (!ReadSampleData(stream, *instrument.samples[s], storedBytes[s], loading, bytes)) {
             return false;
         }
     }
     return true;
 }
 
-bool ReadSong(ModuleStream& stream, Song& song) {
+// The instruments from `first` on, missing from a file that ends after sample data began:
+// empty, as if they had no samples.
+void LeaveEmpty(Song& song, int first) {
+    for (int i = first; i < song.instrumentCount; ++i) {
+        std::fill(std::begin(song.instruments[i].samples), std::end(song.instruments[i].samples),
+                  &EmptySample);
+    }
+}
+
+bool ReadSong(ModuleStream& stream, Song& song, Loading& loading) {
+    loading.streamLength = stream.Length();
     char signature[SignatureLength] = {};
     stream.Seek(0, SeekSet);
     stream.Read(signature, SignatureLength);
     if (std::memcmp(signature, Signature, SignatureLength) != 0) {
-        return false;
+        return loading.Fail(LoadFault::NotXm);
     }
     song.tickRoutine = SongTick;
     song.initialGlobalVolume = 64;
 
     std::uint16_t filePatternCount = 0;
-    if (!ReadHeader(stream, song, filePatternCount)) {
+    if (!ReadHeader(stream, song, filePatternCount, loading)) {
         return false;
     }
     song.referencedPatternCount = PatternsNamed(song, song.songLength);
@@ -379,18 +441,25 @@ bool ReadSong(ModuleStream& stream, Song& song) {
         {filePatternCount, song.referencedPatternCount,
          PatternsNamed(song, std::max<int>(song.songLength, AlwaysReachedOrders))});
     song.patterns = AllocateZeroed<Pattern>(song.patternArrayCount);
-    if (!song.patterns || !ReadPatterns(stream, song, filePatternCount)) {
+    if (!song.patterns) {
+        return loading.Fail(LoadFault::NoMemory);
+    }
+    if (!ReadPatterns(stream, song, filePatternCount, loading)) {
         return false;
     }
 
-    const std::int64_t streamLength = stream.Length();
     std::vector<std::uint8_t> bytes;
     song.instruments = AllocateZeroed<Instrument>(song.instrumentCount);
     if (!song.instruments) {
-        return false;
+        return loading.Fail(LoadFault::NoMemory);
     }
     for (int i = 0; i < song.instrumentCount; ++i) {
-        if (!ReadInstrument(stream, song.instruments[i], streamLength, bytes)) {
+        if (loading.samplesBegun && stream.Tell() >= loading.streamLength) {
+            loading.report.samplesCut = true;
+            LeaveEmpty(song, i);
+            break;
+        }
+        if (!ReadInstrument(stream, song.instruments[i], i, loading, bytes)) {
             return false;
         }
     }
@@ -400,21 +469,56 @@ bool ReadSong(ModuleStream& stream, Song& song) {
 
 }  // namespace
 
-Song* LoadSong(const char* source) {
+Song* LoadSong(const char* source, LoadReport* report) {
+    Loading loading;
+    Song* song = nullptr;
     std::unique_ptr<ModuleStream> stream = ModuleStream::Open(source);
     if (!stream) {
-        return nullptr;
-    }
-    Song* song = new (std::nothrow) Song{};
-    if (!song) {
-        return nullptr;
-    }
-    if (!ReadSong(*stream, *song)) {
+        loading.Fail(LoadFault::NoStream);
+    } else if (song = new (std::nothrow) Song{}; !song) {
+        loading.Fail(LoadFault::NoMemory);
+    } else if (!ReadSong(*stream, *song, loading)) {
         // Never played, so there is no output to stop: only the memory goes.
         ReleaseSong(song);
-        return nullptr;
+        song = nullptr;
+    }
+    if (report) {
+        *report = loading.report;
     }
     return song;
+}
+
+std::string DescribeLoad(const LoadReport& report) {
+    const std::string index = std::to_string(report.index);
+    switch (report.fault) {
+        case LoadFault::None:
+            return report.samplesCut ? "the module is cut short inside its sample data; it plays "
+                                       "what is there"
+                                     : "";
+        case LoadFault::NoStream:
+            return "the module could not be opened";
+        case LoadFault::NoMemory:
+            return "not enough memory for the module";
+        case LoadFault::NotXm:
+            return "not an XM module (it does not begin with \"Extended Module: \")";
+        case LoadFault::HeaderCut:
+            return "the module is cut short inside its header";
+        case LoadFault::PatternCut:
+            return "the module is cut short inside pattern " + index;
+        case LoadFault::InstrumentCut:
+            return "the module is cut short at the header of instrument " +
+                   std::to_string(report.index + 1);
+        case LoadFault::TooManyChannels:
+            return "the module has more than " + std::to_string(MaxChannels) + " channels";
+        case LoadFault::TooManyPatterns:
+            return "the module has more than " + std::to_string(MaxFilePatterns) + " patterns";
+        case LoadFault::TooManyRows:
+            return "pattern " + index + " has more than " + std::to_string(MaxRows) + " rows";
+        case LoadFault::TooManySamples:
+            return "instrument " + std::to_string(report.index + 1) + " has more than " +
+                   std::to_string(MaxSamplesPerInstrument) + " samples";
+    }
+    return "the module does not load";
 }
 
 bool FreeSong(Song* song) {

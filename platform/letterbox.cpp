@@ -49,9 +49,8 @@ void CopyScaled(const FrameView& frame, const Placement& placement, const Window
             columns[static_cast<std::size_t>(x)] = Nearest(x, frame.width, placement.width);
     }
     for (int y = 0; y < placement.height; ++y) {
-        const int sourceY = placement.height == frame.height
-                                ? y
-                                : Nearest(y, frame.height, placement.height);
+        const int sourceY =
+            placement.height == frame.height ? y : Nearest(y, frame.height, placement.height);
         const std::uint32_t* source =
             frame.pixels + static_cast<std::size_t>(sourceY) * frame.pitchPixels;
         std::uint32_t* target = Row(window, placement.y + y) + placement.x;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "music/periods.h"
@@ -72,29 +73,34 @@ TEST(Effects, NoteDelayStartsTheNoteWithItsVolumeByteAndPitch) {
 
 TEST(Effects, SampleOffsetWithinAndBeyondAShortSample) {
     struct Case {
+        int length;
         std::uint8_t parameter;
         bool newNote;
         std::uint32_t position;
     };
-    // The sample is 300 long: offset 256 starts the note there, 512 restarts the old voice.
-    for (const Case c : {Case{0x01, true, 256}, Case{0x02, false, 0}}) {
+    // Offset 256 starts a note of 300 or 257 there; at or beyond the end (256 of a sample of
+    // 256, 512 of 300) there is no new note and the old voice starts over (xmp and openmpt123
+    // cut the old voice there instead).
+    for (const Case c : {Case{300, 0x01, true, 256}, Case{300, 0x02, false, 0},
+                         Case{257, 0x01, true, 256}, Case{256, 0x01, false, 0}}) {
         XmModule module = ModuleWith(1, 2,
                                      {PatternOf(4, 1,
                                                 {{0, 0, {C4, 1, 0, 0, 0}},
                                                  {1, 0, {C4, 1, 0, 0x9, c.parameter}},
                                                  {2, 0, {C4, 1, 0, 0x9, 0x00}}})});
-        module.instruments[0] = test::SimpleInstrument(LoopedSample(300));
+        module.instruments[0] = test::SimpleInstrument(LoopedSample(c.length));
         ReplayFixture f(module);
         f.Tick(2);
         Voice& first = f.voice(0);
         first.position = 123;
         f.Tick();
-        EXPECT_EQ(f.channel(0).voice != &first, c.newNote) << int{c.parameter};
-        EXPECT_EQ(f.voice(0).position, c.position) << int{c.parameter};
+        const std::string what = std::to_string(c.length) + " " + std::to_string(c.parameter);
+        EXPECT_EQ(f.channel(0).voice != &first, c.newNote) << what;
+        EXPECT_EQ(f.voice(0).position, c.position) << what;
         EXPECT_EQ(f.voice(0).sample, &f.firstSample());
         // A zero parameter repeats the offset.
         f.Tick(2);
-        EXPECT_EQ(f.voice(0).position, c.position) << int{c.parameter};
+        EXPECT_EQ(f.voice(0).position, c.position) << what;
     }
 }
 

@@ -197,8 +197,10 @@ TEST(EmbeddedModule, EveryInstrumentHasOneEightBitSampleWithItsLoopInside) {
 // What the player gets from the loader: the same shape, every sample present and playable.
 TEST(EmbeddedModule, LoadsAsTheSongThePlayerPlays) {
     const std::span<const std::uint8_t> bytes = vesk::data::FindEmbedded("music.xm");
-    const vesk::test::SongPtr song = vesk::test::LoadSongFromBytes(bytes);
+    vesk::music::LoadReport report;
+    const vesk::test::SongPtr song = vesk::test::LoadSongFromBytes(bytes, &report);
     ASSERT_NE(song, nullptr);
+    EXPECT_FALSE(report.samplesCut);
     EXPECT_EQ(song->channelCount, 22);
     EXPECT_EQ(song->songLength, 16);
     EXPECT_EQ(song->referencedPatternCount, 14);

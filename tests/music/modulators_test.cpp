@@ -172,6 +172,28 @@ TEST(Vibrato, DeltaFollowsTheWaveformAndDepthWithTheLowBitsCleared) {
     EXPECT_EQ(channel.vibratoPosition, -30);
 }
 
+// Positions run from -32 to 31: one that lands on 31 stays there, one past it wraps by 64.
+TEST(Vibrato, AndTremoloPositionsWrapOnlyPast31) {
+    struct Case {
+        std::int8_t position;
+        std::uint8_t speed;
+        int next;
+    };
+    for (const Case c : {Case{30, 1, 31}, Case{31, 1, -32}, Case{27, 4, 31}, Case{28, 4, -32},
+                         Case{31, 0, 31}, Case{-32, 63, 31}, Case{0, 32, -32}, Case{16, 63, 15}}) {
+        Channel vibrato;
+        vibrato.vibratoPosition = c.position;
+        vibrato.vibratoSpeed = c.speed;
+        VibratoAndAdvance(vibrato);
+        EXPECT_EQ(vibrato.vibratoPosition, c.next) << int{c.position} << " + " << int{c.speed};
+        Channel tremolo;
+        tremolo.tremoloPosition = c.position;
+        tremolo.tremoloSpeed = c.speed;
+        TremoloStep(tremolo);
+        EXPECT_EQ(tremolo.tremoloPosition, c.next) << int{c.position} << " + " << int{c.speed};
+    }
+}
+
 TEST(Tremolo, DeltaStaysInsideTheVolumeRangeAndThePositionMovesOn) {
     struct Case {
         std::uint8_t waveformControl;

@@ -84,7 +84,14 @@ TEST(Replay, JumpsAndBreaksTakeEffectAtTheNextRow) {
         {"break then jump", 0, {{0, 0, 0, D, 0x00}, {0, 0, 0, B, 5}}, {5, 0}},
         {"jump then break", 0, {{0, 0, 0, B, 5}, {0, 0, 0, D, 0x10}}, {5, 10}},
         {"break", 0, {{0, 0, 0, D, 0x12}}, {1, 12}},
+        {"break to the last row", 0, {{0, 0, 0, D, 0x63}}, {1, 63}},
         {"break beyond 63", 0, {{0, 0, 0, D, 0x64}}, {1, 0}},
+        // The digits are read as tens and units even above 9, as xmp and openmpt123 do:
+        // 1F is 1 × 10 + 15, 5A is 60, 5F is 65 and beyond the last row.
+        {"break with a units digit above 9", 0, {{0, 0, 0, D, 0x1F}}, {1, 25}},
+        {"break with a units digit above 9 to row 60", 0, {{0, 0, 0, D, 0x5A}}, {1, 60}},
+        {"break with a units digit above 9 beyond 63", 0, {{0, 0, 0, D, 0x5F}}, {1, 0}},
+        {"break with a tens digit above 9", 0, {{0, 0, 0, D, 0xA0}}, {1, 0}},
         {"jump to the song length", 0, {{0, 0, 0, B, 7}}, {0, 0}},
         {"jump beyond the song", 0, {{0, 0, 0, B, 0x20}}, {0, 0}},
         {"last jump wins", 0, {{0, 0, 0, B, 2}, {0, 0, 0, B, 4}}, {4, 0}},

@@ -1,6 +1,6 @@
 // LoadSong on modules outside what the replay and mixer can play: each is either rejected
-// (null, nothing leaks) or brought inside the limits, and a stream that ends early still loads
-// what it holds.
+// (null, nothing leaks) or brought inside the limits; a module cut short before its sample data
+// is rejected, one cut inside it loads what it holds.
 #include "music/xm_loader.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +84,10 @@ TEST(XmLoaderLimits, ClampsTheHeader) {
     module.orders.assign(256, 0);
     module.orders[255] = 1;
     module.patterns.resize(2);
-    module.instrumentCountField = 200;  // cells reach instruments 1..128 only
+    // Cells reach instruments 1..128 only. The file holds one; the others are missing after its
+    // sample data, which loads as a module cut short there.
+    module.instrumentCountField = 200;
+    module.instruments.push_back(SimpleInstrument(Sample8({1, 2})));
     module.defaultBpm = 0;
     const auto song = LoadSongFromBytes(WriteXm(module));
     ASSERT_NE(song, nullptr);
@@ -220,7 +223,9 @@ TEST(XmLoaderLimits, KeepsLoopsInsideTheSample) {
     }
 }
 
-TEST(XmLoaderLimits, AStreamThatEndsEarlyLoadsWhatItHolds) {
+// Two channels, a pattern of 4 unpacked rows, then two instruments of one 8-bit sample each:
+// header 336 bytes, pattern 9 + 40, each instrument 263 + 40 before its data.
+std::vector<std::uint8_t> TwoInstrumentModule() {
     XmModule module;
     module.channels = 2;
     XmPattern pattern;
@@ -236,15 +241,70 @@ TEST(XmLoaderLimits, AStreamThatEndsEarlyLoadsWhatItHolds) {
     instrument.samples[0].loopLength = 6;
     module.instruments.push_back(instrument);
     module.instruments.push_back(SimpleInstrument(Sample8({1, 2})));
-    const auto full = WriteXm(module);
-    // The second instrument's data and the last 4 bytes of the first's are missing.
-    const std::size_t sampleEnd = full.size() - 263 - 40 - 2;
-    const auto cut = [&](std::size_t size) {
-        return LoadSongFromBytes(std::vector<std::uint8_t>(full.begin(), full.begin() + size));
+    return WriteXm(module);
+}
+
+constexpr std::size_t PatternStart = 336;
+constexpr std::size_t FirstInstrument = PatternStart + 9 + 40;
+constexpr std::size_t FirstSampleData = FirstInstrument + 263 + 40;
+constexpr std::size_t SecondInstrument = FirstSampleData + 10;
+
+// Everything before the sample data must be there: a module cut short there is rejected, and
+// the report names where it was cut.
+TEST(XmLoaderLimits, AModuleCutBeforeItsSampleDataIsRejected) {
+    const auto full = TwoInstrumentModule();
+    ASSERT_EQ(full.size(), SecondInstrument + 263 + 40 + 2);
+    const struct {
+        const char* what;
+        std::size_t size;
+        LoadFault fault;
+        int index;
+    } cases[] = {
+        {"the signature alone", 17, LoadFault::HeaderCut, 0},
+        {"inside the header fields", 70, LoadFault::HeaderCut, 0},
+        {"inside the order table", 60 + 20 + 100, LoadFault::HeaderCut, 0},
+        {"one byte short of the order table's end", PatternStart - 1, LoadFault::HeaderCut, 0},
+        {"before the pattern header", PatternStart, LoadFault::PatternCut, 0},
+        {"inside the pattern header", PatternStart + 7, LoadFault::PatternCut, 0},
+        {"inside the pattern's cells", PatternStart + 9 + 2 * 5 * 2, LoadFault::PatternCut, 0},
+        {"before the first instrument", FirstInstrument, LoadFault::InstrumentCut, 0},
+        {"inside the instrument's name", FirstInstrument + 20, LoadFault::InstrumentCut, 0},
+        {"inside the envelopes", FirstInstrument + 200, LoadFault::InstrumentCut, 0},
+        {"inside the sample header", FirstInstrument + 263 + 20, LoadFault::InstrumentCut, 0},
+        {"inside the second instrument's header", SecondInstrument + 100, LoadFault::InstrumentCut,
+         1},
+    };
+    for (const auto& c : cases) {
+        LoadReport report;
+        const auto song = LoadSongFromBytes(
+            std::vector<std::uint8_t>(full.begin(), full.begin() + c.size), &report);
+        EXPECT_EQ(song, nullptr) << c.what;
+        EXPECT_EQ(report.fault, c.fault) << c.what;
+        EXPECT_EQ(report.index, c.index) << c.what;
+        EXPECT_NE(DescribeLoad(report).find("cut short"), std::string::npos) << c.what;
+    }
+    LoadReport whole;
+    ASSERT_NE(LoadSongFromBytes(full, &whole), nullptr);
+    EXPECT_EQ(whole.fault, LoadFault::None);
+    EXPECT_FALSE(whole.samplesCut);
+    EXPECT_EQ(DescribeLoad(whole), "");
+}
+
+// Players play a module cut inside its sample data: the samples keep what is there, the
+// instruments that are missing altogether are empty, and the report says it was cut short.
+TEST(XmLoaderLimits, AModuleCutInsideItsSampleDataPlaysWhatIsThere) {
+    const auto full = TwoInstrumentModule();
+    const auto cut = [&](std::size_t size, LoadReport& report) {
+        return LoadSongFromBytes(std::vector<std::uint8_t>(full.begin(), full.begin() + size),
+                                 &report);
     };
 
-    const auto inSample = cut(sampleEnd - 4);
+    LoadReport report;
+    const auto inSample = cut(SecondInstrument - 4, report);
     ASSERT_NE(inSample, nullptr);
+    EXPECT_TRUE(report.samplesCut);
+    EXPECT_EQ(DescribeLoad(report),
+              "the module is cut short inside its sample data; it plays what is there");
     const Sample& kept = *inSample->instruments[0].samples[0];
     ASSERT_EQ(kept.length, 6u);
     EXPECT_EQ(kept.data[5], 6 * 256);
@@ -252,40 +312,42 @@ TEST(XmLoaderLimits, AStreamThatEndsEarlyLoadsWhatItHolds) {
     EXPECT_EQ(kept.loopStart, 4u);
     EXPECT_EQ(kept.loopLength, 2u);
     EXPECT_EQ(kept.data[6], 5 * 256);  // the fix-up of the shortened loop
+    EXPECT_EQ(inSample->patterns[0].cells[6].note, 13);
     // The second instrument's header is missing: it reads as one without samples.
     EXPECT_EQ(inSample->instruments[1].sampleCount, 0);
     EXPECT_EQ(inSample->instruments[1].samples[0], &EmptySample);
 
-    // Cut inside the pattern data: the rows that are there, the rest empty.
-    const std::size_t patternData = 60 + 276 + 9;
-    const auto inPattern = cut(patternData + 2 * 5 * 2);
-    ASSERT_NE(inPattern, nullptr);
-    EXPECT_EQ(inPattern->patterns[0].cells[2].note, 11);
-    EXPECT_EQ(inPattern->patterns[0].cells[4].note, 0);
-    EXPECT_EQ(inPattern->instruments[0].sampleCount, 0);
+    const auto atInstrument = cut(SecondInstrument, report);
+    ASSERT_NE(atInstrument, nullptr);
+    EXPECT_TRUE(report.samplesCut);
+    EXPECT_EQ(atInstrument->instruments[0].samples[0]->length, 10u);
+    EXPECT_EQ(atInstrument->instruments[1].samples[15], &EmptySample);
 
-    // Cut inside the module header: the fields read as zero.
-    const auto inHeader = cut(64);
-    ASSERT_NE(inHeader, nullptr);
-    EXPECT_EQ(inHeader->channelCount, 0);
-    EXPECT_EQ(inHeader->defaultBpm, 32);
+    const auto lastSample = cut(full.size() - 1, report);
+    ASSERT_NE(lastSample, nullptr);
+    EXPECT_TRUE(report.samplesCut);
+    EXPECT_EQ(lastSample->instruments[1].samples[0]->length, 1u);
 }
 
 TEST(XmLoaderLimits, HugeSizesReadNothingBeyondTheData) {
+    // Headers whose size points past the end lose what follows them: rejected. A sample
+    // longer than the file keeps what is there.
     const struct {
         const char* what;
         std::function<void(XmModule&)> change;
+        bool loads;
     } cases[] = {
-        {"header size 0xFFFFFFFF", [](XmModule& m) { m.headerSizeField = 0xFFFFFFFF; }},
+        {"header size 0xFFFFFFFF", [](XmModule& m) { m.headerSizeField = 0xFFFFFFFF; }, false},
         {"instrument header size 0xFFFFFFFF",
-         [](XmModule& m) { m.instruments[0].headerSizeField = 0xFFFFFFFF; }},
+         [](XmModule& m) { m.instruments[0].headerSizeField = 0xFFFFFFFF; }, false},
         {"sample length 0xFFFFFFFF",
-         [](XmModule& m) { m.instruments[0].samples[0].lengthField = 0xFFFFFFFF; }},
+         [](XmModule& m) { m.instruments[0].samples[0].lengthField = 0xFFFFFFFF; }, true},
         {"16-bit sample length 0xFFFFFFFF",
          [](XmModule& m) {
              m.instruments[0].samples[0].sixteenBit = true;
              m.instruments[0].samples[0].lengthField = 0xFFFFFFFF;
-         }},
+         },
+         true},
     };
     for (const auto& c : cases) {
         XmModule module;
@@ -295,8 +357,15 @@ TEST(XmLoaderLimits, HugeSizesReadNothingBeyondTheData) {
         module.instruments.push_back(instrument);
         c.change(module);
         const auto bytes = WriteXm(module);
-        const auto song = LoadSongFromBytes(bytes);
+        LoadReport report;
+        const auto song = LoadSongFromBytes(bytes, &report);
+        if (!c.loads) {
+            EXPECT_EQ(song, nullptr) << c.what;
+            EXPECT_EQ(report.fault, LoadFault::InstrumentCut) << c.what;
+            continue;
+        }
         ASSERT_NE(song, nullptr) << c.what;
+        EXPECT_TRUE(report.samplesCut) << c.what;
         std::size_t total = 0;
         for (int i = 0; i < song->instrumentCount; ++i) {
             for (int s = 0; s < song->instruments[i].sampleCount; ++s) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "render/matrix4.h"
 #include "render/mesh.h"
@@ -79,6 +80,76 @@ TEST_P(BackendParity, HalfPixelShiftedQuadMapsTexelsOneToOne) {
     for (std::uint32_t y = 0; y < 16; ++y) {
         for (std::uint32_t x = 0; x < 16; ++x)
             ASSERT_EQ(pixels[y * 16 + x] & 0xFFFFFF, texel(0, x, y) & 0xFFFFFF) << x << "," << y;
+    }
+    texture->Release();
+}
+
+// The texel a clamped sample at (u, v) of a 4 × 4 texture takes or blends, in 1/256 steps.
+std::uint32_t ClampedSample(const std::function<std::uint32_t(int, int)>& texel, float u, float v,
+                            bool bilinear) {
+    auto clamp = [](int i) { return i < 0 ? 0 : (i > 3 ? 3 : i); };
+    if (!bilinear)
+        return texel(clamp(static_cast<int>(std::floor(u * 4))),
+                     clamp(static_cast<int>(std::floor(v * 4))));
+    const float tu = u * 4 - 0.5f, tv = v * 4 - 0.5f;
+    const int x0 = static_cast<int>(std::floor(tu)), y0 = static_cast<int>(std::floor(tv));
+    const float fx = tu - static_cast<float>(x0), fy = tv - static_cast<float>(y0);
+    std::uint32_t result = 0;
+    for (int shift : {0, 8, 16}) {
+        auto channel = [&](int x, int y) {
+            return static_cast<float>(texel(clamp(x), clamp(y)) >> shift & 0xFF);
+        };
+        const float top = channel(x0, y0) * (1 - fx) + channel(x0 + 1, y0) * fx;
+        const float bottom = channel(x0, y0 + 1) * (1 - fx) + channel(x0 + 1, y0 + 1) * fx;
+        result |= static_cast<std::uint32_t>(std::lround(top * (1 - fy) + bottom * fy)) << shift;
+    }
+    return result;
+}
+
+// Clamp addressing, point and bilinear: the quad maps u and v from -0.25 to 1.25, so its outer
+// pixels sample just below 0 (-0.016) and just above 1 (1.016) and beyond: they take the edge
+// texels, never the opposite edge or the next row.
+TEST_P(BackendParity, ClampAddressingTakesTheEdgeTexelsJustOutside) {
+    MAKE_OR_SKIP(d, 16, 16);
+    const std::function<std::uint32_t(int, int)> texel = [](int x, int y) {
+        return 0xFF000000u | static_cast<std::uint32_t>(20 + 60 * x) << 16 |
+               static_cast<std::uint32_t>(20 + 60 * y) << 8 | 0x80u;
+    };
+    gfx::Texture* texture =
+        d->MakeTexture(4, 1, [&](std::uint32_t, std::uint32_t x, std::uint32_t y) {
+            return texel(static_cast<int>(x), static_cast<int>(y));
+        });
+    (*d)->SetTexture(0, texture);
+    (*d)->SetTextureStageState(0, gfx::StageState::AddressU, gfx::TextureAddress::Clamp);
+    (*d)->SetTextureStageState(0, gfx::StageState::AddressV, gfx::TextureAddress::Clamp);
+    (*d)->SetRenderState(RenderState::ZEnable, 0);
+    for (const gfx::TextureFilter filter :
+         {gfx::TextureFilter::Point, gfx::TextureFilter::Linear}) {
+        (*d)->SetTextureStageState(0, gfx::StageState::MinFilter, filter);
+        (*d)->SetTextureStageState(0, gfx::StageState::MagFilter, filter);
+        // Shifted by half a pixel, as pixel centres lie on whole coordinates.
+        d->Fan({{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, -0.25f, -0.25f},
+                {15.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1.25f, -0.25f},
+                {15.5f, 15.5f, 0.5f, 1, 0xFFFFFFFF, 1.25f, 1.25f},
+                {-0.5f, 15.5f, 0.5f, 1, 0xFFFFFFFF, -0.25f, 1.25f}});
+        const auto pixels = d->Pixels();
+        const bool bilinear = filter == gfx::TextureFilter::Linear;
+        int outside = 0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const float u = -0.25f + 1.5f * (static_cast<float>(x) + 0.5f) / 16;
+                const float v = -0.25f + 1.5f * (static_cast<float>(y) + 0.5f) / 16;
+                if (u > 0 && u < 1 && v > 0 && v < 1)
+                    continue;
+                ++outside;
+                const std::uint32_t expected = ClampedSample(texel, u, v, bilinear);
+                EXPECT_TRUE(test::Near(pixels[y * 16 + x], expected, bilinear ? 2 : 0))
+                    << (bilinear ? "bilinear" : "point") << " at u " << u << " v " << v << ": "
+                    << std::hex << (pixels[y * 16 + x] & 0xFFFFFF) << " expected "
+                    << (expected & 0xFFFFFF);
+            }
+        }
+        EXPECT_EQ(outside, 16 * 16 - 10 * 10);
     }
     texture->Release();
 }

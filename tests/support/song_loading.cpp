@@ -10,10 +10,10 @@ void SongDeleter::operator()(music::Song* song) const {
     music::FreeSong(song);
 }
 
-SongPtr LoadSongFromBytes(std::span<const std::uint8_t> bytes) {
+SongPtr LoadSongFromBytes(std::span<const std::uint8_t> bytes, music::LoadReport* report) {
     music::RegisterStreamOperations(music::MemoryStreamOperations());
     music::SetMemoryStreamModule(bytes.data(), bytes.size());
-    SongPtr song(music::LoadSong(nullptr));
+    SongPtr song(music::LoadSong(nullptr, report));
     music::SetMemoryStreamModule(nullptr, 0);
     return song;
 }

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "music/song.h"
+#include "music/xm_loader.h"
 
 namespace vesk::test {
 
@@ -16,6 +17,6 @@ struct SongDeleter {
 using SongPtr = std::unique_ptr<music::Song, SongDeleter>;
 
 // Null when LoadSong fails. The bytes must outlive the call only (the Song keeps no reference).
-SongPtr LoadSongFromBytes(std::span<const std::uint8_t> bytes);
+SongPtr LoadSongFromBytes(std::span<const std::uint8_t> bytes, music::LoadReport* report = nullptr);
 
 }  // namespace vesk::test

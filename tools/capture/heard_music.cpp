@@ -42,7 +42,7 @@ std::vector<std::uint8_t> WavHeader(std::uint32_t dataBytes) {
 }
 
 HeardResult PlayHeardMusic(const std::vector<std::uint8_t>& module, std::uint64_t first,
-                           std::uint64_t end, const HeardSink& sink) {
+                           std::uint64_t end, const HeardSink& sink, music::LoadReport* load) {
     platform::VirtualWaveOutput device;
     platform::VirtualClock clock;
     music::AudioOutput output;
@@ -52,6 +52,9 @@ HeardResult PlayHeardMusic(const std::vector<std::uint8_t>& module, std::uint64_
     devices.pump = music::AudioPump::Manual;
     devices.startWaitSeconds = 0.0;
     music::MusicPlayer player(module.data(), module.size(), clock, devices);
+    if (load != nullptr) {
+        *load = player.Load();
+    }
     if (player.LoadedSong() == nullptr) {
         return HeardResult::NotAModule;
     }

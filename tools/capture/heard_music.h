@@ -28,8 +28,10 @@ enum class HeardResult { Played, NotAModule, NoOutput, SinkFailed, Stopped };
 
 // Plays `module` with the replay settings in force and hands the sink the frames from `first`
 // up to `end` (44100 a second, counted from the start of the music). A stop signal ends it.
+// `load`, when given, says why the module did not load or that it plays cut short.
 HeardResult PlayHeardMusic(const std::vector<std::uint8_t>& module, std::uint64_t first,
-                           std::uint64_t end, const HeardSink& sink);
+                           std::uint64_t end, const HeardSink& sink,
+                           music::LoadReport* load = nullptr);
 
 // The devices a show capture plays its music on: a virtual sound card that follows the show's
 // virtual clock, so the parts see the same music position on every run.

@@ -35,7 +35,9 @@ const char* const MusicHelp =
     "  --positions FILE  one line per 20 ms block (884 frames) as it is heard:\n"
     "                    block index, order index, row (what the show reads at that moment)\n"
     "  --module FILE.xm  play this XM module instead of the embedded one; it plays its whole\n"
-    "                    order table and then continues at its own restart position\n"
+    "                    order table and then continues at its own restart position; one\n"
+    "                    cut short before its sample data is refused, one cut inside it\n"
+    "                    plays what is there and says so\n"
     "\n"
     "The embedded module loops as the show plays it: orders 0 to 14, the first row of order\n"
     "15, then on from order 2. The files are put in place together when both are complete (a\n"
@@ -215,14 +217,16 @@ int RunMusicMode(int argc, char** argv) {
         }
         return true;
     };
-    switch (PlayHeardMusic(module, 0, totalFrames, sink)) {
+    music::LoadReport load;
+    switch (PlayHeardMusic(module, 0, totalFrames, sink, &load)) {
         case HeardResult::Played:
             break;
         case HeardResult::NotAModule:
             return RunFailure("music",
-                              options.module.empty()
-                                  ? std::string("the embedded module does not load")
-                                  : "'" + options.module + "' is not a module this player loads");
+                              (options.module.empty()
+                                   ? std::string("the embedded module does not load")
+                                   : "'" + options.module + "' is not a module this player loads") +
+                                  ": " + music::DescribeLoad(load));
         case HeardResult::NoOutput:
             return RunFailure("music", "the virtual sound card did not open");
         case HeardResult::SinkFailed:
@@ -232,6 +236,11 @@ int RunMusicMode(int argc, char** argv) {
     }
     if (!outputs.Commit())
         return RunFailure("music", outputs.Failure());
+    if (load.samplesCut) {
+        std::fprintf(stderr, "vesk-capture music: '%s': %s\n",
+                     options.module.empty() ? "embedded" : options.module.c_str(),
+                     music::DescribeLoad(load).c_str());
+    }
     return 0;
 }
 

@@ -40,13 +40,42 @@ int Shutdown(Display& display, ShowSignals& signals, platform::Clock& clock,
     // joined before the display goes, so nothing runs while the window and the display
     // connection are closed, nor when the process exits.
     showThread.join();
-    assets::ReleaseTextureTable(assets::ShowTextures);
-    text::ReleaseGlyphAtlas(text::ShowFont());
-    ReleaseDisplay(display);
+    ReleaseShow(display);
     return 1;
 }
 
 }  // namespace
+
+bool PrepareShow(Display& display, const WindowOpener& openWindow, const ShowSettings& settings) {
+    if (!CreateDisplay(display, openWindow, settings, ShowCaption, settings.width, settings.height,
+                       !settings.fullscreen, settings.bitsPerPixel)) {
+        return false;
+    }
+    gfx::Device& device = *display.device;
+
+    assets::BuildCosineTable();
+    assets::ParseArchive(assets::ShowArchive, data::FindEmbedded("archive.bin"));
+    assets::BuildTextureTable(assets::ShowTextures, assets::ShowArchive, device);
+    text::BuildGlyphAtlas(text::ShowFont(), device);  // without an atlas the show draws no text
+
+    SetMaterialFromColour(device, 0x101010);
+    device.SetRenderState(gfx::RenderState::NormalizeNormals, 1);
+    BlankSwapChain(device);
+
+    if (settings.fullscreen) {
+        display.window->SetCursorVisible(false);
+        display.window->MoveCursor(0, 0);
+        display.window->MoveCursor(1, 1);
+        display.window->MoveCursor(0, 0);
+    }
+    return true;
+}
+
+void ReleaseShow(Display& display) {
+    assets::ReleaseTextureTable(assets::ShowTextures);
+    text::ReleaseGlyphAtlas(text::ShowFont());
+    ReleaseDisplay(display);
+}
 
 void HandleShowWindowEvent(Display& display, const platform::WindowEvent& event) {
     using Kind = platform::WindowEvent::Kind;
@@ -84,27 +113,8 @@ int RunProcess(const ProcessEnvironment& environment) {
 
     Display display;
     display.system = std::move(system);
-    if (!CreateDisplay(display, environment.openWindow, settings, ShowCaption, settings.width,
-                       settings.height, !settings.fullscreen, settings.bitsPerPixel)) {
+    if (!PrepareShow(display, environment.openWindow, settings))
         return -1;
-    }
-    gfx::Device& device = *display.device;
-
-    assets::BuildCosineTable();
-    assets::ParseArchive(assets::ShowArchive, data::FindEmbedded("archive.bin"));
-    assets::BuildTextureTable(assets::ShowTextures, assets::ShowArchive, device);
-    text::BuildGlyphAtlas(text::ShowFont(), device);  // without an atlas the show draws no text
-
-    SetMaterialFromColour(device, 0x101010);
-    device.SetRenderState(gfx::RenderState::NormalizeNormals, 1);
-    BlankSwapChain(device);
-
-    if (settings.fullscreen) {
-        display.window->SetCursorVisible(false);
-        display.window->MoveCursor(0, 0);
-        display.window->MoveCursor(1, 1);
-        display.window->MoveCursor(0, 0);
-    }
 
     std::thread showThread([&] { environment.showThread(display, settings, signals, clock); });
 

@@ -30,6 +30,13 @@ struct ProcessEnvironment {
     ShowSignals* signals = nullptr;  // null: the process's own
 };
 
+// The start-up between the setup and the show thread: opens the window and creates the device
+// (CreateDisplay), builds the textures and the glyph atlas, sets the show's device state and
+// shows the blank frames. False when no device can be created.
+bool PrepareShow(Display& display, const WindowOpener& openWindow, const ShowSettings& settings);
+// Releases what PrepareShow made, the display last.
+void ReleaseShow(Display& display);
+
 // Runs the whole show and returns the process exit code: 1 after a normal stop or a cancelled
 // setup, -1 when no device can be created.
 int RunProcess(const ProcessEnvironment& environment);

@@ -53,7 +53,7 @@ std::optional<std::vector<std::uint8_t>> EncodePicture(int width, int height,
     for (int row = 0; row < height; ++row) {
         const auto current = rowOf(row);
         int repeat = 0;
-        while (repeat < row && !std::ranges::equal(rowOf(repeat), current))
+        while (repeat < row && !std::equal(current.begin(), current.end(), rowOf(repeat).begin()))
             ++repeat;
         if (repeat < row) {
             out.push_back(static_cast<std::uint8_t>(repeat));

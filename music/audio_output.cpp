@@ -10,6 +10,7 @@
 #include "music/song.h"
 #include "music/stream_operations.h"
 #include "music/xm_loader.h"
+#include "platform/relaxed_byte.h"
 #include "platform/thread_priority.h"
 
 namespace vesk::music {
@@ -38,8 +39,8 @@ void AudioThread(AudioOutput* output) {
 }
 
 void StoreRecord(BlockPosition& record, std::uint8_t orderIndex, std::uint8_t row) {
-    std::atomic_ref<std::uint8_t>(record.orderIndex).store(orderIndex, std::memory_order_relaxed);
-    std::atomic_ref<std::uint8_t>(record.row).store(row, std::memory_order_relaxed);
+    StoreRelaxed(record.orderIndex, orderIndex);
+    StoreRelaxed(record.row, row);
 }
 
 }  // namespace
@@ -194,10 +195,9 @@ bool HeardBlockPosition(const AudioOutput& output, BlockPosition& position) {
         return false;
     }
     auto heard = static_cast<std::size_t>(output.heardBlock.load(std::memory_order_acquire));
-    auto& record = const_cast<BlockPosition&>(output.blockPositions[heard]);
-    position.orderIndex =
-        std::atomic_ref<std::uint8_t>(record.orderIndex).load(std::memory_order_relaxed);
-    position.row = std::atomic_ref<std::uint8_t>(record.row).load(std::memory_order_relaxed);
+    const BlockPosition& record = output.blockPositions[heard];
+    position.orderIndex = LoadRelaxed(record.orderIndex);
+    position.row = LoadRelaxed(record.row);
     return true;
 }
 

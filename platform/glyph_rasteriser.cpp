@@ -1,10 +1,11 @@
-// fontconfig picks the file the way the desktop would (so an unknown family gets the desktop's
-// substitute), or the caller hands over the file's bytes; FreeType rasterises. A cell is the
-// character's advance wide and the face's Windows ascent + descent high, so every cell of a face
-// has the same height.
+// The font matcher picks the file the way the desktop would (so an unknown family gets the
+// desktop's substitute), or the caller hands over the file's bytes; FreeType rasterises. A cell is
+// the character's advance wide and the face's Windows ascent + descent high, so every cell of a
+// face has the same height.
 #include "platform/glyph_rasteriser.h"
 
-#include <fontconfig/fontconfig.h>
+#include "platform/font_match.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
@@ -45,59 +46,6 @@ struct GlyphRasteriser::Impl {
 };
 
 namespace {
-
-struct MatchedFace {
-    std::string file;
-    int index = 0;
-    bool embolden = false;
-    bool hasMatrix = false;
-    FcMatrix matrix{};
-    std::string family;
-};
-
-bool MatchFace(const std::string& family, int pixelHeight, bool bold, bool italic,
-               MatchedFace& matched) {
-    if (!FcInit())
-        return false;
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixelHeight);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* font = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (font == nullptr)
-        return false;
-
-    bool found = false;
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch && file != nullptr) {
-        found = true;
-        matched.file = reinterpret_cast<const char*>(file);
-        int index = 0;
-        if (FcPatternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch)
-            matched.index = index;
-        FcBool embolden = FcFalse;
-        if (FcPatternGetBool(font, FC_EMBOLDEN, 0, &embolden) == FcResultMatch) {
-            matched.embolden = embolden == FcTrue;
-        }
-        FcMatrix* matrix = nullptr;
-        if (FcPatternGetMatrix(font, FC_MATRIX, 0, &matrix) == FcResultMatch && matrix) {
-            matched.hasMatrix = true;
-            matched.matrix = *matrix;
-        }
-        FcChar8* name = nullptr;
-        if (FcPatternGetString(font, FC_FAMILY, 0, &name) == FcResultMatch && name != nullptr) {
-            matched.family = reinterpret_cast<const char*>(name);
-        }
-    }
-    FcPatternDestroy(font);
-    return found;
-}
 
 // Rounds 26.6 fixed point to whole pixels.
 int Pixels(FT_Pos value) {
@@ -151,7 +99,7 @@ MatchedFace SynthesisFor(FT_Face face, bool bold, bool italic) {
     matched.embolden = bold && weight <= 500;
     if (italic && (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0) {
         matched.hasMatrix = true;
-        matched.matrix = FcMatrix{1.0, 0.2, 0.0, 1.0};
+        matched.matrix = {1.0, 0.2, 0.0, 1.0};
     }
     if (face->family_name != nullptr)
         matched.family = face->family_name;

@@ -4,8 +4,7 @@
 // in double precision and stored as float.
 #pragma once
 
-#include <bit>
-
+#include "platform/bit_cast.h"
 #include "platform/gfx/types.h"
 #include "render/vector3.h"
 
@@ -17,7 +16,7 @@ struct Matrix4 {
 static_assert(sizeof(Matrix4) == sizeof(gfx::Matrix));
 
 inline gfx::Matrix ToDevice(const Matrix4& matrix) {
-    return std::bit_cast<gfx::Matrix>(matrix);
+    return BitCast<gfx::Matrix>(matrix);
 }
 
 // The constants as the show holds them.

@@ -1,8 +1,9 @@
 // Vector3 operations that need the maths library or a bit cast.
 #include "render/vector3.h"
 
-#include <bit>
 #include <cmath>
+
+#include "platform/bit_cast.h"
 
 namespace vesk::render {
 
@@ -23,11 +24,11 @@ Vector3 DivideBy(Vector3 v, float s) {
 }
 
 float FastInverseSqrt(float s) {
-    std::int32_t i = std::bit_cast<std::int32_t>(s);
+    std::int32_t i = BitCast<std::int32_t>(s);
     // The shift is arithmetic (C++20); the subtraction is done unsigned so that no input,
     // not even a negative one, can overflow.
     std::uint32_t bits = 0x5F3759DFu - static_cast<std::uint32_t>(i >> 1);
-    float y = std::bit_cast<float>(bits);
+    float y = BitCast<float>(bits);
     return y * (1.5f - 0.5f * s * y * y);
 }
 

@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs (and, with --tests, those the test suite needs),
-# through sudo when not root. Packages already present are left alone.
+# Installs the Debian packages the build needs (with --web, also those of the browser build; with
+# --tests, those the whole test suite needs, the browser's included), through sudo when not
+# root. Packages already present are left alone.
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev libfltk1.3-dev libfreetype-dev
           libfontconfig-dev libpng-dev libepoxy-dev libegl-dev
           libgl1-mesa-dri libegl-mesa0 libglx-mesa0)
+# The browser build: emscripten, and dpkg-dev to unpack FreeType's source package; its tests
+# drive chromium from Node (npm only where no npm comes with the machine's Node).
+web=(emscripten dpkg-dev chromium)
+if ! command -v node >/dev/null; then
+    web+=(nodejs)
+fi
+if ! command -v npm >/dev/null; then
+    web+=(npm)
+fi
 if [[ "${1:-}" == "--tests" ]]; then
     packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool x11-utils ffmpeg fontconfig
-               python3 python3-fonttools desktop-file-utils man-db clang-format)
+               python3 python3-fonttools desktop-file-utils man-db clang-format "${web[@]}")
+elif [[ "${1:-}" == "--web" ]]; then
+    packages+=(googletest libgtest-dev libbenchmark-dev "${web[@]}")
 else
     # The build always compiles the benchmarks and tests' support code.
     packages+=(googletest libgtest-dev libbenchmark-dev)

@@ -86,17 +86,22 @@ std::string_view SourceOf(std::uint8_t source, std::string_view material) {
     }
 }
 
-constexpr const char* Header = "#version 330 core\n";
+const char* Header(GlDialect dialect) {
+    // ES has no default float precision in fragment shaders; highp matches the desktop's.
+    return dialect == GlDialect::Es300
+               ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+               : "#version 330 core\n";
+}
 
 }  // namespace
 
 std::size_t GlProgramKeyHash::operator()(const GlProgramKey& key) const {
     // FNV-1a over the bytes: every field is a byte, so the key has no padding.
     const auto* bytes = reinterpret_cast<const unsigned char*>(&key);
-    std::size_t hash = 1469598103934665603ull;
+    std::uint64_t hash = 1469598103934665603ull;
     for (std::size_t i = 0; i < sizeof key; ++i)
         hash = (hash ^ bytes[i]) * 1099511628211ull;
-    return hash;
+    return static_cast<std::size_t>(hash);  // a 32-bit size_t (WebAssembly) keeps the low half
 }
 
 GlProgramKey MakeGlProgramKey(const DeviceState& state, const std::array<bool, StageCount>& bound) {
@@ -137,8 +142,8 @@ GlProgramKey MakeGlProgramKey(const DeviceState& state, const std::array<bool, S
     return key;
 }
 
-std::string GlVertexSource(const GlProgramKey& key) {
-    std::string s = Header;
+std::string GlVertexSource(const GlProgramKey& key, GlDialect dialect) {
+    std::string s = Header(dialect);
     const char* flat = key.flat ? "flat " : "";
     s += "uniform vec4 uViewport;  // x, y, width, height in pixels\n"
          "uniform vec4 uTarget;    // 2 / target width, 2 / target height, min z, max z\n";
@@ -263,8 +268,8 @@ std::string GlVertexSource(const GlProgramKey& key) {
     return s;
 }
 
-std::string GlFragmentSource(const GlProgramKey& key) {
-    std::string s = Header;
+std::string GlFragmentSource(const GlProgramKey& key, GlDialect dialect) {
+    std::string s = Header(dialect);
     const char* flat = key.flat ? "flat " : "";
     s += std::string(flat) + "in vec4 vDiffuse;\n" + flat + "in vec3 vSpecular;\nin vec2 vUv;\n";
     s += "uniform int uAlphaRef;\n"

@@ -42,8 +42,13 @@ struct GlProgramKeyHash {
 // The key of a draw with `state`. A stage counts as textured only when `bound[stage]`.
 GlProgramKey MakeGlProgramKey(const DeviceState& state, const std::array<bool, StageCount>& bound);
 
-// GLSL 3.30 core sources for a key (kept within what OpenGL ES 3.0 also offers).
-std::string GlVertexSource(const GlProgramKey& key);
-std::string GlFragmentSource(const GlProgramKey& key);
+// The shading language of the generated sources: GLSL 3.30 core (desktop OpenGL) or GLSL ES
+// 3.00 (OpenGL ES 3.0, WebGL2). The code is the same; only the version line and the default
+// precisions differ.
+enum class GlDialect : std::uint8_t { Core33, Es300 };
+
+// The sources for a key (kept within what both dialects offer).
+std::string GlVertexSource(const GlProgramKey& key, GlDialect dialect = GlDialect::Core33);
+std::string GlFragmentSource(const GlProgramKey& key, GlDialect dialect = GlDialect::Core33);
 
 }  // namespace vesk::gfx

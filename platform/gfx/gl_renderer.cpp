@@ -5,12 +5,13 @@
 // for the GPU to finish with the previous frame's data.
 #include "platform/gfx/gl_renderer.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "platform/gfx/gl_api.h"
+#include "platform/gfx/gl_dialect.h"
 
 namespace vesk::gfx {
 
@@ -69,9 +70,11 @@ GLuint Compile(GLenum type, const std::string& source, std::string* log) {
     return shader;
 }
 
-// Writes `bytes` into a stream buffer bound to `target` and returns the offset they went to.
-std::size_t Stream(GLenum target, std::size_t& next, const void* data, std::size_t bytes) {
-    next = (next + 63) & ~std::size_t{63};
+// Writes `bytes` into a stream buffer bound to `target` at a multiple of `align` and returns
+// the offset they went to.
+std::size_t Stream(GLenum target, std::size_t& next, const void* data, std::size_t bytes,
+                   std::size_t align) {
+    next = (next + align - 1) / align * align;
     if (next + bytes > StreamBytes || bytes > StreamBytes) {
         // Orphaning gives fresh memory; the GPU keeps reading the old until it is done.
         glBufferData(target, static_cast<GLsizeiptr>(std::max(StreamBytes, bytes)), nullptr,
@@ -111,11 +114,8 @@ bool GlRenderer::Start(std::string* reason) {
     if (!surface_.CreateContext(reason))
         return false;
     started_ = true;
-    if (epoxy_gl_version() < 33) {
-        *reason = "OpenGL " + std::to_string(epoxy_gl_version() / 10) + "." +
-                  std::to_string(epoxy_gl_version() % 10) + " is older than 3.3";
+    if (!GlContextUsable(reason))
         return false;
-    }
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     rendererName_ = renderer ? renderer : "unknown";
 
@@ -144,7 +144,7 @@ bool GlRenderer::Start(std::string* reason) {
     glViewport(0, 0, width, height);
     glEnable(GL_SCISSOR_TEST);
     // Flat shading takes the triangle's first vertex, as the device does.
-    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    flatFromFirst_ = UseFirstVertexForFlat();
     glFrontFace(GL_CCW);
 
     glGenVertexArrays(1, &vertexArray_);
@@ -225,7 +225,7 @@ void GlRenderer::Clear(const Viewport& v, std::uint32_t flags, std::uint32_t col
     }
     if ((flags & ClearDepth) && backBuffer_.depthBuffer) {
         glDepthMask(GL_TRUE);
-        glClearDepth(z);
+        SetClearDepth(z);
         mask |= GL_DEPTH_BUFFER_BIT;
     }
     if ((flags & ClearStencil) && backBuffer_.stencilBuffer) {
@@ -243,8 +243,9 @@ GlRenderer::Program* GlRenderer::ProgramFor(const GlProgramKey& key) {
     auto& slot = programs_[key];
     if (!slot) {
         std::string log;
-        GLuint vertex = Compile(GL_VERTEX_SHADER, GlVertexSource(key), &log);
-        GLuint fragment = vertex ? Compile(GL_FRAGMENT_SHADER, GlFragmentSource(key), &log) : 0;
+        GLuint vertex = Compile(GL_VERTEX_SHADER, GlVertexSource(key, BuildGlDialect()), &log);
+        GLuint fragment =
+            vertex ? Compile(GL_FRAGMENT_SHADER, GlFragmentSource(key, BuildGlDialect()), &log) : 0;
         auto program = std::make_unique<Program>();
         if (vertex && fragment) {
             program->name = glCreateProgram();
@@ -419,7 +420,7 @@ void GlRenderer::SetFixedState(const GlDraw& draw) {
         glEnable(GL_CULL_FACE);
         glCullFace(draw.cull == CullMode::Clockwise ? GL_FRONT : GL_BACK);
     }
-    glPolygonMode(GL_FRONT_AND_BACK, draw.wireframe ? GL_LINE : GL_FILL);
+    edgesAsLines_ = !SetPolygonFill(draw.wireframe) && draw.wireframe;
 }
 
 void GlRenderer::Draw(const GlDraw& draw) {
@@ -440,15 +441,32 @@ void GlRenderer::Draw(const GlDraw& draw) {
     }
     glBindVertexArray(vertexArray_);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    std::size_t base =
-        Stream(GL_ARRAY_BUFFER, vertexOffset_, draw.vertices.data(), draw.vertices.size());
-    auto stride = static_cast<GLsizei>(draw.stride);
+    // Vertices go at a whole number of vertices into the buffer and the indices count from
+    // there, so the attributes stay as they are while the format does (setting them is what
+    // costs most per draw in a browser).
+    const std::size_t base = Stream(GL_ARRAY_BUFFER, vertexOffset_, draw.vertices.data(),
+                                    draw.vertices.size(), draw.stride);
+    const auto firstVertex = static_cast<std::uint32_t>(base / draw.stride);
+    if (attributeFormat_ != draw.key.meshFormat || attributeStride_ != draw.stride)
+        SetAttributes(draw.key.meshFormat, draw.stride);
+    const std::vector<std::uint32_t>& indices = DrawnIndices(draw, firstVertex);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    std::size_t indexAt = Stream(GL_ELEMENT_ARRAY_BUFFER, indexOffset_, indices.data(),
+                                 indices.size() * sizeof(std::uint32_t), 64);
+    glDrawElements(edgesAsLines_ ? GL_LINES : GL_TRIANGLES, static_cast<GLsizei>(indices.size()),
+                   GL_UNSIGNED_INT, Offset(indexAt));
+}
+
+void GlRenderer::SetAttributes(std::uint8_t meshFormat, std::uint32_t vertexStride) {
+    attributeFormat_ = meshFormat;
+    attributeStride_ = vertexStride;
+    const auto stride = static_cast<GLsizei>(vertexStride);
     auto attribute = [&](GLuint index, GLint size, GLenum type, GLboolean normalised,
                          std::size_t offset) {
         glEnableVertexAttribArray(index);
-        glVertexAttribPointer(index, size, type, normalised, stride, Offset(base + offset));
+        glVertexAttribPointer(index, size, type, normalised, stride, Offset(offset));
     };
-    if (draw.key.meshFormat) {
+    if (meshFormat) {
         attribute(0, 3, GL_FLOAT, GL_FALSE, 0);
         attribute(1, 3, GL_FLOAT, GL_FALSE, 12);
         attribute(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, 24);
@@ -461,11 +479,31 @@ void GlRenderer::Draw(const GlDraw& draw) {
         glDisableVertexAttribArray(3);
         attribute(4, 2, GL_FLOAT, GL_FALSE, 20);
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-    std::size_t indexAt = Stream(GL_ELEMENT_ARRAY_BUFFER, indexOffset_, draw.indices.data(),
-                                 draw.indices.size() * sizeof(std::uint32_t));
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(draw.indices.size()), GL_UNSIGNED_INT,
-                   Offset(indexAt));
+}
+
+const std::vector<std::uint32_t>& GlRenderer::DrawnIndices(const GlDraw& draw,
+                                                           std::uint32_t firstVertex) {
+    const std::vector<std::uint32_t>& in = draw.indices;
+    std::vector<std::uint32_t>& out = drawnIndices_;
+    out.clear();
+    if (edgesAsLines_) {
+        // Each triangle's three edges as lines.
+        for (std::size_t i = 0; i + 2 < in.size(); i += 3) {
+            const std::uint32_t a = firstVertex + in[i], b = firstVertex + in[i + 1],
+                                c = firstVertex + in[i + 2];
+            out.insert(out.end(), {a, b, b, c, c, a});
+        }
+    } else if (draw.key.flat && !flatFromFirst_) {
+        // The flat vertex goes last; turning the triangle's vertices keeps its winding.
+        for (std::size_t i = 0; i + 2 < in.size(); i += 3)
+            out.insert(out.end(),
+                       {firstVertex + in[i + 1], firstVertex + in[i + 2], firstVertex + in[i]});
+    } else {
+        out.resize(in.size());
+        for (std::size_t i = 0; i < in.size(); ++i)
+            out[i] = firstVertex + in[i];
+    }
+    return out;
 }
 
 void GlRenderer::Show() {
@@ -511,10 +549,8 @@ void GlRenderer::Show() {
 
 void GlRenderer::Read(std::uint32_t* pixels) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, static_cast<GLsizei>(backBuffer_.width),
-                 static_cast<GLsizei>(backBuffer_.height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                 pixels);
+    ReadPixelsArgb(static_cast<int>(backBuffer_.width), static_cast<int>(backBuffer_.height),
+                   pixels);
     std::size_t count = static_cast<std::size_t>(backBuffer_.width) * backBuffer_.height;
     for (std::size_t i = 0; i < count; ++i)
         pixels[i] |= 0xFF000000u;

@@ -78,6 +78,11 @@ class GlRenderer {
     unsigned SamplerFor(const GlSamplerKey& key);
     void SetUniforms(const Program& program, const GlDraw& draw);
     void SetFixedState(const GlDraw& draw);
+    // Points the vertex attributes at the vertex buffer's start for the format and stride.
+    void SetAttributes(std::uint8_t meshFormat, std::uint32_t stride);
+    // The draw's indices as the API needs them (see gl_dialect.h), counted from `firstVertex`:
+    // as recorded, with the flat vertex moved last, or the triangles' edges as lines.
+    const std::vector<std::uint32_t>& DrawnIndices(const GlDraw& draw, std::uint32_t firstVertex);
     void Release();
 
     BackBufferSpec backBuffer_;
@@ -92,6 +97,11 @@ class GlRenderer {
     Program* lastProgram_ = nullptr;
     std::unordered_map<std::uint64_t, unsigned> textures_;
     std::vector<std::pair<GlSamplerKey, unsigned>> samplers_;
+    bool flatFromFirst_ = true;
+    bool edgesAsLines_ = false;  // the current draw is wireframe where triangles only fill
+    std::uint8_t attributeFormat_ = 0xFF;  // the attributes as set last (0xFF: not yet)
+    std::uint32_t attributeStride_ = 0;
+    std::vector<std::uint32_t> drawnIndices_;
 };
 
 }  // namespace vesk::gfx

@@ -1,0 +1,41 @@
+// The show as the page runs it: the process's start-up (PrepareShow) on the page's canvas, then
+// the show's steps (show_run.h), one per call, on the clock it is given. The deterministic
+// still and the live show both start it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/display.h"
+#include "app/show_settings.h"
+#include "app/show_signals.h"
+#include "platform/clock.h"
+#include "show/show_run.h"
+
+namespace vesk::web {
+
+struct PageShow {
+    explicit PageShow(platform::Clock& showClock) : clock(showClock) {}
+    PageShow(const PageShow&) = delete;
+    PageShow& operator=(const PageShow&) = delete;
+    // Stops the music, then releases the textures, the atlas and the display.
+    ~PageShow();
+
+    platform::Clock& clock;
+    app::ShowSettings settings;
+    app::Display display;
+    app::ShowSignals signals;
+    std::unique_ptr<show::ShowContext> context;
+    std::unique_ptr<show::ShowRun> run;
+};
+
+// Starts the show on the canvas "#canvas" at width × height, drawing with WebGL2, its glyphs
+// from the carried font and rand() where a new process has it; null with the reason when that
+// cannot be (the second start of a page, no WebGL2).
+std::unique_ptr<PageShow> StartPageShow(platform::Clock& clock, int width, int height,
+                                        std::string* why);
+
+// What went wrong last in the page's calls, for vesk_error.
+std::string& PageError();
+
+}  // namespace vesk::web

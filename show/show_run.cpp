@@ -1,0 +1,113 @@
+// ShowTime is the millisecond clock × 0.001 minus its value just before the music starts, taken
+// once per frame; every layer of a frame sees that one value, so the show looks the same at
+// any frame rate.
+#include "show/show_run.h"
+
+#include <span>
+
+#include "app/frame.h"
+#include "assets/texture_table.h"
+#include "data/embedded.h"
+#include "render/show_meshes.h"
+#include "text/draw_string.h"
+
+namespace vesk::show {
+
+namespace {
+
+// Where screen-space drawing lands: the viewport, cut off at the display mode's height.
+text::ScreenArea ShowScreenArea(const ShowViewport& viewport, const app::ShowSettings& settings) {
+    return {static_cast<float>(viewport.width), static_cast<float>(viewport.height),
+            static_cast<float>(settings.height)};
+}
+
+music::MusicDevices MusicDevicesOf(const ShowContext& context,
+                                   platform::VirtualWaveOutput& quietOutput) {
+    if (context.music != nullptr)
+        return *context.music;
+    music::MusicDevices devices;
+    devices.waveOutput = &quietOutput;
+    devices.pump = music::AudioPump::FollowClock;
+    devices.startWaitSeconds = 0.0;
+    return devices;
+}
+
+void DrawLoadingLine(const ShowContext& context, const text::ScreenArea& area, const char* line) {
+    if (context.font == nullptr)
+        return;
+    text::DrawString(*context.font, area, *context.clock, 0.5f, 0.0f, 1.0f, 0.075f, 0.075f, 0.0f,
+                     0xFFFFFFFF, line, false);
+}
+
+void DrawLoadingFrame(ShowRun& run, int step) {
+    app::Display& display = *run.context.display;
+    app::BeginFrame(display, 0);
+    switch (step) {
+        case 0:
+            render::BuildShowMeshes(*display.device);
+            DrawLoadingLine(run.context, run.area, "generating mesh...");
+            break;
+        case 1:
+            DrawLoadingLine(run.context, run.area, "* generated mesh\noptimizing mesh..");
+            break;
+        default:
+            DrawLoadingLine(run.context, run.area, "* generated mesh\n* optimized mesh");
+            break;
+    }
+    app::EndFrame(display);
+}
+
+// The part layers draw with the process's meshes, camera and textures.
+PartScene ShowPartScene(const ShowContext& context, const text::ScreenArea& area,
+                        const ShowViewport& viewport) {
+    PartScene scene;
+    scene.device = context.display->device;
+    scene.font = context.font;
+    scene.clock = context.clock;
+    scene.area = area;
+    scene.textures = &assets::ShowTextures;
+    scene.tube = &render::TubeMesh;
+    scene.torus = &render::TorusMesh;
+    scene.floor = &render::FloorMesh;
+    scene.camera = render::ShowCamera.get();
+    scene.viewportAspect = viewport.aspect;
+    return scene;
+}
+
+}  // namespace
+
+ShowRun::ShowRun(ShowContext& showContext) : context(showContext) {
+    const music::MusicDevices devices = MusicDevicesOf(context, quietOutput);
+    const std::span<const std::uint8_t> module = data::FindEmbedded("music.xm");
+    player =
+        std::make_unique<music::MusicPlayer>(module.data(), module.size(), *context.clock, devices);
+    viewport = ReadViewport(*context.display->device);
+    area = ShowScreenArea(viewport, *context.settings);
+    titleTexts = ShowTitleTexts();
+}
+
+void ShowRunStep(ShowRun& run) {
+    platform::Clock& clock = *run.context.clock;
+    if (run.loadingStep < LoadingFrameCount) {
+        DrawLoadingFrame(run, run.loadingStep++);
+        if (run.loadingStep == LoadingFrameCount) {
+            run.partScene = ShowPartScene(run.context, run.area, run.viewport);
+            run.start = clock.Seconds();
+            run.player->Start();
+        }
+        return;
+    }
+    app::Display& display = *run.context.display;
+    const double t = clock.Seconds() - run.start;
+    app::BeginFrame(display, t <= TitleEnd ? TitleClearColour : 0x000000u);
+    if (t <= TitleEnd) {
+        DrawTitleSequence(*display.device, run.context.font, clock, run.area, t, run.titleTexts);
+    } else {
+        // The parts follow the block being heard.
+        const music::MusicPosition position = run.player->MusicPosition();
+        PartSequencer(run.partScene, run.parts, TextPages(), t, position.row, position.orderIndex);
+    }
+    app::EndFrame(display);
+}
+
+}  // namespace vesk::show

@@ -1,0 +1,83 @@
+// The page as a visitor uses it: the start screen offers OK and cancel; OK starts the show at
+// the window's size and the title's purple is on the canvas within seconds; F2 draws in
+// wireframe, Escape ends the show and the page says so; cancel ends it as well. No console
+// error, WebGL error or uncaught exception on the way.
+// Usage: node interactive.test.js BUILD_DIR WEB_DIR
+'use strict';
+
+const path = require('path');
+const { serve, launch, watchedPage, main } = require('./browser');
+
+// The title's clear colour, 0x1B0B1B.
+const TitlePurple = [0x1B, 0x0B, 0x1B];
+
+// How many of the canvas's pixels have `colour` (within 2 levels).
+function countColour(page, colour) {
+  return page.evaluate((rgb) => {
+    const shown = document.getElementById('canvas');
+    const copy = document.createElement('canvas');
+    copy.width = shown.width;
+    copy.height = shown.height;
+    const context = copy.getContext('2d');
+    context.drawImage(shown, 0, 0);
+    const data = context.getImageData(0, 0, copy.width, copy.height).data;
+    let count = 0;
+    for (let i = 0; i < data.length; i += 4) {
+      if (Math.abs(data[i] - rgb[0]) <= 2 && Math.abs(data[i + 1] - rgb[1]) <= 2
+        && Math.abs(data[i + 2] - rgb[2]) <= 2) count++;
+    }
+    return count;
+  }, colour);
+}
+
+main(async () => {
+  const web = path.resolve(process.argv[3]);
+  const server = await serve({ '/': path.join(web, 'site') });
+  const browser = await launch();
+  const problems = [];
+  try {
+    const page = await watchedPage(browser, problems);
+    page.on('console', (message) => {
+      if (/INVALID_|GL_OUT_OF|WebGL: /.test(message.text())) problems.push(`WebGL: ${message.text()}`);
+    });
+    await page.setViewport({ width: 640, height: 480 });
+    await page.goto(`${server.url}/index.html`);
+    await page.waitForSelector('#ok', { visible: true, timeout: 120000 });
+    const okAt = Date.now();
+    await page.click('#ok');
+    let purple = 0;
+    while (purple < 640 * 480 / 4 && Date.now() - okAt < 60000) {
+      await new Promise((resolve) => setTimeout(resolve, 250));
+      purple = await countColour(page, TitlePurple);
+    }
+    if (purple < 640 * 480 / 4) throw new Error('the title did not appear within 60 s of OK');
+    console.log(`the title is on the canvas ${((Date.now() - okAt) / 1000).toFixed(1)} s after OK`);
+
+    // In wireframe the floor's triangles leave the purple between their edges.
+    const solid = await countColour(page, TitlePurple);
+    await page.keyboard.press('F2');
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    const wireframe = await countColour(page, TitlePurple);
+    if (process.env.VESK_SCREENSHOT) await page.screenshot({ path: process.env.VESK_SCREENSHOT });
+    console.log(`purple pixels: ${solid} solid, ${wireframe} in wireframe`);
+    if (!(wireframe > solid + 640 * 480 / 10)) problems.push('F2 did not give wireframe');
+    await page.keyboard.press('F1');
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => document.title === 'vesk2002: ended', { timeout: 30000 });
+    const notice = await page.$eval('#notice', (element) => element.textContent);
+    if (notice !== 'The show has ended.') problems.push(`after Escape the page says "${notice}"`);
+    await page.close();
+
+    const cancelled = await watchedPage(browser, problems);
+    await cancelled.goto(`${server.url}/index.html`);
+    await cancelled.waitForSelector('#cancel', { visible: true, timeout: 120000 });
+    await cancelled.click('#cancel');
+    await cancelled.waitForFunction(() => document.title === 'vesk2002: ended', { timeout: 30000 });
+    await cancelled.close();
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+  if (problems.length) throw new Error(problems.join('\n'));
+  console.log('OK starts the show, F2 and Escape work, cancel ends it, nothing failed');
+});

@@ -1,0 +1,85 @@
+// The page's deterministic frames (index.html?at=T&size=640x480) against vesk-capture's on the
+// software device, the bit-exact reference: at least 99 % of the pixels within 16 levels in
+// every channel, the tolerance the OpenGL backend meets natively. The comparison runs in the
+// page: the reference PNG is drawn onto a 2D canvas beside a copy of the show's canvas.
+// Usage: node still_frames.test.js BUILD_DIR WEB_DIR (the native build with vesk-capture, and
+// where scripts/build-web.sh put the site)
+'use strict';
+
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { serve, launch, watchedPage, waitReady, main } = require('./browser');
+
+const Times = ['10', '29', '31.5', '55'];
+const Width = 640;
+const Height = 480;
+const MaxDifference = 16;
+const MinShare = 0.99;
+
+main(async () => {
+  const [build, web] = process.argv.slice(2).map((p) => path.resolve(p));
+  const site = path.join(web, 'site');
+  const references = fs.mkdtempSync(path.join(os.tmpdir(), 'vesk-still-'));
+  execFileSync(path.join(build, 'tools/capture/vesk-capture'),
+    ['show', '--at', Times.join(','), '--size', `${Width}x${Height}`, '--device', 'software',
+      '--out', path.join(references, 'frames')], { stdio: ['ignore', 'ignore', 'inherit'] });
+  const server = await serve({ '/ref/': path.join(references, 'frames'), '/': site });
+  const browser = await launch();
+  const problems = [];
+  const failures = [];
+  try {
+    // One run passes through every moment in turn: the run-up to the last is the longest part.
+    const page = await watchedPage(browser, problems);
+    await page.goto(`${server.url}/index.html?at=${Times[0]}&size=${Width}x${Height}`);
+    for (const time of Times) {
+      if (time !== Times[0] && !(await page.evaluate((t) => window.vesk2002.advance(t), Number(time)))) {
+        throw new Error(`the page did not go on to ${time} s`);
+      }
+      await waitReady(page, 1200000);
+      const reference = `/ref/at_${Number(time).toFixed(3)}.png`;
+      const result = await page.evaluate(async (src, limit) => {
+        const image = new Image();
+        image.src = src;
+        await image.decode();
+        const shown = document.getElementById('canvas');
+        const read = (source) => {
+          const canvas = document.createElement('canvas');
+          canvas.width = source.width;
+          canvas.height = source.height;
+          const context = canvas.getContext('2d');
+          context.drawImage(source, 0, 0);
+          return context.getImageData(0, 0, source.width, source.height).data;
+        };
+        if (image.width !== shown.width || image.height !== shown.height) {
+          return { error: `sizes differ: ${shown.width}x${shown.height} vs ${image.width}x${image.height}` };
+        }
+        const a = read(shown);
+        const b = read(image);
+        let within = 0;
+        let worst = 0;
+        for (let i = 0; i < a.length; i += 4) {
+          const d = Math.max(Math.abs(a[i] - b[i]), Math.abs(a[i + 1] - b[i + 1]),
+            Math.abs(a[i + 2] - b[i + 2]));
+          worst = Math.max(worst, d);
+          if (d <= limit) within++;
+        }
+        return { share: within / (a.length / 4), worst };
+      }, reference, MaxDifference);
+      if (result.error) {
+        failures.push(`${time} s: ${result.error}`);
+        continue;
+      }
+      const line = `${time} s: ${(100 * result.share).toFixed(3)} % of pixels within ${MaxDifference} levels (worst ${result.worst})`;
+      console.log(line);
+      if (result.share < MinShare) failures.push(line);
+    }
+  } finally {
+    await browser.close();
+    await server.close();
+    fs.rmSync(references, { recursive: true, force: true });
+  }
+  if (problems.length) failures.push(...problems);
+  if (failures.length) throw new Error(failures.join('\n'));
+});

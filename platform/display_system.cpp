@@ -10,7 +10,7 @@
 #include <tuple>
 
 #include "platform/gfx/backend.h"
-#include "platform/gfx/gl_backend.h"
+#include "platform/gfx/backend_choice.h"
 
 namespace vesk::platform {
 
@@ -94,14 +94,12 @@ gfx::Result DisplaySystem::CreateDevice(std::uint32_t adapter, const DeviceWindo
         return gfx::Result::InvalidCall;
     }
     *parameters = p;
-    std::unique_ptr<gfx::Backend> backend;
-    if (window.glSurface && window.glSurface->Wanted()) {
-        std::string reason;
-        backend = gfx::MakeGlBackend(gfx::BackBufferOf(p), *window.glSurface, &reason);
-        if (!backend) {
-            std::fprintf(stderr, "%s: no OpenGL (%s); drawing with the software device\n",
-                         program_invocation_short_name, reason.c_str());
-        }
+    std::string noGl;
+    std::unique_ptr<gfx::Backend> backend =
+        gfx::MakeBackend(gfx::BackBufferOf(p), window.glSurface, &noGl);
+    if (!noGl.empty()) {
+        std::fprintf(stderr, "%s: no OpenGL (%s); drawing with the software device\n",
+                     program_invocation_short_name, noGl.c_str());
     }
     *device = new gfx::Device(p, window.presenter, profile_.maxTextureSize, std::move(backend));
     if (window.glSurface)

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/gfx/backend_choice.h"
 #include "platform/gfx/device_impl.h"
 #include "platform/gfx/primitive_assembly.h"
 #include "platform/gfx/resources.h"
-#include "platform/gfx/software_backend.h"
 #include "platform/gfx/vertex_processing.h"
 
 namespace vesk::gfx {
@@ -60,7 +60,7 @@ Device::Device(const PresentParameters& parameters, platform::Presenter* present
     d.depthBuffer = backBuffer.depthBuffer;
     d.stencilBuffer = backBuffer.stencilBuffer;
     d.maxTextureSize = maxTextureSize;
-    d.backend = backend ? std::move(backend) : std::make_unique<SoftwareBackend>(backBuffer);
+    d.backend = backend ? std::move(backend) : MakeBackend(backBuffer, nullptr, nullptr);
     *d.liveBackend = d.backend.get();
     d.state = DefaultDeviceState(d.width, d.height, d.depthBuffer);
 }

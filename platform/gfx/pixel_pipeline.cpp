@@ -1,6 +1,8 @@
 // Resolves the device state into the pixel pipeline's per-draw record.
 #include "platform/gfx/pixel_pipeline.h"
 
+#include "platform/gfx/resources.h"
+
 namespace vesk::gfx {
 
 PixelState MakePixelState(const DeviceState& state, bool depthBuffer, Format backBufferFormat) {
@@ -29,8 +31,9 @@ PixelState MakePixelState(const DeviceState& state, bool depthBuffer, Format bac
                        uses(st.alphaOp, st.alphaArg1, st.alphaArg2);
         if (texture && sampled) {
             st.textured = true;
+            const Texture::Impl& impl = *const_cast<Texture*>(texture)->impl();
             st.sampler =
-                MakeSampler(*const_cast<Texture*>(texture)->impl(),
+                MakeSampler(impl.levels.data(), impl.levels.size(),
                             static_cast<TextureFilter>(state.Stage(s, StageState::MinFilter)),
                             static_cast<TextureFilter>(state.Stage(s, StageState::MagFilter)),
                             static_cast<TextureFilter>(state.Stage(s, StageState::MipFilter)),

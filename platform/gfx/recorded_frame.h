@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/gfx/device.h"
+#include "platform/gfx/device_resources.h"
 #include "platform/gfx/pipeline_vertex.h"
 #include "platform/gfx/pixel_pipeline.h"
 #include "platform/gfx/rasteriser.h"

@@ -4,15 +4,10 @@
 
 #include <cstdint>
 
-#include "platform/gfx/rasteriser.h"
+#include "platform/gfx/pixel_pipeline.h"
+#include "platform/gfx/raster_types.h"
 
 namespace vesk::gfx {
-
-// A colour channel in 0…255 from its interpolated float, rounded and clamped.
-inline std::uint32_t ToByte(float c) {
-    int i = static_cast<int>(c + 0.5f);
-    return static_cast<std::uint32_t>(i < 0 ? 0 : (i > 255 ? 255 : i));
-}
 
 // How a triangle's spans are shaded, chosen once for the triangle rather than once a span.
 enum class SpanPath {

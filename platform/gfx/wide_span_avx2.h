@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/gfx/fixed_level.h"
-#include "platform/gfx/rasteriser.h"
+#include "platform/gfx/raster_types.h"
 #include "platform/gfx/span_attributes.h"
 
 namespace vesk::gfx {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/gfx/device_state.h"
+#include "platform/gfx/draw_state.h"
 
 namespace vesk::gfx {
 
@@ -39,8 +40,8 @@ struct GlProgramKeyHash {
     std::size_t operator()(const GlProgramKey& key) const;
 };
 
-// The key of a draw with `state`. A stage counts as textured only when `bound[stage]`.
-GlProgramKey MakeGlProgramKey(const DeviceState& state, const std::array<bool, StageCount>& bound);
+// The key of a draw with `state`, decoded as `draw`.
+GlProgramKey MakeGlProgramKey(const DeviceState& state, const DrawState& draw);
 
 // GLSL 3.30 core sources for a key (kept within what OpenGL ES 3.0 also offers).
 std::string GlVertexSource(const GlProgramKey& key);

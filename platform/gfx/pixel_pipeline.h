@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "platform/gfx/device_state.h"
 #include "platform/gfx/sampler.h"
 #include "platform/gfx/simd.h"
+#include "platform/gfx/types.h"
 
 namespace vesk::gfx {
 
@@ -22,7 +22,7 @@ struct StageSetup {
     Sampler sampler;
 };
 
-// The current state as the pixel pipeline needs it, resolved once per draw.
+// A draw's state as the pixel pipeline needs it, made once per draw from its decoded state.
 struct PixelState {
     int stageCount = 0;  // stages before the first whose colour op is disable
     StageSetup stages[StageCount];
@@ -44,8 +44,6 @@ struct PixelState {
     bool flat = false;
     bool wireframe = false;
 };
-
-PixelState MakePixelState(const DeviceState& state, bool depthBuffer, Format backBufferFormat);
 
 // Blending reduced to the cases the show uses, with the general formula for the rest.
 enum class BlendKind { Replace, Add, AlphaAdd, General };

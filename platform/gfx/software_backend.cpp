@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "platform/gfx/clipping.h"
+#include "platform/gfx/draw_state.h"
 #include "platform/gfx/hidden_draws.h"
 #include "platform/gfx/pipeline_vertex.h"
 #include "platform/gfx/pixel_pipeline.h"
 #include "platform/gfx/primitive_assembly.h"
 #include "platform/gfx/rasteriser.h"
 #include "platform/gfx/recorded_frame.h"
+#include "platform/gfx/resources.h"
 #include "platform/gfx/vertex_processing.h"
 #include "platform/gfx/worker_pool.h"
 #include "platform/presenter.h"
@@ -45,6 +47,49 @@ void Project(const Viewport& vp, PipelineVertex& v) {
 int HelperThreads() {
     unsigned cores = std::thread::hardware_concurrency();
     return static_cast<int>(std::clamp(cores, 1u, 8u)) - 1;
+}
+
+// The pixel pipeline's record of a draw.
+PixelState MakePixelState(const DrawState& draw, Format backBufferFormat) {
+    PixelState ps;
+    ps.stageCount = draw.stageCount;
+    for (int s = 0; s < draw.stageCount; ++s) {
+        const DrawStage& d = draw.stages[s];
+        StageSetup& st = ps.stages[s];
+        st.colourOp = d.colourOp;
+        st.colourArg1 = d.colourArg1;
+        st.colourArg2 = d.colourArg2;
+        st.alphaOp = d.alphaOp;
+        st.alphaArg1 = d.alphaArg1;
+        st.alphaArg2 = d.alphaArg2;
+        if (!d.texture)
+            continue;
+        const Texture::Impl& texture = *d.texture->impl();
+        st.textured = true;
+        st.sampler = MakeSampler(texture.levels.data(), texture.levels.size(), d.minFilter,
+                                 d.magFilter, d.mipFilter, d.addressU, d.addressV);
+        ps.textured = true;
+        if (st.sampler.needsLod && !ps.needsLod) {
+            // One level of detail serves all stages, measured in the first such texture.
+            ps.needsLod = true;
+            ps.lodWidth = st.sampler.levels[0].fwidth;
+            ps.lodHeight = st.sampler.levels[0].fheight;
+        }
+    }
+    ps.specular = draw.specular;
+    ps.alphaTest = draw.alphaTest;
+    ps.alphaRef = draw.alphaRef;
+    ps.alphaFunc = draw.alphaFunc;
+    ps.depthTest = draw.depthTest;
+    ps.depthWrite = draw.depthWrite;
+    ps.depthFunc = draw.depthFunc;
+    ps.blend = draw.blend;
+    ps.sourceBlend = draw.sourceBlend;
+    ps.destBlend = draw.destBlend;
+    ps.quantise565 = backBufferFormat == Format::R5G6B5;
+    ps.flat = draw.flat;
+    ps.wireframe = draw.wireframe;
+    return ps;
 }
 
 // The colour a buffer of `format` stores for packed ARGB `argb`.
@@ -300,7 +345,8 @@ void SoftwareBackend::Draw(const DeviceState& state, const DrawCall& call) {
 }
 
 void SoftwareBackend::RecordTriangles(const DeviceState& state, bool preTransformed) {
-    PixelState ps = MakePixelState(state, backBuffer_.depthBuffer, backBuffer_.format);
+    const DrawState draw = DecodeDrawState(state, backBuffer_.depthBuffer);
+    PixelState ps = MakePixelState(draw, backBuffer_.format);
     const Viewport& vp = state.viewport;
     RenderTarget target;  // the buffers are filled in when the draw runs
     target.pitch = static_cast<int>(backBuffer_.width);
@@ -308,7 +354,6 @@ void SoftwareBackend::RecordTriangles(const DeviceState& state, bool preTransfor
     target.clipY0 = static_cast<int>(vp.y);
     target.clipX1 = static_cast<int>(std::min(backBuffer_.width, vp.x + vp.width));
     target.clipY1 = static_cast<int>(std::min(backBuffer_.height, vp.y + vp.height));
-    auto cull = static_cast<CullMode>(state.Render(RenderState::CullMode));
 
     auto& out = kept_;
     const std::size_t first = out.size();
@@ -365,7 +410,7 @@ void SoftwareBackend::RecordTriangles(const DeviceState& state, bool preTransfor
     RecordedOp& op = ops_.emplace_back();
     op.ps = ps;
     op.target = target;
-    op.cull = cull;
+    op.cull = draw.cull;
     op.first = static_cast<std::uint32_t>(first);
     op.count = static_cast<std::uint32_t>(out.size() - first);
     op.textures = state.textures;

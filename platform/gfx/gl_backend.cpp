@@ -76,16 +76,10 @@ class GlBackend final : public Backend {
         draw->key = MakeGlProgramKey(state, decoded);
         if (draw->key.meshFormat)
             draw->setup = MakeVertexSetup(state);
-        draw->viewport = state.viewport;
         draw->alphaRef = decoded.alphaRef;
-        draw->depthTest = decoded.depthTest;
-        draw->depthWrite = decoded.depthWrite;
-        draw->depthFunc = decoded.depthFunc;
-        draw->blend = decoded.blend;
-        draw->sourceBlend = decoded.sourceBlend;
-        draw->destBlend = decoded.destBlend;
-        draw->cull = decoded.cull;
-        draw->wireframe = decoded.wireframe;
+        draw->fixed = {state.viewport,    decoded.depthTest, decoded.depthWrite,
+                       decoded.depthFunc, decoded.blend,     decoded.sourceBlend,
+                       decoded.destBlend, decoded.cull,      decoded.wireframe};
         thread_->Post(
             [this, d = std::shared_ptr<GlDraw>(std::move(draw))] { (*renderer_)->Draw(*d); });
     }

@@ -31,18 +31,23 @@ struct GlSamplerKey {
     friend bool operator==(const GlSamplerKey&, const GlSamplerKey&) = default;
 };
 
-// Everything one draw needs, copied out of the device state when it was made.
-struct GlDraw {
-    GlProgramKey key;
-    VertexSetup setup;  // transforms, material and camera-space lights
-    Viewport viewport{};
-    std::uint32_t alphaRef = 0;
+// The fixed-function state of a draw that GL holds outside its program.
+struct GlFixedState {
+    Viewport viewport{};  // also the scissor rectangle
     bool depthTest = false, depthWrite = false;
     Compare depthFunc = Compare::LessEqual;
     bool blend = false;
     Blend sourceBlend = Blend::One, destBlend = Blend::Zero;
     CullMode cull = CullMode::None;
     bool wireframe = false;
+};
+
+// Everything one draw needs, copied out of the device state when it was made.
+struct GlDraw {
+    GlProgramKey key;
+    VertexSetup setup;  // transforms, material and camera-space lights
+    std::uint32_t alphaRef = 0;
+    GlFixedState fixed;
     std::array<std::uint64_t, StageCount> textures{};  // 0: none
     std::array<GlSamplerKey, StageCount> samplers{};
     std::uint32_t stride = 0;
@@ -74,10 +79,30 @@ class GlRenderer {
 
   private:
     struct Program;
+    // What GL holds now, as this renderer last set it, so a draw sends only what changed.
+    // Unknown values (-1, or ~0u for names) are always sent.
+    struct Sent {
+        int scissor[4] = {-1, -1, -1, -1};
+        int depthTest = -1, depthMask = -1, depthFunc = -1;
+        int blend = -1, sourceBlend = -1, destBlend = -1;
+        int cullFace = -1, cullMode = -1, polygonMode = -1;
+        unsigned program = ~0u;
+        int activeUnit = -1;
+        unsigned textures[StageCount], samplers[StageCount];
+        int meshFormat = -1;  // which vertex attributes are enabled
+        Sent() {
+            for (int i = 0; i < StageCount; ++i)
+                textures[i] = samplers[i] = ~0u;
+        }
+    };
     Program* ProgramFor(const GlProgramKey& key);
     unsigned SamplerFor(const GlSamplerKey& key);
-    void SetUniforms(const Program& program, const GlDraw& draw);
-    void SetFixedState(const GlDraw& draw);
+    void UseProgram(unsigned name);
+    void SetScissor(const Viewport& viewport);
+    void SetDepthMask(bool write);
+    void SetUniforms(Program& program, const GlDraw& draw);
+    void SetFixedState(const GlFixedState& fixed);
+    void BindTexture(int unit, unsigned texture, unsigned sampler);
     void Release();
 
     BackBufferSpec backBuffer_;
@@ -92,6 +117,7 @@ class GlRenderer {
     Program* lastProgram_ = nullptr;
     std::unordered_map<std::uint64_t, unsigned> textures_;
     std::vector<std::pair<GlSamplerKey, unsigned>> samplers_;
+    Sent sent_;
 };
 
 }  // namespace vesk::gfx

@@ -36,7 +36,6 @@ struct BackBufferSpec {
     std::uint32_t height = 1;
     Format format = Format::X8R8G8B8;
     bool depthBuffer = true;
-    bool stencilBuffer = true;
     bool waitForRetrace = false;  // fullscreen: one present per retrace
 };
 
@@ -45,9 +44,10 @@ class Backend {
     virtual ~Backend() = default;
     // The device's one line for the user: which device draws.
     virtual std::string Name() const = 0;
-    // Clears the rectangle of `viewport` (the caller holds the device lock for every call).
-    virtual void Clear(const Viewport& viewport, std::uint32_t flags, std::uint32_t colour, float z,
-                       std::uint32_t stencil) = 0;
+    // Clears the rectangle of `viewport` (the caller holds the device lock for every call). No
+    // backend keeps stencil bits: nothing draws with a stencil test.
+    virtual void Clear(const Viewport& viewport, std::uint32_t flags, std::uint32_t colour,
+                       float z) = 0;
     virtual void Draw(const DeviceState& state, const DrawCall& call) = 0;
     // Ends the frame: the pixels go to the presenter (or the screen) and stay in the buffer.
     // Called without the device lock, since a presenter may wait for another thread that is

@@ -61,7 +61,8 @@ class Device {
     // --- Frame
     Result BeginScene();
     Result EndScene();
-    // Clears the whole viewport: target to colour (packed ARGB), depth to z, stencil to s.
+    // Clears the whole viewport: target to colour (packed ARGB), depth to z. No stencil bits are
+    // kept (nothing draws with a stencil test), so the stencil value changes nothing.
     Result Clear(std::uint32_t flags, std::uint32_t colour, float z, std::uint32_t stencil);
     Result Present();
 

@@ -49,9 +49,9 @@ class GlBackend final : public Backend {
 
     std::string Name() const override { return "OpenGL (" + rendererName_ + ")"; }
 
-    void Clear(const Viewport& viewport, std::uint32_t flags, std::uint32_t colour, float z,
-               std::uint32_t stencil) override {
-        thread_->Post([=, this] { (*renderer_)->Clear(viewport, flags, colour, z, stencil); });
+    void Clear(const Viewport& viewport, std::uint32_t flags, std::uint32_t colour,
+               float z) override {
+        thread_->Post([=, this] { (*renderer_)->Clear(viewport, flags, colour, z); });
     }
 
     void Draw(const DeviceState& state, const DrawCall& call) override {

@@ -227,8 +227,7 @@ void GlRenderer::Forget(std::uint64_t texture) {
     textures_.erase(it);
 }
 
-void GlRenderer::Clear(const Viewport& v, std::uint32_t flags, std::uint32_t colour, float z,
-                       std::uint32_t stencil) {
+void GlRenderer::Clear(const Viewport& v, std::uint32_t flags, std::uint32_t colour, float z) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     SetScissor(v);
     GLbitfield mask = 0;
@@ -242,11 +241,6 @@ void GlRenderer::Clear(const Viewport& v, std::uint32_t flags, std::uint32_t col
         SetDepthMask(true);
         glClearDepth(z);
         mask |= GL_DEPTH_BUFFER_BIT;
-    }
-    if ((flags & ClearStencil) && backBuffer_.stencilBuffer) {
-        glStencilMask(0xFF);
-        glClearStencil(static_cast<GLint>(stencil & 0xFF));
-        mask |= GL_STENCIL_BUFFER_BIT;
     }
     if (mask)
         glClear(mask);

@@ -69,8 +69,7 @@ class GlRenderer {
 
     void Upload(const GlTextureUpload& upload);
     void Forget(std::uint64_t texture);
-    void Clear(const Viewport& viewport, std::uint32_t flags, std::uint32_t colour, float z,
-               std::uint32_t stencil);
+    void Clear(const Viewport& viewport, std::uint32_t flags, std::uint32_t colour, float z);
     void Draw(const GlDraw& draw);
     // Shows the back buffer on the surface.
     void Show();

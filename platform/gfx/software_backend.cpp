@@ -102,8 +102,8 @@ class SoftwareBackend final : public Backend {
     explicit SoftwareBackend(const BackBufferSpec& backBuffer);
 
     std::string Name() const override { return "the software device"; }
-    void Clear(const Viewport& viewport, std::uint32_t flags, std::uint32_t colour, float z,
-               std::uint32_t stencil) override;
+    void Clear(const Viewport& viewport, std::uint32_t flags, std::uint32_t colour,
+               float z) override;
     void Draw(const DeviceState& state, const DrawCall& call) override;
     void Present(platform::Presenter* presenter, std::mutex& deviceLock) override;
     void ReadBackBuffer(std::uint32_t* pixels) override;
@@ -127,7 +127,6 @@ class SoftwareBackend final : public Backend {
     BackBufferSpec backBuffer_;
     std::vector<std::uint32_t> colour_;
     std::vector<float> depth_;
-    std::vector<std::uint8_t> stencil_;
     bool presenting_ = false;               // under the device lock
     std::vector<std::uint32_t> presented_;  // a frame still being presented, while drawing goes on
 
@@ -150,12 +149,9 @@ SoftwareBackend::SoftwareBackend(const BackBufferSpec& backBuffer)
     colour_.assign(pixels, StoredColour(backBuffer.format, 0));
     if (backBuffer.depthBuffer)
         depth_.assign(pixels, 1.0f);
-    if (backBuffer.stencilBuffer)
-        stencil_.assign(pixels, 0);
 }
 
-void SoftwareBackend::Clear(const Viewport& v, std::uint32_t flags, std::uint32_t colour, float z,
-                            std::uint32_t stencil) {
+void SoftwareBackend::Clear(const Viewport& v, std::uint32_t flags, std::uint32_t colour, float z) {
     RecordedClear clear;
     clear.x0 = static_cast<int>(v.x);
     clear.y0 = static_cast<int>(v.y);
@@ -163,14 +159,10 @@ void SoftwareBackend::Clear(const Viewport& v, std::uint32_t flags, std::uint32_
     clear.y1 = static_cast<int>(std::min(backBuffer_.height, v.y + v.height));
     if (clear.x0 >= clear.x1 || clear.y0 >= clear.y1)
         return;
-    // Without stencil bits the stencil part of a clear has nothing to clear; the rest of the
-    // clear still happens.
     clear.colour = (flags & ClearTarget) != 0;
     clear.depth = (flags & ClearDepth) && backBuffer_.depthBuffer;
-    clear.stencil = (flags & ClearStencil) && backBuffer_.stencilBuffer;
     clear.colourValue = StoredColour(backBuffer_.format, colour);
     clear.depthValue = z;
-    clear.stencilValue = static_cast<std::uint8_t>(stencil);
     RecordedOp& op = ops_.emplace_back();
     op.isClear = true;
     op.clear = clear;
@@ -186,9 +178,6 @@ void SoftwareBackend::ClearRows(const RecordedClear& clear, int begin, int end) 
             std::fill(colour_.begin() + row + x0, colour_.begin() + row + x1, clear.colourValue);
         if (clear.depth)
             std::fill(depth_.begin() + row + x0, depth_.begin() + row + x1, clear.depthValue);
-        if (clear.stencil) {
-            std::fill(stencil_.begin() + row + x0, stencil_.begin() + row + x1, clear.stencilValue);
-        }
     }
 }
 

@@ -65,7 +65,8 @@ VESK_INLINE bool Finish(const PixelState& ps, BlendKind blend, std::uint32_t dif
 
 // One span, with the choices that matter most per pixel made once: texturing and perspective.
 // Attributes are evaluated from the span start, not accumulated, so long spans do not drift.
-// Wide computes them four pixels at a time (to the same bits) before the pixels are shaded.
+// Wide computes them four or eight pixels at a time (to the same bits) before the pixels are
+// shaded.
 template <bool Textured, bool Perspective, bool Wide>
 void ShadeSpanT(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
                 int x0, int x1) {

@@ -39,8 +39,8 @@ void ShadePlannedSpan(const PixelState& ps, const RasterTriangle& t, const SpanP
 void ShadeSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
                int x0, int x1);
 
-// The same one pixel at a time, without the four-pixel kernels: the reference the tests hold
-// those kernels to.
+// The same one pixel at a time, without the wide (four- and eight-pixel) kernels: the reference the
+// tests hold those kernels to.
 void ShadeSpanScalar(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
                      int y, int x0, int x1);
 

@@ -1,6 +1,7 @@
 #include "platform/gfx/wide_span.h"
 
 #include <atomic>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -384,6 +385,7 @@ void ShadePixels4(const PixelState& ps, const Attributes4& a, int count, std::ui
                   float* depth) {
     // Whole lanes are loaded and stored directly; a span's last few pixels go through copies
     // (written as whole vectors, so no load waits on a part-written store).
+    assert(count >= 1 && count <= 4);
     const bool whole = count == 4;
     __m128i liveLanes = _mm_cmpgt_epi32(_mm_set1_epi32(count), _mm_setr_epi32(0, 1, 2, 3));
     if (ps.depthTest) {
@@ -451,6 +453,7 @@ void ShadePixels4(const PixelState& ps, const Attributes4& a, int count, std::ui
 
 void FillDepthTested(const PixelState& ps, std::uint32_t colour, float z0, float dz,
                      std::uint32_t* row, float* depth, int count) {
+    assert(count >= 1);
     const __m128i fill = _mm_set1_epi32(static_cast<int>(colour));
     const __m128 start = _mm_set1_ps(z0), step = _mm_set1_ps(dz);
     __m128 i = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);

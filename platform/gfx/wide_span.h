@@ -25,7 +25,7 @@ void LimitWideLanes(int lanes);
 // Whether the eight-pixel kernels run: AVX2 is there and no test has lowered the lanes.
 bool EightLaneKernels();
 
-// Whether the four-pixel kernel takes this affine triangle with one textured stage: both axes
+// Whether the wide kernels take this affine triangle with one textured stage: both axes
 // wrap, the colour is constant, no depth test and a 32-bit target. Else the one-pixel path.
 bool WideSpanFits(const PixelState& ps, const RasterTriangle& t);
 

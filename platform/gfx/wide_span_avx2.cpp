@@ -2,6 +2,7 @@
 
 #include "platform/gfx/wide_span.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -758,6 +759,7 @@ VESK_AVX2 __m256i SampleLevel8(const LevelLanes8& l, __m256 u, __m256 v) {
 VESK_AVX2 void ShadePixels8(const PixelState& ps, const Combiner8& combiner,
                             const LevelLanes8& level0, const Attributes8& a, int count,
                             std::uint32_t* colour, float* depth) {
+    assert(count >= 1 && count <= 8);
     const bool whole = count == 8;
     __m256i live =
         _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/gfx/device_state.h"
+#include "platform/gfx/primitive_assembly.h"
 #include "platform/gfx/types.h"
 
 namespace vesk::platform {
@@ -15,20 +16,6 @@ class Presenter;
 }
 
 namespace vesk::gfx {
-
-// One validated draw: `primitiveCount` primitives of `type` over `vertexCount` vertices of
-// the current vertex format, `stride` bytes apart from `vertices`. Without indices the
-// primitives take the vertices in order; with them, primitive vertex n is
-// vertices[indices[n] + baseVertex], and a triangle reaching past `vertexCount` is dropped.
-struct DrawCall {
-    PrimitiveType type = PrimitiveType::TriangleList;
-    std::uint32_t primitiveCount = 0;
-    const std::uint8_t* vertices = nullptr;
-    std::uint32_t stride = 0;
-    std::uint32_t vertexCount = 0;
-    const std::uint8_t* indices = nullptr;  // 16-bit, may be unaligned; null: not indexed
-    std::uint32_t baseVertex = 0;
-};
 
 // The back buffer a backend draws into.
 struct BackBufferSpec {

@@ -1,3 +1,5 @@
+// The four-lane (SSE2) span kernels, and the dispatch of the wide spans to them or to the
+// eight-lane ones (wide_span_avx2.cpp): the one place the width is chosen.
 #include "platform/gfx/wide_span.h"
 
 #include <atomic>
@@ -8,9 +10,6 @@
 #include "platform/gfx/wide_span_avx2.h"
 
 namespace vesk::gfx {
-
-// Dispatches the wide spans to the four-lane kernels below or the eight-lane ones
-// (wide_span_avx2.cpp); the one place the width is chosen.
 
 namespace {
 

@@ -76,10 +76,9 @@ class GlBackend final : public Backend {
         draw->key = MakeGlProgramKey(state, decoded);
         if (draw->key.meshFormat)
             draw->setup = MakeVertexSetup(state);
-        draw->alphaRef = decoded.alphaRef;
-        draw->fixed = {state.viewport,    decoded.depthTest, decoded.depthWrite,
-                       decoded.depthFunc, decoded.blend,     decoded.sourceBlend,
-                       decoded.destBlend, decoded.cull,      decoded.wireframe};
+        static_cast<PixelOps&>(draw->fixed) = decoded;
+        draw->fixed.viewport = state.viewport;
+        draw->fixed.cull = decoded.cull;
         thread_->Post(
             [this, d = std::shared_ptr<GlDraw>(std::move(draw))] { (*renderer_)->Draw(*d); });
     }

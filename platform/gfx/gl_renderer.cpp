@@ -401,9 +401,9 @@ void GlRenderer::SetUniforms(Program& p, const GlDraw& draw) {
                     2.0f / static_cast<float>(backBuffer_.height), v.minZ, v.maxZ);
         p.setViewport = v;
     }
-    if (!p.set || draw.alphaRef != p.setAlphaRef) {
-        glUniform1i(p.alphaRef, static_cast<GLint>(draw.alphaRef));
-        p.setAlphaRef = draw.alphaRef;
+    if (!p.set || draw.fixed.alphaRef != p.setAlphaRef) {
+        glUniform1i(p.alphaRef, static_cast<GLint>(draw.fixed.alphaRef));
+        p.setAlphaRef = draw.fixed.alphaRef;
     }
     const bool first = !p.set;
     p.set = true;

@@ -31,22 +31,17 @@ struct GlSamplerKey {
     friend bool operator==(const GlSamplerKey&, const GlSamplerKey&) = default;
 };
 
-// The fixed-function state of a draw that GL holds outside its program.
-struct GlFixedState {
+// The fixed-function state of a draw that GL holds outside its program (and the alpha
+// reference, a uniform).
+struct GlFixedState : PixelOps {
     Viewport viewport{};  // also the scissor rectangle
-    bool depthTest = false, depthWrite = false;
-    Compare depthFunc = Compare::LessEqual;
-    bool blend = false;
-    Blend sourceBlend = Blend::One, destBlend = Blend::Zero;
     CullMode cull = CullMode::None;
-    bool wireframe = false;
 };
 
 // Everything one draw needs, copied out of the device state when it was made.
 struct GlDraw {
     GlProgramKey key;
     VertexSetup setup;  // transforms, material and camera-space lights
-    std::uint32_t alphaRef = 0;
     GlFixedState fixed;
     std::array<std::uint64_t, StageCount> textures{};  // 0: none
     std::array<GlSamplerKey, StageCount> samplers{};

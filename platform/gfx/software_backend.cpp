@@ -52,16 +52,12 @@ int HelperThreads() {
 // The pixel pipeline's record of a draw.
 PixelState MakePixelState(const DrawState& draw, Format backBufferFormat) {
     PixelState ps;
+    static_cast<PixelOps&>(ps) = draw;
     ps.stageCount = draw.stageCount;
     for (int s = 0; s < draw.stageCount; ++s) {
         const DrawStage& d = draw.stages[s];
         StageSetup& st = ps.stages[s];
-        st.colourOp = d.colourOp;
-        st.colourArg1 = d.colourArg1;
-        st.colourArg2 = d.colourArg2;
-        st.alphaOp = d.alphaOp;
-        st.alphaArg1 = d.alphaArg1;
-        st.alphaArg2 = d.alphaArg2;
+        static_cast<StageOps&>(st) = d;
         if (!d.texture)
             continue;
         const Texture::Impl& texture = *d.texture->impl();
@@ -76,19 +72,7 @@ PixelState MakePixelState(const DrawState& draw, Format backBufferFormat) {
             ps.lodHeight = st.sampler.levels[0].fheight;
         }
     }
-    ps.specular = draw.specular;
-    ps.alphaTest = draw.alphaTest;
-    ps.alphaRef = draw.alphaRef;
-    ps.alphaFunc = draw.alphaFunc;
-    ps.depthTest = draw.depthTest;
-    ps.depthWrite = draw.depthWrite;
-    ps.depthFunc = draw.depthFunc;
-    ps.blend = draw.blend;
-    ps.sourceBlend = draw.sourceBlend;
-    ps.destBlend = draw.destBlend;
     ps.quantise565 = backBufferFormat == Format::R5G6B5;
-    ps.flat = draw.flat;
-    ps.wireframe = draw.wireframe;
     return ps;
 }
 

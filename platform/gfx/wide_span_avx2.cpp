@@ -742,39 +742,52 @@ VESK_AVX2 void ShadePixels8(const PixelState& ps, const Combiner8& combiner,
     // to blend, each sampled for all eight at once; a group across a level boundary samples each
     // level it reads for all eight, and every pixel keeps its own.
     const Sampler& s = ps.stages[0].sampler;
-    alignas(32) std::int32_t first[8], second[8], blend[8];
-    bool blended = false;
-    alignas(32) float lod[8];
-    _mm256_store_ps(lod, a.lod);
-    for (int k = 0; k < 8; ++k) {
-        const bool reads = (liveBits >> k) & 1;
-        const LevelChoice c = reads && !a.magnified ? ChooseLevels(s, lod[k]) : LevelChoice{};
-        first[k] = reads ? c.first : -1;
-        second[k] = c.blend != 0 ? c.second : -1;
-        blend[k] = static_cast<std::int32_t>(c.blend);
-        blended = blended || c.blend != 0;
+    alignas(32) std::int32_t first[8], second[8], blend[8] = {};
+    int firstLevel = 0, secondLevel = -1;
+    bool mixed = false;
+    if (!a.magnified) {
+        alignas(32) float lod[8];
+        _mm256_store_ps(lod, a.lod);
+        firstLevel = -1;
+        for (int k = 0; k < 8; ++k) {
+            first[k] = second[k] = -1;
+            if (!((liveBits >> k) & 1))
+                continue;
+            const LevelChoice c = ChooseLevels(s, lod[k]);
+            mixed = mixed || (firstLevel >= 0 && c.first != firstLevel);
+            first[k] = firstLevel = c.first;
+            if (c.blend == 0)
+                continue;
+            mixed = mixed || (secondLevel >= 0 && c.second != secondLevel);
+            second[k] = secondLevel = c.second;
+            blend[k] = static_cast<std::int32_t>(c.blend);
+        }
     }
-    auto sample = [&](const std::int32_t* levels) {
+    auto sampleAt = [&](int level) {
+        return SampleLevel8(level == 0 ? level0 : MakeLevelLanes8(s.levels[level]), a.u, a.v);
+    };
+    auto sample = [&](const std::int32_t* levels, int level) {
+        if (!mixed)
+            return sampleAt(level);
         const __m256i wanted = _mm256_load_si256(reinterpret_cast<const __m256i*>(levels));
         __m256i texels = _mm256_setzero_si256();
         for (int k = 0, done = 0; k < 8; ++k) {
             if (levels[k] < 0 || (done >> k) & 1)
                 continue;
             const __m256i here = _mm256_cmpeq_epi32(wanted, _mm256_set1_epi32(levels[k]));
-            const LevelLanes8 level =
-                levels[k] == 0 ? level0 : MakeLevelLanes8(s.levels[levels[k]]);
-            texels = Select(here, SampleLevel8(level, a.u, a.v), texels);
+            texels = Select(here, sampleAt(levels[k]), texels);
             done |= _mm256_movemask_ps(_mm256_castsi256_ps(here));
         }
         return texels;
     };
-    __m256i texel = sample(first);
+    const bool blended = secondLevel >= 0;
+    __m256i texel = sample(first, firstLevel);
     if (blended) {
         // Each pixel's two levels blended as detail::Lerp8; a blend of 0 keeps the first.
         const __m256i f = _mm256_load_si256(reinterpret_cast<const __m256i*>(blend));
         const Spread8 lerp[2] = {SpreadWeights(_mm256_sub_epi32(_mm256_set1_epi32(256), f)),
                                  SpreadWeights(f)};
-        const __m256i levels[2] = {texel, sample(second)};
+        const __m256i levels[2] = {texel, sample(second, secondLevel)};
         texel = WeightedSum(levels, lerp, 2);
     }
     // A whole group is read and written in place; a span's last few go through a copy, so

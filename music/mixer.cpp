@@ -236,6 +236,13 @@ void MixVoice(Voice& voice, std::int32_t rampFrames, float* block, std::int32_t 
         const bool endReached = static_cast<std::uint64_t>(frames) == toEnd;
 
         float* out = block + 2 * static_cast<std::ptrdiff_t>(done);
+        // The run reads the samples at and after each of its positions, which stay between the
+        // loop's ends: both ends of the run, and the sample after, lie in the data and its tail.
+        assert(frames == 0 || ((position >> 32) + 1 < sample.length + std::uint64_t{SampleTail} &&
+                               ((backward ? position - step * static_cast<Fixed>(frames - 1)
+                                          : position + step * static_cast<Fixed>(frames - 1)) >>
+                                32) + 1 <
+                                   sample.length + std::uint64_t{SampleTail}));
         if (frames > 0) {
             if (ramping) {
                 float gainA = voice.currentGainA / 255.0f;

@@ -38,9 +38,13 @@ struct Pattern {
     Cell* cells = nullptr;  // rows × channel count, row by row, channel 0 first; owned
 };
 
+// Zero samples stored behind each sample's data: the mixer's interpolation reads the sample
+// after every position it plays, up to the one at its end.
+constexpr std::uint32_t SampleTail = 8;
+
 struct Sample {
-    // length + 8 samples, the 8 extra zero except data[loopStart + loopLength], which holds the
-    // sample that follows in playback order; null when length is 0. Owned.
+    // length + SampleTail samples, the tail zero except data[loopStart + loopLength], which holds
+    // the sample that follows in playback order; null when length is 0. Owned.
     std::int16_t* data = nullptr;
     // In samples. Without a loop, loopStart is 0 and loopLength equals length, so
     // loopStart + loopLength is always where playback ends or wraps.

@@ -4,14 +4,13 @@
 #include "platform/display_system.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>  // program_invocation_short_name
 #include <cstdio>
 #include <string>
 #include <tuple>
 
 #include "platform/gfx/backend.h"
-#include "platform/gfx/gl_backend.h"
+#include "platform/gfx/backend_choice.h"
 
 namespace vesk::platform {
 
@@ -95,37 +94,24 @@ gfx::Result DisplaySystem::CreateDevice(std::uint32_t adapter, const DeviceWindo
         return gfx::Result::InvalidCall;
     }
     *parameters = p;
-    std::unique_ptr<gfx::Backend> backend;
-    std::string because;  // why the software device draws where OpenGL was wanted
-    if (window.glSurface && window.glSurface->Wanted()) {
-        std::string reason;
-        backend = gfx::MakeGlBackend(gfx::BackBufferOf(p), *window.glSurface, &reason);
-        if (!backend) {
-            std::fprintf(stderr, "%s: no OpenGL (%s); drawing with the software device\n",
-                         program_invocation_short_name, reason.c_str());
-        } else if (!window.glSurface->Forced() && IsSoftwareRasteriser(backend->Name())) {
-            because = " (OpenGL here is " + backend->Name().substr(std::string("OpenGL (").size());
-            because.pop_back();
-            because += ", itself a software rasteriser; --device gl draws with it)";
-            backend.reset();
-        }
+    std::string noGl;
+    std::string passedOver;
+    std::unique_ptr<gfx::Backend> backend =
+        gfx::MakeBackend(gfx::BackBufferOf(p), window.glSurface, &noGl, &passedOver);
+    if (!noGl.empty()) {
+        std::fprintf(stderr, "%s: no OpenGL (%s); drawing with the software device\n",
+                     program_invocation_short_name, noGl.c_str());
     }
     *device = new gfx::Device(p, window.presenter, profile_.maxTextureSize, std::move(backend));
-    if (window.glSurface)
+    if (window.glSurface) {
+        const std::string because =
+            passedOver.empty() ? ""
+                               : " (OpenGL here is " + passedOver +
+                                     ", itself a software rasteriser; --device gl draws with it)";
         std::fprintf(stderr, "%s: drawing with %s%s\n", program_invocation_short_name,
                      (*device)->BackendName().c_str(), because.c_str());
-    return gfx::Result::Ok;
-}
-
-bool IsSoftwareRasteriser(const std::string& glRenderer) {
-    std::string name = glRenderer;
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const char* rasteriser : {"llvmpipe", "softpipe", "swrast", "software rasterizer"}) {
-        if (name.find(rasteriser) != std::string::npos)
-            return true;
     }
-    return false;
+    return gfx::Result::Ok;
 }
 
 gfx::Format DisplayFormatOf(int bitsPerPixel, std::uint32_t redMask, std::uint32_t greenMask,

@@ -120,10 +120,6 @@ class ScriptedDisplaySystem final : public DisplaySystem {
     std::vector<ScriptedAdapter> adapters_;
 };
 
-// Whether an OpenGL renderer's name (GL_RENDERER, or the device's name for it) is one of
-// Mesa's software rasterisers: llvmpipe, softpipe or swrast.
-bool IsSoftwareRasteriser(const std::string& glRenderer);
-
 // Maps an SDL-style description of a pixel layout to the formats the show knows: 32 bits
 // with 8-bit red, green and blue become X8R8G8B8, 16 bits with 5-6-5 become R5G6B5, anything
 // else is Other.

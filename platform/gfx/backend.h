@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/gfx/device_state.h"
+#include "platform/gfx/primitive_assembly.h"
 #include "platform/gfx/types.h"
 
 namespace vesk::platform {
@@ -16,27 +17,12 @@ class Presenter;
 
 namespace vesk::gfx {
 
-// One validated draw: `primitiveCount` primitives of `type` over `vertexCount` vertices of
-// the current vertex format, `stride` bytes apart from `vertices`. Without indices the
-// primitives take the vertices in order; with them, primitive vertex n is
-// vertices[indices[n] + baseVertex], and a triangle reaching past `vertexCount` is dropped.
-struct DrawCall {
-    PrimitiveType type = PrimitiveType::TriangleList;
-    std::uint32_t primitiveCount = 0;
-    const std::uint8_t* vertices = nullptr;
-    std::uint32_t stride = 0;
-    std::uint32_t vertexCount = 0;
-    const std::uint8_t* indices = nullptr;  // 16-bit, may be unaligned; null: not indexed
-    std::uint32_t baseVertex = 0;
-};
-
 // The back buffer a backend draws into.
 struct BackBufferSpec {
     std::uint32_t width = 1;
     std::uint32_t height = 1;
     Format format = Format::X8R8G8B8;
     bool depthBuffer = true;
-    bool stencilBuffer = true;
     bool waitForRetrace = false;  // fullscreen: one present per retrace
 };
 
@@ -45,9 +31,10 @@ class Backend {
     virtual ~Backend() = default;
     // The device's one line for the user: which device draws.
     virtual std::string Name() const = 0;
-    // Clears the rectangle of `viewport` (the caller holds the device lock for every call).
-    virtual void Clear(const Viewport& viewport, std::uint32_t flags, std::uint32_t colour, float z,
-                       std::uint32_t stencil) = 0;
+    // Clears the rectangle of `viewport` (the caller holds the device lock for every call). No
+    // backend keeps stencil bits: nothing draws with a stencil test.
+    virtual void Clear(const Viewport& viewport, std::uint32_t flags, std::uint32_t colour,
+                       float z) = 0;
     virtual void Draw(const DeviceState& state, const DrawCall& call) = 0;
     // Ends the frame: the pixels go to the presenter (or the screen) and stay in the buffer.
     // Called without the device lock, since a presenter may wait for another thread that is

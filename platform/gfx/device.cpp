@@ -7,20 +7,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/gfx/backend_choice.h"
 #include "platform/gfx/device_impl.h"
 #include "platform/gfx/primitive_assembly.h"
 #include "platform/gfx/resources.h"
-#include "platform/gfx/software_backend.h"
 #include "platform/gfx/vertex_processing.h"
 
 namespace vesk::gfx {
 
 namespace {
-
-bool HasStencil(Format depthFormat) {
-    return depthFormat == Format::D24S8 || depthFormat == Format::D24X4S4 ||
-           depthFormat == Format::D15S1;
-}
 
 // Where a set call goes: into the block being recorded, or into the device.
 DeviceState& Target(Device::Impl& impl) {
@@ -38,8 +33,6 @@ BackBufferSpec BackBufferOf(const PresentParameters& parameters) {
     backBuffer.height = std::max<std::uint32_t>(1, parameters.backBufferHeight);
     backBuffer.format = parameters.backBufferFormat;
     backBuffer.depthBuffer = parameters.enableAutoDepthStencil;
-    backBuffer.stencilBuffer =
-        backBuffer.depthBuffer && HasStencil(parameters.autoDepthStencilFormat);
     backBuffer.waitForRetrace = parameters.waitForRetrace && !parameters.windowed;
     return backBuffer;
 }
@@ -58,9 +51,8 @@ Device::Device(const PresentParameters& parameters, platform::Presenter* present
     d.height = backBuffer.height;
     d.format = backBuffer.format;
     d.depthBuffer = backBuffer.depthBuffer;
-    d.stencilBuffer = backBuffer.stencilBuffer;
     d.maxTextureSize = maxTextureSize;
-    d.backend = backend ? std::move(backend) : std::make_unique<SoftwareBackend>(backBuffer);
+    d.backend = backend ? std::move(backend) : MakeBackend(backBuffer, nullptr, nullptr);
     *d.liveBackend = d.backend.get();
     d.state = DefaultDeviceState(d.width, d.height, d.depthBuffer);
 }
@@ -104,9 +96,10 @@ Result Device::EndScene() {
     return Result::Ok;
 }
 
-Result Device::Clear(std::uint32_t flags, std::uint32_t colour, float z, std::uint32_t stencil) {
+// The stencil value is accepted and has nothing to clear: no backend keeps stencil bits.
+Result Device::Clear(std::uint32_t flags, std::uint32_t colour, float z, std::uint32_t) {
     std::lock_guard lock(*impl_->lock);
-    impl_->backend->Clear(impl_->state.viewport, flags, colour, z, stencil);
+    impl_->backend->Clear(impl_->state.viewport, flags, colour, z);
     return Result::Ok;
 }
 

@@ -27,7 +27,6 @@ struct Device::Impl {
     std::uint32_t height = 0;
     Format format = Format::X8R8G8B8;
     bool depthBuffer = false;
-    bool stencilBuffer = false;
     std::uint32_t maxTextureSize = 4096;
     bool inScene = false;
     std::mutex presentMutex;  // one present at a time, outside `lock`

@@ -6,7 +6,7 @@
 #include <bitset>
 #include <cstdint>
 
-#include "platform/gfx/device.h"
+#include "platform/gfx/device_resources.h"
 #include "platform/gfx/resource_ref.h"
 #include "platform/gfx/types.h"
 

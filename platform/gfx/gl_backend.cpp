@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/gfx/command_thread.h"
+#include "platform/gfx/draw_state.h"
 #include "platform/gfx/gl_renderer.h"
 #include "platform/gfx/primitive_assembly.h"
 #include "platform/gfx/resources.h"
@@ -15,6 +16,11 @@
 namespace vesk::gfx {
 
 namespace {
+
+template <StateEnum Value>
+std::uint8_t Byte(Value value) {
+    return static_cast<std::uint8_t>(StateValue(value));
+}
 
 class GlBackend final : public Backend {
   public:
@@ -43,9 +49,9 @@ class GlBackend final : public Backend {
 
     std::string Name() const override { return "OpenGL (" + rendererName_ + ")"; }
 
-    void Clear(const Viewport& viewport, std::uint32_t flags, std::uint32_t colour, float z,
-               std::uint32_t stencil) override {
-        thread_->Post([=, this] { (*renderer_)->Clear(viewport, flags, colour, z, stencil); });
+    void Clear(const Viewport& viewport, std::uint32_t flags, std::uint32_t colour,
+               float z) override {
+        thread_->Post([=, this] { (*renderer_)->Clear(viewport, flags, colour, z); });
     }
 
     void Draw(const DeviceState& state, const DrawCall& call) override {
@@ -58,33 +64,21 @@ class GlBackend final : public Backend {
         draw->vertices.assign(first, first + static_cast<std::size_t>(reached.count) * call.stride);
         draw->stride = call.stride;
 
-        std::array<bool, StageCount> bound{};
-        for (int s = 0; s < StageCount; ++s) {
-            Texture* texture = state.textures[s].get();
-            if (!texture)
+        const DrawState decoded = DecodeDrawState(state, backBuffer_.depthBuffer);
+        for (int s = 0; s < decoded.stageCount; ++s) {
+            const DrawStage& stage = decoded.stages[s];
+            if (!stage.texture)
                 continue;
-            bound[s] = true;
-            draw->textures[s] = Track(*texture->impl());
-            auto& sampler = draw->samplers[s];
-            sampler.minFilter = static_cast<std::uint8_t>(state.Stage(s, StageState::MinFilter));
-            sampler.magFilter = static_cast<std::uint8_t>(state.Stage(s, StageState::MagFilter));
-            sampler.mipFilter = static_cast<std::uint8_t>(state.Stage(s, StageState::MipFilter));
-            sampler.addressU = static_cast<std::uint8_t>(state.Stage(s, StageState::AddressU));
-            sampler.addressV = static_cast<std::uint8_t>(state.Stage(s, StageState::AddressV));
+            draw->textures[s] = Track(*stage.texture->impl());
+            draw->samplers[s] = {Byte(stage.minFilter), Byte(stage.magFilter),
+                                 Byte(stage.mipFilter), Byte(stage.addressU), Byte(stage.addressV)};
         }
-        draw->key = MakeGlProgramKey(state, bound);
+        draw->key = MakeGlProgramKey(state, decoded);
         if (draw->key.meshFormat)
             draw->setup = MakeVertexSetup(state);
-        draw->viewport = state.viewport;
-        draw->alphaRef = state.Render(RenderState::AlphaRef) & 0xFF;
-        draw->depthTest = backBuffer_.depthBuffer && state.Render(RenderState::ZEnable) != 0;
-        draw->depthWrite = draw->depthTest && state.Render(RenderState::ZWriteEnable) != 0;
-        draw->depthFunc = static_cast<Compare>(state.Render(RenderState::ZFunc));
-        draw->blend = state.Render(RenderState::AlphaBlendEnable) != 0;
-        draw->sourceBlend = static_cast<Blend>(state.Render(RenderState::SrcBlend));
-        draw->destBlend = static_cast<Blend>(state.Render(RenderState::DestBlend));
-        draw->cull = static_cast<CullMode>(state.Render(RenderState::CullMode));
-        draw->wireframe = state.Render(RenderState::FillMode) == StateValue(FillMode::Wireframe);
+        static_cast<PixelOps&>(draw->fixed) = decoded;
+        draw->fixed.viewport = state.viewport;
+        draw->fixed.cull = decoded.cull;
         thread_->Post(
             [this, d = std::shared_ptr<GlDraw>(std::move(draw))] { (*renderer_)->Draw(*d); });
     }

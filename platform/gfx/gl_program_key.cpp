@@ -15,15 +15,6 @@ std::uint8_t Byte(std::uint32_t value) {
     return static_cast<std::uint8_t>(value);
 }
 
-bool ReadsTexture(std::uint8_t op, std::uint8_t arg1, std::uint8_t arg2) {
-    auto texture = Byte(StateValue(TextureArg::Texture));
-    auto disable = Byte(StateValue(TextureOp::Disable));
-    auto select1 = Byte(StateValue(TextureOp::SelectArg1));
-    auto select2 = Byte(StateValue(TextureOp::SelectArg2));
-    return (op != disable && op != select2 && arg1 == texture) ||
-           (op != disable && op != select1 && arg2 == texture);
-}
-
 // The GLSL expression of a stage argument.
 std::string_view Argument(std::uint8_t arg) {
     switch (static_cast<TextureArg>(arg)) {
@@ -104,7 +95,7 @@ std::size_t GlProgramKeyHash::operator()(const GlProgramKey& key) const {
     return static_cast<std::size_t>(hash);  // a 32-bit size_t (WebAssembly) keeps the low half
 }
 
-GlProgramKey MakeGlProgramKey(const DeviceState& state, const std::array<bool, StageCount>& bound) {
+GlProgramKey MakeGlProgramKey(const DeviceState& state, const DrawState& draw) {
     GlProgramKey key;
     key.meshFormat = state.vertexFormat == VertexFormatMesh;
     if (key.meshFormat && state.Render(RenderState::Lighting) != 0) {
@@ -119,25 +110,21 @@ GlProgramKey MakeGlProgramKey(const DeviceState& state, const std::array<bool, S
                        Byte(state.Render(RenderState::AmbientMaterialSource)),
                        Byte(state.Render(RenderState::EmissiveMaterialSource))};
     }
-    key.specular = state.Render(RenderState::SpecularEnable) != 0;
-    key.flat = state.Render(RenderState::ShadeMode) == StateValue(ShadeMode::Flat);
-    if (state.Render(RenderState::AlphaTestEnable) != 0)
-        key.alphaTest = Byte(state.Render(RenderState::AlphaFunc));
-    for (int s = 0; s < StageCount; ++s) {
-        auto colourOp = state.Stage(s, StageState::ColourOp);
-        if (colourOp <= StateValue(TextureOp::Disable) || colourOp > StateValue(TextureOp::Add)) {
-            break;
-        }
+    key.specular = draw.specular;
+    key.flat = draw.flat;
+    if (draw.alphaTest)
+        key.alphaTest = Byte(StateValue(draw.alphaFunc));
+    key.stageCount = static_cast<std::uint8_t>(draw.stageCount);
+    for (int s = 0; s < draw.stageCount; ++s) {
+        const DrawStage& d = draw.stages[s];
         GlStageKey& st = key.stages[s];
-        st.colourOp = Byte(colourOp);
-        st.colourArg1 = Byte(state.Stage(s, StageState::ColourArg1));
-        st.colourArg2 = Byte(state.Stage(s, StageState::ColourArg2));
-        st.alphaOp = Byte(state.Stage(s, StageState::AlphaOp));
-        st.alphaArg1 = Byte(state.Stage(s, StageState::AlphaArg1));
-        st.alphaArg2 = Byte(state.Stage(s, StageState::AlphaArg2));
-        st.textured = bound[s] && (ReadsTexture(st.colourOp, st.colourArg1, st.colourArg2) ||
-                                   ReadsTexture(st.alphaOp, st.alphaArg1, st.alphaArg2));
-        key.stageCount = static_cast<std::uint8_t>(s + 1);
+        st.colourOp = Byte(StateValue(d.colourOp));
+        st.colourArg1 = Byte(StateValue(d.colourArg1));
+        st.colourArg2 = Byte(StateValue(d.colourArg2));
+        st.alphaOp = Byte(StateValue(d.alphaOp));
+        st.alphaArg1 = Byte(StateValue(d.alphaArg1));
+        st.alphaArg2 = Byte(StateValue(d.alphaArg2));
+        st.textured = d.texture != nullptr;
     }
     return key;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/gfx/device_state.h"
+#include "platform/gfx/draw_state.h"
 
 namespace vesk::gfx {
 
@@ -39,8 +40,8 @@ struct GlProgramKeyHash {
     std::size_t operator()(const GlProgramKey& key) const;
 };
 
-// The key of a draw with `state`. A stage counts as textured only when `bound[stage]`.
-GlProgramKey MakeGlProgramKey(const DeviceState& state, const std::array<bool, StageCount>& bound);
+// The key of a draw with `state`, decoded as `draw`.
+GlProgramKey MakeGlProgramKey(const DeviceState& state, const DrawState& draw);
 
 // The shading language of the generated sources: GLSL 3.30 core (desktop OpenGL) or GLSL ES
 // 3.00 (OpenGL ES 3.0, WebGL2). The code is the same; only the version line and the default

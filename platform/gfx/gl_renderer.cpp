@@ -95,6 +95,13 @@ const void* Offset(std::size_t bytes) {
 
 struct GlRenderer::Program {
     GLuint name = 0;
+    std::string failure;    // why it did not build (name 0)
+    bool reported = false;  // that its draws are dropped has been said
+    // What its uniforms were last set from (valid once `set`).
+    bool set = false;
+    Viewport setViewport{};
+    std::uint32_t setAlphaRef = 0;
+    VertexSetup setSetup;
     GLint viewport = -1, target = -1, alphaRef = -1;
     GLint worldViewProjection = -1, worldView = -1, normalMatrix = -1;
     GLint materialDiffuse = -1, materialSpecular = -1, materialAmbient = -1, materialEmissive = -1,
@@ -190,6 +197,10 @@ void GlRenderer::Upload(const GlTextureUpload& upload) {
     if (name == 0)
         glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
+    if (sent_.activeUnit >= 0)
+        sent_.textures[sent_.activeUnit] = name;
+    else
+        sent_ = Sent{};
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     for (std::size_t i = 0; i < upload.levels.size(); ++i) {
         const auto& level = upload.levels[i];
@@ -207,15 +218,18 @@ void GlRenderer::Forget(std::uint64_t texture) {
     auto it = textures_.find(texture);
     if (it == textures_.end())
         return;
+    // Deleting a bound texture unbinds it.
+    for (unsigned& bound : sent_.textures) {
+        if (bound == it->second)
+            bound = 0;
+    }
     glDeleteTextures(1, &it->second);
     textures_.erase(it);
 }
 
-void GlRenderer::Clear(const Viewport& v, std::uint32_t flags, std::uint32_t colour, float z,
-                       std::uint32_t stencil) {
+void GlRenderer::Clear(const Viewport& v, std::uint32_t flags, std::uint32_t colour, float z) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glScissor(static_cast<GLint>(v.x), static_cast<GLint>(v.y), static_cast<GLsizei>(v.width),
-              static_cast<GLsizei>(v.height));
+    SetScissor(v);
     GLbitfield mask = 0;
     if (flags & ClearTarget) {
         constexpr float k = 1.0f / 255.0f;
@@ -224,17 +238,33 @@ void GlRenderer::Clear(const Viewport& v, std::uint32_t flags, std::uint32_t col
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if ((flags & ClearDepth) && backBuffer_.depthBuffer) {
-        glDepthMask(GL_TRUE);
+        SetDepthMask(true);
         SetClearDepth(z);
         mask |= GL_DEPTH_BUFFER_BIT;
     }
-    if ((flags & ClearStencil) && backBuffer_.stencilBuffer) {
-        glStencilMask(0xFF);
-        glClearStencil(static_cast<GLint>(stencil & 0xFF));
-        mask |= GL_STENCIL_BUFFER_BIT;
-    }
     if (mask)
         glClear(mask);
+}
+
+void GlRenderer::UseProgram(unsigned name) {
+    if (sent_.program != name)
+        glUseProgram(name);
+    sent_.program = name;
+}
+
+void GlRenderer::SetScissor(const Viewport& v) {
+    const int rect[4] = {static_cast<int>(v.x), static_cast<int>(v.y), static_cast<int>(v.width),
+                         static_cast<int>(v.height)};
+    if (std::equal(rect, rect + 4, sent_.scissor))
+        return;
+    glScissor(rect[0], rect[1], rect[2], rect[3]);
+    std::copy(rect, rect + 4, sent_.scissor);
+}
+
+void GlRenderer::SetDepthMask(bool write) {
+    if (sent_.depthMask != static_cast<int>(write))
+        glDepthMask(write ? GL_TRUE : GL_FALSE);
+    sent_.depthMask = write;
 }
 
 GlRenderer::Program* GlRenderer::ProgramFor(const GlProgramKey& key) {
@@ -267,8 +297,7 @@ GlRenderer::Program* GlRenderer::ProgramFor(const GlProgramKey& key) {
         if (fragment)
             glDeleteShader(fragment);
         if (program->name == 0) {
-            // A generated program that does not build is our fault; say so once per key.
-            std::fprintf(stderr, "OpenGL program failed: %s\n", log.c_str());
+            program->failure = log.empty() ? "no log" : log;
         } else {
             GLuint p = program->name;
             auto at = [p](const char* name) { return glGetUniformLocation(p, name); };
@@ -292,7 +321,7 @@ GlRenderer::Program* GlRenderer::ProgramFor(const GlProgramKey& key) {
             program->lightAmbient = at("uLightAmbient");
             program->lightAttenuation = at("uLightAttenuation");
             program->lightSpot = at("uLightSpot");
-            glUseProgram(p);
+            UseProgram(p);
             for (int i = 0; i < key.stageCount; ++i) {
                 std::string name = "uTexture" + std::to_string(i);
                 glUniform1i(glGetUniformLocation(p, name.c_str()), i);
@@ -338,20 +367,58 @@ unsigned GlRenderer::SamplerFor(const GlSamplerKey& key) {
     return sampler;
 }
 
-void GlRenderer::SetUniforms(const Program& p, const GlDraw& draw) {
-    const Viewport& v = draw.viewport;
-    glUniform4f(p.viewport, static_cast<float>(v.x), static_cast<float>(v.y),
-                static_cast<float>(v.width), static_cast<float>(v.height));
-    glUniform4f(p.target, 2.0f / static_cast<float>(backBuffer_.width),
-                2.0f / static_cast<float>(backBuffer_.height), v.minZ, v.maxZ);
-    glUniform1i(p.alphaRef, static_cast<GLint>(draw.alphaRef));
+namespace {
+
+template <class T>
+bool Same(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Whether the lighting uniforms of `a` and `b` are the same.
+bool SameLighting(const VertexSetup& a, const VertexSetup& b) {
+    if (a.lightCount != b.lightCount || !Same(a.worldView, b.worldView) ||
+        !Same(a.normalMatrix, b.normalMatrix) || !Same(a.material, b.material) ||
+        !Same(a.globalAmbient, b.globalAmbient)) {
+        return false;
+    }
+    for (int i = 0; i < a.lightCount; ++i) {
+        const auto &x = a.lights[i], &y = b.lights[i];
+        if (!Same(x.light, y.light) || !Same(x.position, y.position) ||
+            !Same(x.direction, y.direction)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void GlRenderer::SetUniforms(Program& p, const GlDraw& draw) {
+    const Viewport& v = draw.fixed.viewport;
+    if (!p.set || !Same(v, p.setViewport)) {
+        glUniform4f(p.viewport, static_cast<float>(v.x), static_cast<float>(v.y),
+                    static_cast<float>(v.width), static_cast<float>(v.height));
+        glUniform4f(p.target, 2.0f / static_cast<float>(backBuffer_.width),
+                    2.0f / static_cast<float>(backBuffer_.height), v.minZ, v.maxZ);
+        p.setViewport = v;
+    }
+    if (!p.set || draw.fixed.alphaRef != p.setAlphaRef) {
+        glUniform1i(p.alphaRef, static_cast<GLint>(draw.fixed.alphaRef));
+        p.setAlphaRef = draw.fixed.alphaRef;
+    }
+    const bool first = !p.set;
+    p.set = true;
     if (!draw.key.meshFormat)
         return;
     const VertexSetup& s = draw.setup;
     // Row-vector matrices read as column-major are their transposes: M·p in the shader.
-    glUniformMatrix4fv(p.worldViewProjection, 1, GL_FALSE, &s.worldViewProjection.m[0][0]);
-    if (!draw.key.lighting)
+    if (first || !Same(s.worldViewProjection, p.setSetup.worldViewProjection)) {
+        glUniformMatrix4fv(p.worldViewProjection, 1, GL_FALSE, &s.worldViewProjection.m[0][0]);
+        p.setSetup.worldViewProjection = s.worldViewProjection;
+    }
+    if (!draw.key.lighting || (!first && SameLighting(s, p.setSetup)))
         return;
+    p.setSetup = s;
     glUniformMatrix4fv(p.worldView, 1, GL_FALSE, &s.worldView.m[0][0]);
     glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, &s.normalMatrix[0][0]);
     auto colour = [](GLint at, const ColourValue& c) { glUniform4f(at, c.r, c.g, c.b, c.a); };
@@ -395,52 +462,95 @@ void GlRenderer::SetUniforms(const Program& p, const GlDraw& draw) {
     glUniform3fv(p.lightSpot, n, &spot[0][0]);
 }
 
-void GlRenderer::SetFixedState(const GlDraw& draw) {
-    const Viewport& v = draw.viewport;
-    glScissor(static_cast<GLint>(v.x), static_cast<GLint>(v.y), static_cast<GLsizei>(v.width),
-              static_cast<GLsizei>(v.height));
-    if (draw.depthTest) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(CompareOf(draw.depthFunc));
-        glDepthMask(draw.depthWrite ? GL_TRUE : GL_FALSE);
-    } else {
-        glDisable(GL_DEPTH_TEST);
+namespace {
+
+// Sets a capability on or off unless `sent` says it already is.
+void Enable(GLenum capability, bool on, int& sent) {
+    if (sent == static_cast<int>(on))
+        return;
+    if (on)
+        glEnable(capability);
+    else
+        glDisable(capability);
+    sent = on;
+}
+
+// Whether `value` differs from what was sent, noting it as sent.
+bool Changed(int& sent, GLenum value) {
+    const bool changed = sent != static_cast<int>(value);
+    sent = static_cast<int>(value);
+    return changed;
+}
+
+}  // namespace
+
+void GlRenderer::SetFixedState(const GlFixedState& f) {
+    SetScissor(f.viewport);
+    Enable(GL_DEPTH_TEST, f.depthTest, sent_.depthTest);
+    if (f.depthTest) {
+        if (Changed(sent_.depthFunc, CompareOf(f.depthFunc)))
+            glDepthFunc(CompareOf(f.depthFunc));
+        SetDepthMask(f.depthWrite);
     }
-    if (draw.blend) {
-        glEnable(GL_BLEND);
-        glBlendFunc(BlendOf(draw.sourceBlend), BlendOf(draw.destBlend));
-    } else {
-        glDisable(GL_BLEND);
+    Enable(GL_BLEND, f.blend, sent_.blend);
+    if (f.blend) {
+        const bool source = Changed(sent_.sourceBlend, BlendOf(f.sourceBlend));
+        if (Changed(sent_.destBlend, BlendOf(f.destBlend)) || source)
+            glBlendFunc(BlendOf(f.sourceBlend), BlendOf(f.destBlend));
     }
     // The target's rows run top-down, which mirrors GL's view of the winding: a triangle
     // clockwise on the screen is counter-clockwise, so "front", to GL.
-    if (draw.cull == CullMode::None) {
-        glDisable(GL_CULL_FACE);
-    } else {
-        glEnable(GL_CULL_FACE);
-        glCullFace(draw.cull == CullMode::Clockwise ? GL_FRONT : GL_BACK);
+    Enable(GL_CULL_FACE, f.cull != CullMode::None, sent_.cullFace);
+    if (f.cull != CullMode::None) {
+        const GLenum face = f.cull == CullMode::Clockwise ? GL_FRONT : GL_BACK;
+        if (Changed(sent_.cullMode, face))
+            glCullFace(face);
     }
-    edgesAsLines_ = !SetPolygonFill(draw.wireframe) && draw.wireframe;
+    if (Changed(sent_.polygonMode, f.wireframe ? 1 : 0))
+        polygonModes_ = SetPolygonFill(f.wireframe);
+    edgesAsLines_ = f.wireframe && !polygonModes_;
+}
+
+void GlRenderer::BindTexture(int unit, unsigned texture, unsigned sampler) {
+    auto select = [&] {
+        if (sent_.activeUnit != unit)
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        sent_.activeUnit = unit;
+    };
+    if (sent_.textures[unit] != texture) {
+        select();
+        glBindTexture(GL_TEXTURE_2D, texture);
+        sent_.textures[unit] = texture;
+    }
+    if (sent_.samplers[unit] != sampler) {
+        glBindSampler(static_cast<GLuint>(unit), sampler);
+        sent_.samplers[unit] = sampler;
+    }
 }
 
 void GlRenderer::Draw(const GlDraw& draw) {
     Program* program = ProgramFor(draw.key);
-    if (!program->name)
+    if (!program->name) {
+        // A generated program that does not build is our fault: its draws are dropped here,
+        // which is said once per program.
+        if (!program->reported) {
+            std::fprintf(stderr, "OpenGL: draws dropped, their program did not build: %s\n",
+                         program->failure.c_str());
+            program->reported = true;
+        }
         return;
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glUseProgram(program->name);
-    SetFixedState(draw);
+    }
+    // The framebuffer, vertex array and both stream buffers stay bound from Start on (Show
+    // binds the framebuffer back when it is done).
+    UseProgram(program->name);
+    SetFixedState(draw.fixed);
     SetUniforms(*program, draw);
     for (int i = 0; i < draw.key.stageCount; ++i) {
         if (!draw.key.stages[i].textured)
             continue;
         auto it = textures_.find(draw.textures[i]);
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
-        glBindTexture(GL_TEXTURE_2D, it == textures_.end() ? 0 : it->second);
-        glBindSampler(static_cast<GLuint>(i), SamplerFor(draw.samplers[i]));
+        BindTexture(i, it == textures_.end() ? 0 : it->second, SamplerFor(draw.samplers[i]));
     }
-    glBindVertexArray(vertexArray_);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     // Vertices go at a whole number of vertices into the buffer and the indices count from
     // there, so the attributes stay as they are while the format does (setting them is what
     // costs most per draw in a browser).
@@ -450,7 +560,6 @@ void GlRenderer::Draw(const GlDraw& draw) {
     if (attributeFormat_ != draw.key.meshFormat || attributeStride_ != draw.stride)
         SetAttributes(draw.key.meshFormat, draw.stride);
     const std::vector<std::uint32_t>& indices = DrawnIndices(draw, firstVertex);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     std::size_t indexAt = Stream(GL_ELEMENT_ARRAY_BUFFER, indexOffset_, indices.data(),
                                  indices.size() * sizeof(std::uint32_t), 64);
     glDrawElements(edgesAsLines_ ? GL_LINES : GL_TRIANGLES, static_cast<GLsizei>(indices.size()),
@@ -458,12 +567,20 @@ void GlRenderer::Draw(const GlDraw& draw) {
 }
 
 void GlRenderer::SetAttributes(std::uint8_t meshFormat, std::uint32_t vertexStride) {
+    if (attributeFormat_ != meshFormat) {
+        // Screen vertices have no normal (1) and no second colour (3).
+        for (GLuint index = 0; index < 5; ++index) {
+            if (meshFormat || (index != 1 && index != 3))
+                glEnableVertexAttribArray(index);
+            else
+                glDisableVertexAttribArray(index);
+        }
+    }
     attributeFormat_ = meshFormat;
     attributeStride_ = vertexStride;
     const auto stride = static_cast<GLsizei>(vertexStride);
     auto attribute = [&](GLuint index, GLint size, GLenum type, GLboolean normalised,
                          std::size_t offset) {
-        glEnableVertexAttribArray(index);
         glVertexAttribPointer(index, size, type, normalised, stride, Offset(offset));
     };
     if (meshFormat) {
@@ -474,9 +591,7 @@ void GlRenderer::SetAttributes(std::uint8_t meshFormat, std::uint32_t vertexStri
         attribute(4, 2, GL_FLOAT, GL_FALSE, 32);
     } else {
         attribute(0, 4, GL_FLOAT, GL_FALSE, 0);
-        glDisableVertexAttribArray(1);
         attribute(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, 16);
-        glDisableVertexAttribArray(3);
         attribute(4, 2, GL_FLOAT, GL_FALSE, 20);
     }
 }

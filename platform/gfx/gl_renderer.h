@@ -31,18 +31,18 @@ struct GlSamplerKey {
     friend bool operator==(const GlSamplerKey&, const GlSamplerKey&) = default;
 };
 
+// The fixed-function state of a draw that GL holds outside its program (and the alpha
+// reference, a uniform).
+struct GlFixedState : PixelOps {
+    Viewport viewport{};  // also the scissor rectangle
+    CullMode cull = CullMode::None;
+};
+
 // Everything one draw needs, copied out of the device state when it was made.
 struct GlDraw {
     GlProgramKey key;
     VertexSetup setup;  // transforms, material and camera-space lights
-    Viewport viewport{};
-    std::uint32_t alphaRef = 0;
-    bool depthTest = false, depthWrite = false;
-    Compare depthFunc = Compare::LessEqual;
-    bool blend = false;
-    Blend sourceBlend = Blend::One, destBlend = Blend::Zero;
-    CullMode cull = CullMode::None;
-    bool wireframe = false;
+    GlFixedState fixed;
     std::array<std::uint64_t, StageCount> textures{};  // 0: none
     std::array<GlSamplerKey, StageCount> samplers{};
     std::uint32_t stride = 0;
@@ -64,8 +64,7 @@ class GlRenderer {
 
     void Upload(const GlTextureUpload& upload);
     void Forget(std::uint64_t texture);
-    void Clear(const Viewport& viewport, std::uint32_t flags, std::uint32_t colour, float z,
-               std::uint32_t stencil);
+    void Clear(const Viewport& viewport, std::uint32_t flags, std::uint32_t colour, float z);
     void Draw(const GlDraw& draw);
     // Shows the back buffer on the surface.
     void Show();
@@ -74,10 +73,29 @@ class GlRenderer {
 
   private:
     struct Program;
+    // What GL holds now, as this renderer last set it, so a draw sends only what changed.
+    // Unknown values (-1, or ~0u for names) are always sent.
+    struct Sent {
+        int scissor[4] = {-1, -1, -1, -1};
+        int depthTest = -1, depthMask = -1, depthFunc = -1;
+        int blend = -1, sourceBlend = -1, destBlend = -1;
+        int cullFace = -1, cullMode = -1, polygonMode = -1;
+        unsigned program = ~0u;
+        int activeUnit = -1;
+        unsigned textures[StageCount], samplers[StageCount];
+        Sent() {
+            for (int i = 0; i < StageCount; ++i)
+                textures[i] = samplers[i] = ~0u;
+        }
+    };
     Program* ProgramFor(const GlProgramKey& key);
     unsigned SamplerFor(const GlSamplerKey& key);
-    void SetUniforms(const Program& program, const GlDraw& draw);
-    void SetFixedState(const GlDraw& draw);
+    void UseProgram(unsigned name);
+    void SetScissor(const Viewport& viewport);
+    void SetDepthMask(bool write);
+    void SetUniforms(Program& program, const GlDraw& draw);
+    void SetFixedState(const GlFixedState& fixed);
+    void BindTexture(int unit, unsigned texture, unsigned sampler);
     // Points the vertex attributes at the vertex buffer's start for the format and stride.
     void SetAttributes(std::uint8_t meshFormat, std::uint32_t stride);
     // The draw's indices as the API needs them (see gl_dialect.h), counted from `firstVertex`:
@@ -97,7 +115,9 @@ class GlRenderer {
     Program* lastProgram_ = nullptr;
     std::unordered_map<std::uint64_t, unsigned> textures_;
     std::vector<std::pair<GlSamplerKey, unsigned>> samplers_;
+    Sent sent_;
     bool flatFromFirst_ = true;
+    bool polygonModes_ = true;   // the API draws triangles as lines itself
     bool edgesAsLines_ = false;  // the current draw is wireframe where triangles only fill
     std::uint8_t attributeFormat_ = 0xFF;  // the attributes as set last (0xFF: not yet)
     std::uint32_t attributeStride_ = 0;

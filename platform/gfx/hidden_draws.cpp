@@ -1,6 +1,7 @@
 #include "platform/gfx/hidden_draws.h"
 
 #include <algorithm>
+#include <cassert>
 #include <optional>
 
 namespace vesk::gfx {
@@ -116,8 +117,9 @@ bool RectangleCovers(const RasterTriangle* halves, int width, int height) {
            bottom > static_cast<float>(height - 1);
 }
 
-}  // namespace
-
+// Whether `op` writes every pixel of the back buffer whatever was there: no blending, no depth
+// test, an alpha test that passes for every colour the state can make, and triangles that
+// together cover every pixel centre.
 bool CoversEveryPixel(const RecordedOp& op, const RasterTriangle* triangles, int width,
                       int height) {
     const PixelState& ps = op.ps;
@@ -137,13 +139,17 @@ bool CoversEveryPixel(const RecordedOp& op, const RasterTriangle* triangles, int
     return alphas && EveryAlphaPasses(ps.alphaFunc, *alphas, ps.alphaRef);
 }
 
+}  // namespace
+
 void MarkHiddenDraws(std::vector<RecordedOp>& ops, const RasterTriangle* triangles, int width,
                      int height) {
+    // Marking happens once a frame, before the draws that are not hidden are set up.
+    assert(std::none_of(ops.begin(), ops.end(), [](const RecordedOp& op) { return op.hidden; }));
     for (std::size_t cover = ops.size(); cover-- > 0;) {
         if (!CoversEveryPixel(ops[cover], triangles, width, height))
             continue;
         for (std::size_t n = 0; n < cover; ++n) {
-            // A clear keeps its depth and stencil part; nothing before the cover reads colour
+            // A clear keeps its depth part; nothing before the cover reads colour
             // that the cover does not then replace.
             if (ops[n].isClear)
                 ops[n].clear.colour = false;

@@ -11,13 +11,9 @@ namespace vesk::gfx {
 
 // Marks as hidden every draw before the last full cover of the `width` × `height` back buffer
 // that writes no depth, and takes the colour out of the clears before it. `triangles` is the
-// frame's set-up list the draws index; only the triangles of two-triangle draws are read.
+// frame's set-up list the draws index; only the triangles of two-triangle draws are read, so
+// those must be set up before, and a draw marked hidden must not be set up after.
 void MarkHiddenDraws(std::vector<RecordedOp>& ops, const RasterTriangle* triangles, int width,
                      int height);
-
-// Whether `op` writes every pixel of the back buffer whatever was there: no blending, no depth
-// test, an alpha test that passes for every colour the state can make, and triangles that
-// together cover every pixel centre.
-bool CoversEveryPixel(const RecordedOp& op, const RasterTriangle* triangles, int width, int height);
 
 }  // namespace vesk::gfx

@@ -5,47 +5,27 @@
 
 #include <cstdint>
 
-#include "platform/gfx/device_state.h"
 #include "platform/gfx/sampler.h"
 #include "platform/gfx/simd.h"
+#include "platform/gfx/types.h"
 
 namespace vesk::gfx {
 
-struct StageSetup {
-    TextureOp colourOp = TextureOp::Disable;
-    TextureArg colourArg1 = TextureArg::Texture;
-    TextureArg colourArg2 = TextureArg::Current;
-    TextureOp alphaOp = TextureOp::Disable;
-    TextureArg alphaArg1 = TextureArg::Texture;
-    TextureArg alphaArg2 = TextureArg::Current;
+struct StageSetup : StageOps {
     bool textured = false;  // a texture is bound; without one see Untextured()
     Sampler sampler;
 };
 
-// The current state as the pixel pipeline needs it, resolved once per draw.
-struct PixelState {
+// A draw's state as the pixel pipeline needs it, made once per draw from its decoded state.
+struct PixelState : PixelOps {
     int stageCount = 0;  // stages before the first whose colour op is disable
     StageSetup stages[StageCount];
     bool textured = false;  // some active stage samples a texture
     bool needsLod = false;
     float lodWidth = 1.0f;  // level-0 size of the texture the level of detail is measured in
     float lodHeight = 1.0f;
-    bool specular = false;
-    bool alphaTest = false;
-    std::uint32_t alphaRef = 0;
-    Compare alphaFunc = Compare::Always;
-    bool depthTest = false;
-    bool depthWrite = false;
-    Compare depthFunc = Compare::LessEqual;
-    bool blend = false;
-    Blend sourceBlend = Blend::One;
-    Blend destBlend = Blend::Zero;
     bool quantise565 = false;
-    bool flat = false;
-    bool wireframe = false;
 };
-
-PixelState MakePixelState(const DeviceState& state, bool depthBuffer, Format backBufferFormat);
 
 // Blending reduced to the cases the show uses, with the general formula for the rest.
 enum class BlendKind { Replace, Add, AlphaAdd, General };

@@ -2,6 +2,7 @@
 #include "platform/gfx/primitive_assembly.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace vesk::gfx {
@@ -28,11 +29,25 @@ std::uint64_t VerticesFor(PrimitiveType type, std::uint64_t primitives) {
     return type == PrimitiveType::TriangleFan ? primitives + 2 : primitives * 3;
 }
 
+namespace {
+
+// Every vertex number is below `reached.count`: the software backend indexes its processed
+// vertices with them and the GL backend the vertex bytes it copies, from `reached.first` on.
+[[maybe_unused]] bool WithinReach(const std::vector<std::uint32_t>& triples,
+                                  AssembledTriangles reached) {
+    return std::all_of(triples.begin(), triples.end(),
+                       [&](std::uint32_t v) { return v < reached.count; });
+}
+
+}  // namespace
+
 AssembledTriangles AssembleTriangles(const DrawCall& call, std::vector<std::uint32_t>& triples) {
     triples.clear();
     if (!call.indices) {
         Assemble(
             call.type, call.primitiveCount, [](std::uint32_t n) { return n; }, triples);
+        // The device checked that the primitives fit in the vertices.
+        assert(WithinReach(triples, {0, call.vertexCount}));
         return {0, call.vertexCount};
     }
     auto count = static_cast<std::uint32_t>(VerticesFor(call.type, call.primitiveCount));
@@ -69,7 +84,10 @@ AssembledTriangles AssembleTriangles(const DrawCall& call, std::vector<std::uint
         kept += 3;
     }
     triples.resize(kept);
-    return {static_cast<std::uint32_t>(lowest), static_cast<std::uint32_t>(highest - lowest + 1)};
+    const AssembledTriangles reached{static_cast<std::uint32_t>(lowest),
+                                     static_cast<std::uint32_t>(highest - lowest + 1)};
+    assert(WithinReach(triples, reached));
+    return reached;
 }
 
 }  // namespace vesk::gfx

@@ -6,9 +6,23 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gfx/backend.h"
+#include "platform/gfx/types.h"
 
 namespace vesk::gfx {
+
+// One validated draw: `primitiveCount` primitives of `type` over `vertexCount` vertices of
+// the current vertex format, `stride` bytes apart from `vertices`. Without indices the
+// primitives take the vertices in order; with them, primitive vertex n is
+// vertices[indices[n] + baseVertex], and a triangle reaching past `vertexCount` is dropped.
+struct DrawCall {
+    PrimitiveType type = PrimitiveType::TriangleList;
+    std::uint32_t primitiveCount = 0;
+    const std::uint8_t* vertices = nullptr;
+    std::uint32_t stride = 0;
+    std::uint32_t vertexCount = 0;
+    const std::uint8_t* indices = nullptr;  // 16-bit, may be unaligned; null: not indexed
+    std::uint32_t baseVertex = 0;
+};
 
 // Vertices the primitives of `type` take: a fan shares its first vertex, a list does not.
 // 64 bits, so that no primitive count can wrap past a bounds check.

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/gfx/device.h"
+#include "platform/gfx/device_resources.h"
 #include "platform/gfx/pipeline_vertex.h"
 #include "platform/gfx/pixel_pipeline.h"
 #include "platform/gfx/rasteriser.h"
@@ -17,10 +17,9 @@ namespace vesk::gfx {
 
 struct RecordedClear {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // [x0, x1) × [y0, y1)
-    bool colour = false, depth = false, stencil = false;
+    bool colour = false, depth = false;
     std::uint32_t colourValue = 0;  // as the buffer stores it
     float depthValue = 1.0f;
-    std::uint8_t stencilValue = 0;
 };
 
 // A triangle as a draw hands it over, clipped and projected: it is set up when the frame is

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/gfx/device.h"
+#include "platform/gfx/device_resources.h"
 
 namespace vesk::gfx {
 

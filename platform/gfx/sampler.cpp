@@ -2,15 +2,17 @@
 
 #include <bit>
 
+#include "platform/gfx/resources.h"
+
 namespace vesk::gfx {
 
-Sampler MakeSampler(const Texture::Impl& texture, TextureFilter minFilter, TextureFilter magFilter,
-                    TextureFilter mipFilter, TextureAddress addressU, TextureAddress addressV) {
+Sampler MakeSampler(const TextureLevel* levels, std::size_t count, TextureFilter minFilter,
+                    TextureFilter magFilter, TextureFilter mipFilter, TextureAddress addressU,
+                    TextureAddress addressV) {
     Sampler s;
-    s.levelCount =
-        static_cast<int>(texture.levels.size() < MaxLevels ? texture.levels.size() : MaxLevels);
+    s.levelCount = static_cast<int>(count < MaxLevels ? count : MaxLevels);
     for (int i = 0; i < s.levelCount; ++i) {
-        const TextureLevel& level = texture.levels[i];
+        const TextureLevel& level = levels[i];
         SamplerLevel& l = s.levels[i];
         l.texels = level.Texels();
         l.width = static_cast<int>(level.width);

@@ -3,9 +3,9 @@
 // Levels are power-of-two sized, so wrapping is a mask.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-#include "platform/gfx/resources.h"
 #include "platform/gfx/simd.h"
 #include "platform/gfx/types.h"
 
@@ -35,8 +35,12 @@ struct Sampler {
     bool needsLod = false;
 };
 
-Sampler MakeSampler(const Texture::Impl& texture, TextureFilter minFilter, TextureFilter magFilter,
-                    TextureFilter mipFilter, TextureAddress addressU, TextureAddress addressV);
+struct TextureLevel;
+
+// The sampler of a texture's `count` levels, largest first, with a stage's filters and addressing.
+Sampler MakeSampler(const TextureLevel* levels, std::size_t count, TextureFilter minFilter,
+                    TextureFilter magFilter, TextureFilter mipFilter, TextureAddress addressU,
+                    TextureAddress addressV);
 
 namespace detail {
 

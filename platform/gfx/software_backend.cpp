@@ -7,12 +7,19 @@
 #include <algorithm>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/gfx/clipping.h"
+#include "platform/gfx/draw_state.h"
 #include "platform/gfx/hidden_draws.h"
+#include "platform/gfx/pipeline_vertex.h"
 #include "platform/gfx/pixel_pipeline.h"
 #include "platform/gfx/primitive_assembly.h"
+#include "platform/gfx/rasteriser.h"
+#include "platform/gfx/recorded_frame.h"
+#include "platform/gfx/resources.h"
 #include "platform/gfx/vertex_processing.h"
+#include "platform/gfx/worker_pool.h"
 #include "platform/presenter.h"
 
 namespace vesk::gfx {
@@ -42,11 +49,83 @@ int HelperThreads() {
     return static_cast<int>(std::clamp(cores, 1u, 8u)) - 1;
 }
 
-}  // namespace
+// The pixel pipeline's record of a draw.
+PixelState MakePixelState(const DrawState& draw, Format backBufferFormat) {
+    PixelState ps;
+    static_cast<PixelOps&>(ps) = draw;
+    ps.stageCount = draw.stageCount;
+    for (int s = 0; s < draw.stageCount; ++s) {
+        const DrawStage& d = draw.stages[s];
+        StageSetup& st = ps.stages[s];
+        static_cast<StageOps&>(st) = d;
+        if (!d.texture)
+            continue;
+        const Texture::Impl& texture = *d.texture->impl();
+        st.textured = true;
+        st.sampler = MakeSampler(texture.levels.data(), texture.levels.size(), d.minFilter,
+                                 d.magFilter, d.mipFilter, d.addressU, d.addressV);
+        ps.textured = true;
+        if (st.sampler.needsLod && !ps.needsLod) {
+            // One level of detail serves all stages, measured in the first such texture.
+            ps.needsLod = true;
+            ps.lodWidth = st.sampler.levels[0].fwidth;
+            ps.lodHeight = st.sampler.levels[0].fheight;
+        }
+    }
+    ps.quantise565 = backBufferFormat == Format::R5G6B5;
+    return ps;
+}
 
+// The colour a buffer of `format` stores for packed ARGB `argb`.
 std::uint32_t StoredColour(Format format, std::uint32_t argb) {
     return format == Format::R5G6B5 ? pixel::Quantise565(argb) : (argb | 0xFF000000u);
 }
+
+class SoftwareBackend final : public Backend {
+  public:
+    explicit SoftwareBackend(const BackBufferSpec& backBuffer);
+
+    std::string Name() const override { return "the software device"; }
+    void Clear(const Viewport& viewport, std::uint32_t flags, std::uint32_t colour,
+               float z) override;
+    void Draw(const DeviceState& state, const DrawCall& call) override;
+    void Present(platform::Presenter* presenter, std::mutex& deviceLock) override;
+    void ReadBackBuffer(std::uint32_t* pixels) override;
+    // Clears and draws are kept (vertices processed, triangles clipped and projected) until the
+    // frame is presented or read, or a texture changes; then they run band by band.
+    void Finish() override;
+
+  private:
+    void ProcessVertices(const DeviceState& state, const std::uint8_t* data, std::uint32_t stride,
+                         std::uint32_t count);
+    void RecordTriangles(const DeviceState& state, bool preTransformed);
+    // Sets up the kept triangles of every draw that is not hidden.
+    void SetUpTriangles();
+    // Runs the kept clears and draws on the rows [begin, end).
+    void RunBand(int band, int begin, int end);
+    void ClearRows(const RecordedClear& clear, int begin, int end);
+    // The presenter reads the back buffer itself, without a copy. A frame finished while it
+    // does (on another thread) first moves that buffer to `presented_` and goes on in a copy.
+    void KeepPresentedFrame();
+
+    BackBufferSpec backBuffer_;
+    std::vector<std::uint32_t> colour_;
+    std::vector<float> depth_;
+    bool presenting_ = false;               // under the device lock
+    std::vector<std::uint32_t> presented_;  // a frame still being presented, while drawing goes on
+
+    WorkerPool pool_;
+    std::vector<PipelineVertex> vertices_;           // scratch of one draw
+    std::vector<std::uint32_t> outCodes_;            // planes each vertex is outside of
+    std::vector<PipelineVertex> projected_;          // each vertex inside every plane, projected
+    std::vector<std::uint32_t> triples_;             // vertex numbers, three per triangle
+    std::vector<RecordedOp> ops_;                    // the frame's clears and draws so far
+    std::vector<KeptTriangle> kept_;                 // their triangles, as drawn
+    std::vector<RasterTriangle> triangles_;          // the same, set up, ready to fill
+    std::vector<std::vector<std::uint32_t>> bands_;  // triangles reaching each band of rows
+};
+
+}  // namespace
 
 SoftwareBackend::SoftwareBackend(const BackBufferSpec& backBuffer)
     : backBuffer_(backBuffer), pool_(HelperThreads()) {
@@ -54,12 +133,9 @@ SoftwareBackend::SoftwareBackend(const BackBufferSpec& backBuffer)
     colour_.assign(pixels, StoredColour(backBuffer.format, 0));
     if (backBuffer.depthBuffer)
         depth_.assign(pixels, 1.0f);
-    if (backBuffer.stencilBuffer)
-        stencil_.assign(pixels, 0);
 }
 
-void SoftwareBackend::Clear(const Viewport& v, std::uint32_t flags, std::uint32_t colour, float z,
-                            std::uint32_t stencil) {
+void SoftwareBackend::Clear(const Viewport& v, std::uint32_t flags, std::uint32_t colour, float z) {
     RecordedClear clear;
     clear.x0 = static_cast<int>(v.x);
     clear.y0 = static_cast<int>(v.y);
@@ -67,14 +143,10 @@ void SoftwareBackend::Clear(const Viewport& v, std::uint32_t flags, std::uint32_
     clear.y1 = static_cast<int>(std::min(backBuffer_.height, v.y + v.height));
     if (clear.x0 >= clear.x1 || clear.y0 >= clear.y1)
         return;
-    // Without stencil bits the stencil part of a clear has nothing to clear; the rest of the
-    // clear still happens.
     clear.colour = (flags & ClearTarget) != 0;
     clear.depth = (flags & ClearDepth) && backBuffer_.depthBuffer;
-    clear.stencil = (flags & ClearStencil) && backBuffer_.stencilBuffer;
     clear.colourValue = StoredColour(backBuffer_.format, colour);
     clear.depthValue = z;
-    clear.stencilValue = static_cast<std::uint8_t>(stencil);
     RecordedOp& op = ops_.emplace_back();
     op.isClear = true;
     op.clear = clear;
@@ -90,9 +162,6 @@ void SoftwareBackend::ClearRows(const RecordedClear& clear, int begin, int end) 
             std::fill(colour_.begin() + row + x0, colour_.begin() + row + x1, clear.colourValue);
         if (clear.depth)
             std::fill(depth_.begin() + row + x0, depth_.begin() + row + x1, clear.depthValue);
-        if (clear.stencil) {
-            std::fill(stencil_.begin() + row + x0, stencil_.begin() + row + x1, clear.stencilValue);
-        }
     }
 }
 
@@ -249,7 +318,8 @@ void SoftwareBackend::Draw(const DeviceState& state, const DrawCall& call) {
 }
 
 void SoftwareBackend::RecordTriangles(const DeviceState& state, bool preTransformed) {
-    PixelState ps = MakePixelState(state, backBuffer_.depthBuffer, backBuffer_.format);
+    const DrawState draw = DecodeDrawState(state, backBuffer_.depthBuffer);
+    PixelState ps = MakePixelState(draw, backBuffer_.format);
     const Viewport& vp = state.viewport;
     RenderTarget target;  // the buffers are filled in when the draw runs
     target.pitch = static_cast<int>(backBuffer_.width);
@@ -257,7 +327,6 @@ void SoftwareBackend::RecordTriangles(const DeviceState& state, bool preTransfor
     target.clipY0 = static_cast<int>(vp.y);
     target.clipX1 = static_cast<int>(std::min(backBuffer_.width, vp.x + vp.width));
     target.clipY1 = static_cast<int>(std::min(backBuffer_.height, vp.y + vp.height));
-    auto cull = static_cast<CullMode>(state.Render(RenderState::CullMode));
 
     auto& out = kept_;
     const std::size_t first = out.size();
@@ -314,12 +383,16 @@ void SoftwareBackend::RecordTriangles(const DeviceState& state, bool preTransfor
     RecordedOp& op = ops_.emplace_back();
     op.ps = ps;
     op.target = target;
-    op.cull = cull;
+    op.cull = draw.cull;
     op.first = static_cast<std::uint32_t>(first);
     op.count = static_cast<std::uint32_t>(out.size() - first);
     op.textures = state.textures;
     if (kept_.size() > MaxKeptTriangles || ops_.size() > MaxKeptOps)
         Finish();
+}
+
+std::unique_ptr<Backend> MakeSoftwareBackend(const BackBufferSpec& backBuffer) {
+    return std::make_unique<SoftwareBackend>(backBuffer);
 }
 
 }  // namespace vesk::gfx

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/gfx/rasteriser.h"
+#include "platform/gfx/pixel_pipeline.h"
+#include "platform/gfx/raster_types.h"
 #include "platform/gfx/simd.h"
-#include "platform/gfx/span_shading.h"
 
 namespace vesk::gfx {
 

@@ -2,7 +2,6 @@
 
 #include "platform/gfx/span_attributes.h"
 #include "platform/gfx/wide_span.h"
-#include "platform/gfx/wide_span_avx2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,7 +64,8 @@ VESK_INLINE bool Finish(const PixelState& ps, BlendKind blend, std::uint32_t dif
 
 // One span, with the choices that matter most per pixel made once: texturing and perspective.
 // Attributes are evaluated from the span start, not accumulated, so long spans do not drift.
-// Wide computes them four pixels at a time (to the same bits) before the pixels are shaded.
+// Wide computes them four or eight pixels at a time (to the same bits) before the pixels are
+// shaded.
 template <bool Textured, bool Perspective, bool Wide>
 void ShadeSpanT(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
                 int x0, int x1) {
@@ -83,26 +83,11 @@ void ShadeSpanT(const PixelState& ps, const RasterTriangle& t, const RenderTarge
 #if defined(__SSE2__)
     if constexpr (Wide) {
         const AttributeNeeds needs{depthTest, varies, specularOn, pixelLod, rhwConstant};
-        Attributes4 a;
         if (Textured && WidePixelsFit(ps)) {
-            if (EightLaneKernels()) {
-                return ShadeInterpolatedSpan8(ps, t, start, needs, Perspective, colour + x0,
-                                              depthTest ? depth + x0 : nullptr, x1 - x0 + 1);
-            }
-            // What is not interpolated is the triangle's.
-            for (int k = 0; k < 4; ++k) {
-                a.diffuse[k] = t.diffuse;
-                a.specular[k] = t.specular;
-                a.lod[k] = t.lod;
-            }
-            for (int n = 0; n <= x1 - x0; n += 4) {
-                Interpolate4<Textured, Perspective>(ps, t, start, needs, n, a);
-                int x = x0 + n;
-                ShadePixels4(ps, a, std::min(4, x1 - x + 1), colour + x,
-                             depthTest ? depth + x : nullptr);
-            }
-            return;
+            return ShadeInterpolatedSpan(ps, t, start, needs, Perspective, colour + x0,
+                                         depthTest ? depth + x0 : nullptr, x1 - x0 + 1);
         }
+        Attributes4 a;
         for (int n = 0; n <= x1 - x0; n += 4) {
             Interpolate4<Textured, Perspective>(ps, t, start, needs, n, a);
             for (int k = 0, x = x0 + n; k < 4 && x <= x1; ++k, ++x) {

@@ -4,15 +4,10 @@
 
 #include <cstdint>
 
-#include "platform/gfx/rasteriser.h"
+#include "platform/gfx/pixel_pipeline.h"
+#include "platform/gfx/raster_types.h"
 
 namespace vesk::gfx {
-
-// A colour channel in 0…255 from its interpolated float, rounded and clamped.
-inline std::uint32_t ToByte(float c) {
-    int i = static_cast<int>(c + 0.5f);
-    return static_cast<std::uint32_t>(i < 0 ? 0 : (i > 255 ? 255 : i));
-}
 
 // How a triangle's spans are shaded, chosen once for the triangle rather than once a span.
 enum class SpanPath {
@@ -44,8 +39,8 @@ void ShadePlannedSpan(const PixelState& ps, const RasterTriangle& t, const SpanP
 void ShadeSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
                int x0, int x1);
 
-// The same one pixel at a time, without the four-pixel kernels: the reference the tests hold
-// those kernels to.
+// The same one pixel at a time, without the wide (four- and eight-pixel) kernels: the reference the
+// tests hold those kernels to.
 void ShadeSpanScalar(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
                      int y, int x0, int x1);
 

@@ -112,6 +112,33 @@ enum class StageState : std::uint32_t {
 };
 constexpr int StageCount = 8;
 
+// A texture stage's operations and arguments, for its colour and for its alpha.
+struct StageOps {
+    TextureOp colourOp = TextureOp::Disable;
+    TextureArg colourArg1 = TextureArg::Texture;
+    TextureArg colourArg2 = TextureArg::Current;
+    TextureOp alphaOp = TextureOp::Disable;
+    TextureArg alphaArg1 = TextureArg::Texture;
+    TextureArg alphaArg2 = TextureArg::Current;
+};
+
+// What a draw does to a pixel besides its texture stages: specular add, alpha and depth tests,
+// blending, shading and fill.
+struct PixelOps {
+    bool specular = false;
+    bool alphaTest = false;
+    std::uint32_t alphaRef = 0;  // 0…255
+    Compare alphaFunc = Compare::Always;
+    bool depthTest = false;  // there is a depth buffer and the test is on
+    bool depthWrite = false;
+    Compare depthFunc = Compare::LessEqual;
+    bool blend = false;  // off too when the factors are one and zero, which change nothing
+    Blend sourceBlend = Blend::One;
+    Blend destBlend = Blend::Zero;
+    bool flat = false;
+    bool wireframe = false;
+};
+
 // An enumerated value of a render or stage state (fill, shade and cull mode, comparison, blend,
 // material source, texture op, arg, filter, address). The device stores states as numbers.
 template <typename Value>

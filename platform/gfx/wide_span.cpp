@@ -1,6 +1,9 @@
+// The four-lane (SSE2) span kernels, and the dispatch of the wide spans to them or to the
+// eight-lane ones (wide_span_avx2.cpp): the one place the width is chosen.
 #include "platform/gfx/wide_span.h"
 
 #include <atomic>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,15 +12,17 @@
 namespace vesk::gfx {
 
 namespace {
+
 std::atomic<int> wideLanes{8};
+
+[[maybe_unused]] bool EightLaneKernels() {
+    return wideLanes.load(std::memory_order_relaxed) >= 8 && Avx2Available();
+}
+
 }  // namespace
 
 void LimitWideLanes(int lanes) {
     wideLanes.store(lanes, std::memory_order_relaxed);
-}
-
-bool EightLaneKernels() {
-    return wideLanes.load(std::memory_order_relaxed) >= 8 && Avx2Available();
 }
 
 #if defined(__SSE2__)
@@ -333,38 +338,6 @@ VESK_INLINE bool PixelTaps(const Sampler& s, float u, float v, float lod, Taps4&
     return true;
 }
 
-// With AVX2, when every live pixel reads the same levels (the usual case: the level of detail
-// changes slowly), the four pixels' taps are taken at once. The pixels that are not live get
-// taps too, from wherever their coordinates point; they are thrown away. False: the taps must
-// be taken pixel by pixel.
-bool SharedLevelTaps(const Sampler& s, const Attributes4& a, const std::int32_t* live, Taps4& taps,
-                     bool& blended) {
-    if (!EightLaneKernels())
-        return false;
-    int first = -1, second = -1;
-    for (int k = 0; k < 4; ++k) {
-        taps.blend[k] = 0;
-        if (!live[k])
-            continue;
-        const LevelChoice c = ChooseLevels(s, a.lod[k]);
-        if (first >= 0 && c.first != first)
-            return false;
-        first = c.first;
-        if (c.blend == 0)
-            continue;
-        if (second >= 0 && c.second != second)
-            return false;
-        second = c.second;
-        taps.blend[k] = static_cast<std::int32_t>(c.blend);
-    }
-    LevelTaps4(s.levels[first], a.u, a.v, taps.corners[0], taps.fx[0], taps.fy[0]);
-    // A pixel with a blend of 0 takes none of the second level, whatever it holds.
-    blended = second >= 0;
-    if (blended)
-        LevelTaps4(s.levels[second], a.u, a.v, taps.corners[1], taps.fx[1], taps.fy[1]);
-    return true;
-}
-
 VESK_INLINE __m128i FilterLevel(const Taps4& taps, int level) {
     auto load = [](const void* p) { return _mm_load_si128(static_cast<const __m128i*>(p)); };
     const __m128i corners[4] = {load(taps.corners[level][0]), load(taps.corners[level][1]),
@@ -372,18 +345,11 @@ VESK_INLINE __m128i FilterLevel(const Taps4& taps, int level) {
     return Bilinear4(corners, load(taps.fx[level]), load(taps.fy[level]));
 }
 
-}  // namespace
-
-bool WidePixelsFit(const PixelState& ps) {
-    const Sampler& s = ps.stages[0].sampler;
-    return ps.stageCount == 1 && ps.stages[0].textured && !ps.quantise565 && s.wrapU && s.wrapV &&
-           s.minFilter == TextureFilter::Linear && s.magFilter == TextureFilter::Linear;
-}
-
 void ShadePixels4(const PixelState& ps, const Attributes4& a, int count, std::uint32_t* colour,
                   float* depth) {
     // Whole lanes are loaded and stored directly; a span's last few pixels go through copies
     // (written as whole vectors, so no load waits on a part-written store).
+    assert(count >= 1 && count <= 4);
     const bool whole = count == 4;
     __m128i liveLanes = _mm_cmpgt_epi32(_mm_set1_epi32(count), _mm_setr_epi32(0, 1, 2, 3));
     if (ps.depthTest) {
@@ -401,8 +367,7 @@ void ShadePixels4(const PixelState& ps, const Attributes4& a, int count, std::ui
     _mm_store_si128(reinterpret_cast<__m128i*>(live), liveLanes);
     Taps4 taps;
     bool blended = false;
-    const bool shared = SharedLevelTaps(ps.stages[0].sampler, a, live, taps, blended);
-    for (int k = 0; k < 4 && !shared; ++k) {
+    for (int k = 0; k < 4; ++k) {
         if (live[k]) {
             blended = PixelTaps(ps.stages[0].sampler, a.u[k], a.v[k], a.lod[k], taps, k) || blended;
             continue;
@@ -449,8 +414,17 @@ void ShadePixels4(const PixelState& ps, const Attributes4& a, int count, std::ui
     }
 }
 
+}  // namespace
+
+bool WidePixelsFit(const PixelState& ps) {
+    const Sampler& s = ps.stages[0].sampler;
+    return ps.stageCount == 1 && ps.stages[0].textured && !ps.quantise565 && s.wrapU && s.wrapV &&
+           s.minFilter == TextureFilter::Linear && s.magFilter == TextureFilter::Linear;
+}
+
 void FillDepthTested(const PixelState& ps, std::uint32_t colour, float z0, float dz,
                      std::uint32_t* row, float* depth, int count) {
+    assert(count >= 1);
     const __m128i fill = _mm_set1_epi32(static_cast<int>(colour));
     const __m128 start = _mm_set1_ps(z0), step = _mm_set1_ps(dz);
     __m128 i = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
@@ -484,6 +458,27 @@ bool WideSpanFits(const PixelState& ps, const RasterTriangle& t) {
            s.levels[0].height <= 65536;
 }
 
+void ShadeInterpolatedSpan(const PixelState& ps, const RasterTriangle& t, const float* start,
+                           const AttributeNeeds& needs, bool perspective, std::uint32_t* colour,
+                           float* depth, int count) {
+    if (EightLaneKernels())
+        return ShadeInterpolatedSpan8(ps, t, start, needs, perspective, colour, depth, count);
+    Attributes4 a;
+    // What is not interpolated is the triangle's.
+    for (int k = 0; k < 4; ++k) {
+        a.diffuse[k] = t.diffuse;
+        a.specular[k] = t.specular;
+        a.lod[k] = t.lod;
+    }
+    for (int n = 0; n < count; n += 4) {
+        if (perspective)
+            Interpolate4<true, true>(ps, t, start, needs, n, a);
+        else
+            Interpolate4<true, false>(ps, t, start, needs, n, a);
+        ShadePixels4(ps, a, count - n < 4 ? count - n : 4, colour + n, depth ? depth + n : nullptr);
+    }
+}
+
 void ShadeWideSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
                    int x0, int x1, const FixedLevel& a, const FixedLevel& b,
                    std::uint32_t levelBlend, bool bilinear) {
@@ -507,7 +502,8 @@ bool WidePixelsFit(const PixelState&) {
     return false;
 }
 
-void ShadePixels4(const PixelState&, const Attributes4&, int, std::uint32_t*, float*) {
+void ShadeInterpolatedSpan(const PixelState&, const RasterTriangle&, const float*,
+                           const AttributeNeeds&, bool, std::uint32_t*, float*, int) {
     std::abort();
 }
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/gfx/fixed_level.h"
-#include "platform/gfx/rasteriser.h"
+#include "platform/gfx/raster_types.h"
 #include "platform/gfx/span_attributes.h"
 
 namespace vesk::gfx {
@@ -18,14 +18,12 @@ constexpr bool WideKernels = true;
 constexpr bool WideKernels = false;  // every span takes the one-pixel path
 #endif
 
-// The widest affine kernel spans may use: 8 pixels (AVX2, where the processor has it, the
-// default) or 4 (SSE2). Tests lower it to hold each kernel to the one-pixel path.
+// The widest kernels spans may use: 8 pixels (AVX2, where the processor has it, the default) or
+// 4 (SSE2). Tests lower it to hold each kernel to the one-pixel path. The width is chosen here
+// alone: the span functions below pick their kernel by it.
 void LimitWideLanes(int lanes);
 
-// Whether the eight-pixel kernels run: AVX2 is there and no test has lowered the lanes.
-bool EightLaneKernels();
-
-// Whether the four-pixel kernel takes this affine triangle with one textured stage: both axes
+// Whether the wide kernels take this affine triangle with one textured stage: both axes
 // wrap, the colour is constant, no depth test and a 32-bit target. Else the one-pixel path.
 bool WideSpanFits(const PixelState& ps, const RasterTriangle& t);
 
@@ -35,15 +33,17 @@ void ShadeWideSpan(const PixelState& ps, const RasterTriangle& t, const RenderTa
                    int x0, int x1, const FixedLevel& a, const FixedLevel& b,
                    std::uint32_t levelBlend, bool bilinear);
 
-// Whether ShadePixels4 takes pixels drawn with this state: one textured stage, bilinear at
-// every level of detail, both axes wrapping, a 32-bit target.
+// Whether ShadeInterpolatedSpan takes pixels drawn with this state: one textured stage,
+// bilinear at every level of detail, both axes wrapping, a 32-bit target.
 bool WidePixelsFit(const PixelState& ps);
 
-// The pipeline from the depth test on for `count` (1…4) neighbouring pixels with their
-// interpolated values; colour and depth point at the first pixel (depth null without a
+// The textured pipeline from the depth test on for `count` pixels of an interpolated span that
+// WidePixelsFit takes, four or eight at a time: the values as Interpolate4 gives them from the
+// attributes `start` at its first pixel, which colour and depth point at (depth null without a
 // depth test).
-void ShadePixels4(const PixelState& ps, const Attributes4& a, int count, std::uint32_t* colour,
-                  float* depth);
+void ShadeInterpolatedSpan(const PixelState& ps, const RasterTriangle& t, const float* start,
+                           const AttributeNeeds& needs, bool perspective, std::uint32_t* colour,
+                           float* depth, int count);
 
 // Fills `count` pixels from row[0] with one colour where the depth z0 + dz · i passes,
 // writing the depth when the state says so.

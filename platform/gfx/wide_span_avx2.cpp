@@ -1,7 +1,6 @@
 #include "platform/gfx/wide_span_avx2.h"
 
-#include "platform/gfx/wide_span.h"
-
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -534,10 +533,8 @@ namespace {
 
 // detail::Fixed for four wrapping coordinates, offset by -128 (1/256 texel) as TapsAt asks:
 // the same double multiply and add, truncated; the low 32 bits of each result, which are all
-// that wrapping keeps. Adding 1.5 · 2^52 to an integer below 2^51 puts its two's complement in
-// the low bits of the mantissa.
-// Each result's low 32 bits sit in the even dwords.
-// `scale` is the level's size · 256 in every lane.
+// that wrapping keeps, in the even dwords. Adding 1.5 · 2^52 to an integer below 2^51 puts its
+// two's complement in the low bits of the mantissa. `scale` is the level's size · 256.
 VESK_AVX2 __m256d FixedWide(__m128 c, __m256d scale) {
     const __m256d x = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(c), scale),
                                     _mm256_set1_pd(detail::Bias + 0.5 - 128));
@@ -545,14 +542,7 @@ VESK_AVX2 __m256d FixedWide(__m128 c, __m256d scale) {
                          _mm256_set1_pd(6755399441055744.0));
 }
 
-VESK_AVX2 __m128i Fixed4(const float* c, float size) {
-    const __m256i low = _mm256_permutevar8x32_epi32(
-        _mm256_castpd_si256(FixedWide(_mm_loadu_ps(c), _mm256_set1_pd(size * 256.0))),
-        _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0));
-    return _mm256_castsi256_si128(low);
-}
-
-// Fixed4 for eight coordinates.
+// detail::Fixed for eight wrapping coordinates, offset as TapsAt asks.
 VESK_AVX2 __m256i Fixed8(__m256 c, __m256d scale) {
     const __m256 low = _mm256_castpd_ps(FixedWide(_mm256_castps256_ps128(c), scale));
     const __m256 high = _mm256_castpd_ps(FixedWide(_mm256_extractf128_ps(c, 1), scale));
@@ -560,30 +550,6 @@ VESK_AVX2 __m256i Fixed8(__m256 c, __m256d scale) {
     const __m256 even = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
     return _mm256_permute4x64_epi64(_mm256_castps_si256(even), _MM_SHUFFLE(3, 1, 2, 0));
 }
-
-}  // namespace
-
-void LevelTaps4(const SamplerLevel& l, const float* u, const float* v, std::uint32_t (*corners)[4],
-                std::int32_t* fx, std::int32_t* fy) {
-    const __m128i tu = Fixed4(u, l.fwidth), tv = Fixed4(v, l.fheight);
-    const __m128i one = _mm_set1_epi32(1), byte = _mm_set1_epi32(255);
-    const __m128i maskU = _mm_set1_epi32(l.width - 1), maskV = _mm_set1_epi32(l.height - 1);
-    const __m128i shift = _mm_cvtsi32_si128(l.widthShift);
-    __m128i x = _mm_srai_epi32(tu, 8), y = _mm_srai_epi32(tv, 8);
-    __m128i xa = _mm_and_si128(x, maskU), xb = _mm_and_si128(_mm_add_epi32(x, one), maskU);
-    __m128i ya = _mm_sll_epi32(_mm_and_si128(y, maskV), shift);
-    __m128i yb = _mm_sll_epi32(_mm_and_si128(_mm_add_epi32(y, one), maskV), shift);
-    const int* texels = reinterpret_cast<const int*>(l.texels);
-    auto store = [](void* p, __m128i value) { _mm_storeu_si128(static_cast<__m128i*>(p), value); };
-    store(corners[0], _mm_i32gather_epi32(texels, _mm_add_epi32(ya, xa), 4));
-    store(corners[1], _mm_i32gather_epi32(texels, _mm_add_epi32(ya, xb), 4));
-    store(corners[2], _mm_i32gather_epi32(texels, _mm_add_epi32(yb, xa), 4));
-    store(corners[3], _mm_i32gather_epi32(texels, _mm_add_epi32(yb, xb), 4));
-    store(fx, _mm_and_si128(tu, byte));
-    store(fy, _mm_and_si128(tv, byte));
-}
-
-namespace {
 
 // Eight neighbouring pixels' interpolated values, each lane as Interpolate4 gives it.
 struct Attributes8 {
@@ -727,8 +693,6 @@ VESK_AVX2 __m256i DepthPasses8(Compare func, __m256 incoming, __m256 stored) {
     }
 }
 
-// One level's bilinear sample for eight pixels, each as TapsAt and simd::Bilinear take it
-// with both axes wrapping (the taps as LevelTaps4 takes them, eight at once).
 // A level as SampleLevel8 reads it, in lanes: made once per span for level 0, which every
 // magnified group reads, and for another level when a group reads it.
 struct LevelLanes8 {
@@ -744,6 +708,8 @@ VESK_AVX2 LevelLanes8 MakeLevelLanes8(const SamplerLevel& l) {
             _mm256_set1_epi32(l.height - 1),        _mm_cvtsi32_si128(l.widthShift)};
 }
 
+// One level's bilinear sample for eight pixels, each as TapsAt and simd::Bilinear take it
+// with both axes wrapping.
 VESK_AVX2 __m256i SampleLevel8(const LevelLanes8& l, __m256 u, __m256 v) {
     const __m256i tu = Fixed8(u, l.scaleU), tv = Fixed8(v, l.scaleV);
     const __m256i byte = _mm256_set1_epi32(255);
@@ -753,11 +719,11 @@ VESK_AVX2 __m256i SampleLevel8(const LevelLanes8& l, __m256 u, __m256 v) {
 }
 
 // The pipeline from the depth test on for `count` (1…8) pixels, as ShadePixels4 does it for
-// four; colour and depth point at the first pixel (depth null without a depth test). When the
-// live pixels do not all read the same levels, each four go to ShadePixels4.
+// four; colour and depth point at the first pixel (depth null without a depth test).
 VESK_AVX2 void ShadePixels8(const PixelState& ps, const Combiner8& combiner,
                             const LevelLanes8& level0, const Attributes8& a, int count,
                             std::uint32_t* colour, float* depth) {
+    assert(count >= 1 && count <= 8);
     const bool whole = count == 8;
     __m256i live =
         _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
@@ -772,58 +738,56 @@ VESK_AVX2 void ShadePixels8(const PixelState& ps, const Combiner8& combiner,
     const int liveBits = _mm256_movemask_ps(_mm256_castsi256_ps(live));
     if (liveBits == 0)
         return;
+    // Each live pixel's levels (−1 where it reads none). Most groups read one level, and one more
+    // to blend, each sampled for all eight at once; a group across a level boundary samples each
+    // level it reads for all eight, and every pixel keeps its own.
     const Sampler& s = ps.stages[0].sampler;
-    alignas(32) float lod[8];
-    int first = a.magnified ? 0 : -1, second = -1;
-    alignas(32) std::int32_t blend[8];
-    bool shared = true;
-    if (!a.magnified)
+    alignas(32) std::int32_t first[8], second[8], blend[8] = {};
+    int firstLevel = 0, secondLevel = -1;
+    bool mixed = false;
+    if (!a.magnified) {
+        alignas(32) float lod[8];
         _mm256_store_ps(lod, a.lod);
-    for (int k = 0; k < 8 && shared && !a.magnified; ++k) {
-        blend[k] = 0;
-        if (!(liveBits & (1 << k)))
-            continue;
-        const LevelChoice c = ChooseLevels(s, lod[k]);
-        shared = first < 0 || c.first == first;
-        first = c.first;
-        if (c.blend == 0)
-            continue;
-        shared = shared && (second < 0 || c.second == second);
-        second = c.second;
-        blend[k] = static_cast<std::int32_t>(c.blend);
-    }
-    if (!shared) {
-        Attributes4 halves[2];
-        for (int h = 0; h < 2; ++h) {
-            auto half = [h](__m256 x) {
-                return h == 0 ? _mm256_castps256_ps128(x) : _mm256_extractf128_ps(x, 1);
-            };
-            auto halfi = [h](__m256i x) {
-                return h == 0 ? _mm256_castsi256_si128(x) : _mm256_extracti128_si256(x, 1);
-            };
-            Attributes4& q = halves[h];
-            _mm_store_ps(q.z, half(a.z));
-            _mm_store_ps(q.u, half(a.u));
-            _mm_store_ps(q.v, half(a.v));
-            _mm_store_ps(q.lod, half(a.lod));
-            _mm_store_si128(reinterpret_cast<__m128i*>(q.diffuse), halfi(a.diffuse));
-            _mm_store_si128(reinterpret_cast<__m128i*>(q.specular), halfi(a.specular));
+        firstLevel = -1;
+        for (int k = 0; k < 8; ++k) {
+            first[k] = second[k] = -1;
+            if (!((liveBits >> k) & 1))
+                continue;
+            const LevelChoice c = ChooseLevels(s, lod[k]);
+            mixed = mixed || (firstLevel >= 0 && c.first != firstLevel);
+            first[k] = firstLevel = c.first;
+            if (c.blend == 0)
+                continue;
+            mixed = mixed || (secondLevel >= 0 && c.second != secondLevel);
+            second[k] = secondLevel = c.second;
+            blend[k] = static_cast<std::int32_t>(c.blend);
         }
-        ShadePixels4(ps, halves[0], count < 4 ? count : 4, colour, depth);
-        if (count > 4)
-            ShadePixels4(ps, halves[1], count - 4, colour + 4, depth ? depth + 4 : nullptr);
-        return;
     }
-    auto sample = [&](int level) {
+    auto sampleAt = [&](int level) {
         return SampleLevel8(level == 0 ? level0 : MakeLevelLanes8(s.levels[level]), a.u, a.v);
     };
-    __m256i texel = sample(first);
-    if (second >= 0) {
+    auto sample = [&](const std::int32_t* levels, int level) {
+        if (!mixed)
+            return sampleAt(level);
+        const __m256i wanted = _mm256_load_si256(reinterpret_cast<const __m256i*>(levels));
+        __m256i texels = _mm256_setzero_si256();
+        for (int k = 0, done = 0; k < 8; ++k) {
+            if (levels[k] < 0 || (done >> k) & 1)
+                continue;
+            const __m256i here = _mm256_cmpeq_epi32(wanted, _mm256_set1_epi32(levels[k]));
+            texels = Select(here, sampleAt(levels[k]), texels);
+            done |= _mm256_movemask_ps(_mm256_castsi256_ps(here));
+        }
+        return texels;
+    };
+    const bool blended = secondLevel >= 0;
+    __m256i texel = sample(first, firstLevel);
+    if (blended) {
         // Each pixel's two levels blended as detail::Lerp8; a blend of 0 keeps the first.
         const __m256i f = _mm256_load_si256(reinterpret_cast<const __m256i*>(blend));
         const Spread8 lerp[2] = {SpreadWeights(_mm256_sub_epi32(_mm256_set1_epi32(256), f)),
                                  SpreadWeights(f)};
-        const __m256i levels[2] = {texel, sample(second)};
+        const __m256i levels[2] = {texel, sample(second, secondLevel)};
         texel = WeightedSum(levels, lerp, 2);
     }
     // A whole group is read and written in place; a span's last few go through a copy, so
@@ -897,11 +861,6 @@ bool Avx2Available() {
 // Never called: Avx2Available() says no.
 void ShadeWideSpan8(const PixelState&, const RasterTriangle&, const RenderTarget&, int, int, int,
                     const FixedLevel&, const FixedLevel&, std::uint32_t, bool) {
-    std::abort();
-}
-
-void LevelTaps4(const SamplerLevel&, const float*, const float*, std::uint32_t (*)[4],
-                std::int32_t*, std::int32_t*) {
     std::abort();
 }
 

@@ -1,13 +1,13 @@
 // AVX2 kernels for processors that have it (checked once at run time): the affine textured
 // span and the interpolated (perspective, Gouraud, depth-tested) textured span eight pixels at
-// a time, and the bilinear taps of four pixels at once. The same integer and float steps as the
-// SSE2 and one-pixel paths in wider lanes, so the pixels are exactly the one-pixel path's.
+// a time. The same integer and float steps as the SSE2 and one-pixel paths in wider lanes, so
+// the pixels are exactly the one-pixel path's. Only wide_span.cpp calls them, never the reverse.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/gfx/fixed_level.h"
-#include "platform/gfx/rasteriser.h"
+#include "platform/gfx/raster_types.h"
 #include "platform/gfx/span_attributes.h"
 
 namespace vesk::gfx {
@@ -27,12 +27,5 @@ void ShadeWideSpan8(const PixelState& ps, const RasterTriangle& t, const RenderT
 void ShadeInterpolatedSpan8(const PixelState& ps, const RasterTriangle& t, const float* start,
                             const AttributeNeeds& needs, bool perspective, std::uint32_t* colour,
                             float* depth, int count);
-
-// Four pixels' bilinear taps in level `l` with both axes wrapping, exactly as TapsAt takes each
-// pixel's: corners[c][k] for the corners a b c d of pixel k, and the fractions fx[k], fy[k].
-// Coordinates outside any sane range give wrong taps, never an address outside the level. Only
-// when Avx2Available().
-void LevelTaps4(const SamplerLevel& l, const float* u, const float* v, std::uint32_t (*corners)[4],
-                std::int32_t* fx, std::int32_t* fy);
 
 }  // namespace vesk::gfx

@@ -20,9 +20,4 @@ void ShadeInterpolatedSpan8(const PixelState&, const RasterTriangle&, const floa
     std::abort();
 }
 
-void LevelTaps4(const SamplerLevel&, const float*, const float*, std::uint32_t (*)[4],
-                std::int32_t*, std::int32_t*) {
-    std::abort();
-}
-
 }  // namespace vesk::gfx

@@ -70,17 +70,5 @@ TEST(DisplaySystem, StandardModesBelowTheDesktopJoinTheList) {
     EXPECT_EQ(got, expected);
 }
 
-TEST(DisplaySystem, MesasSoftwareRasterisersAreKnownByTheirRendererNames) {
-    for (const char* name : {"llvmpipe (LLVM 15.0.6, 256 bits)", "OpenGL (llvmpipe (LLVM 15.0.6))",
-                             "softpipe", "Software Rasterizer", "Mesa swrast"}) {
-        EXPECT_TRUE(IsSoftwareRasteriser(name)) << name;
-    }
-    for (const char* name :
-         {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "AMD Radeon RX 6600 (radeonsi)",
-          "NVIDIA GeForce GTX 1060/PCIe/SSE2", "virgl", ""}) {
-        EXPECT_FALSE(IsSoftwareRasteriser(name)) << name;
-    }
-}
-
 }  // namespace
 }  // namespace vesk::platform

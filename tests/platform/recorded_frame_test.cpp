@@ -141,7 +141,7 @@ TEST(RecordedFrame, OnlyTheHalvesOfAFullRectangleHideWhatCameBefore) {
         // cover.
         std::vector<gfx::RecordedOp> ops(4);
         ops[0].isClear = true;
-        ops[0].clear = {0, 0, 16, 16, true, true, false, 0, 1.0f, 0};
+        ops[0].clear = {0, 0, 16, 16, true, true, 0, 1.0f};
         for (std::uint32_t n = 1; n < 4; ++n) {
             ops[n].target = target;
             ops[n].first = static_cast<std::uint32_t>(triangles.size());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/rasteriser.h"
 #include "platform/gfx/span_shading.h"
 #include "platform/gfx/wide_span.h"
 #include "platform/gfx/wide_span_avx2.h"

@@ -17,7 +17,7 @@ PageShow::~PageShow() {
 }
 
 std::unique_ptr<PageShow> StartPageShow(platform::Clock& clock, int width, int height,
-                                        std::string* why) {
+                                        const music::MusicDevices* music, std::string* why) {
     if (width < 16 || height < 16 || width > 8192 || height > 8192) {
         *why = "the size must be 16x16 to 8192x8192";
         return nullptr;
@@ -46,8 +46,11 @@ std::unique_ptr<PageShow> StartPageShow(platform::Clock& clock, int width, int h
         *why = "this browser offers no WebGL2";
         return nullptr;
     }
-    page->context = std::make_unique<show::ShowContext>(show::ShowContext{
-        &page->display, &page->settings, &page->signals, &clock, &text::ShowFont(), nullptr});
+    if (music != nullptr)
+        page->music = *music;
+    page->context = std::make_unique<show::ShowContext>(
+        show::ShowContext{&page->display, &page->settings, &page->signals, &clock,
+                          &text::ShowFont(), music != nullptr ? &page->music : nullptr});
     page->run = std::make_unique<show::ShowRun>(*page->context);
     return page;
 }

@@ -33,7 +33,7 @@ bool Start(double at, int width, int height) {
         return false;
     }
     auto still = std::make_unique<Still>();
-    still->show = StartPageShow(still->clock, width, height, &PageError());
+    still->show = StartPageShow(still->clock, width, height, nullptr, &PageError());
     if (!still->show)
         return false;
     still->lastFrame = static_cast<std::int64_t>(std::floor(at * FramesPerSecond + 1e-6));

@@ -1,7 +1,8 @@
 // The page as a visitor uses it: the start screen offers OK and cancel; OK starts the show at
-// the window's size and the title's purple is on the canvas within seconds; F2 draws in
-// wireframe, Escape ends the show and the page says so; cancel ends it as well. No console
-// error, WebGL error or uncaught exception on the way.
+// the window's size and the title's purple is on the canvas within seconds, and the music plays:
+// the AudioContext runs and its worklet goes on consuming the mixer's blocks; F2 draws in
+// wireframe, Escape ends the show, closes the AudioContext, and the page says so; cancel ends it
+// as well. No console error, WebGL error or uncaught exception on the way.
 // Usage: node interactive.test.js BUILD_DIR WEB_DIR
 'use strict';
 
@@ -62,10 +63,24 @@ main(async () => {
     console.log(`purple pixels: ${solid} solid, ${wireframe} in wireframe`);
     if (!(wireframe > solid + 640 * 480 / 10)) problems.push('F2 did not give wireframe');
     await page.keyboard.press('F1');
+
+    // The music is heard: the worklet plays block after block (a block is about 20 ms).
+    const sound = () => page.evaluate(() => window.vesk2002.sound());
+    const before = await sound();
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    const after = await sound();
+    console.log(`sound: ${after.state}, ${after.blocksPlayed - before.blocksPlayed} blocks played in 2 s, ${after.time - before.time} s`);
+    if (after.state !== 'running') problems.push(`the AudioContext is ${after.state}, not running`);
+    if (!(after.blocksPlayed - before.blocksPlayed >= 50)) {
+      problems.push(`the worklet played ${after.blocksPlayed - before.blocksPlayed} blocks in 2 s`);
+    }
+
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => document.title === 'vesk2002: ended', { timeout: 30000 });
     const notice = await page.$eval('#notice', (element) => element.textContent);
     if (notice !== 'The show has ended.') problems.push(`after Escape the page says "${notice}"`);
+    await page.waitForFunction(() => window.vesk2002.sound().state === 'closed', { timeout: 10000 })
+      .catch(() => problems.push('the AudioContext was not closed after Escape'));
     await page.close();
 
     const cancelled = await watchedPage(browser, problems);

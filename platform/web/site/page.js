@@ -79,16 +79,91 @@
     say('The show has ended.');
   }
 
+  // The music through Web Audio: our mixer's blocks posted to our own AudioWorklet
+  // (audio_worklet.js). Created on OK, the gesture that lets the page make sound. The frames
+  // heard are the frames the worklet has played, less the context's output latency, so the
+  // show follows the block the listener hears. The worklet's reports also drive the refills, so
+  // the music goes on while the page is in the background and its animation frames stop.
+  function startSound(vesk) {
+    const Rate = 44100;
+    const sound = { context: null, node: null, played: 0, blocksPlayed: 0, reportedAt: 0, silentSince: null };
+    const blockFrames = vesk._vesk_audio_block_frames();
+    // Without Web Audio the music runs unheard on the page's clock.
+    const goSilent = () => {
+      if (sound.silentSince === null) sound.silentSince = performance.now();
+    };
+    sound.heardFrames = () => {
+      if (sound.silentSince !== null) return (performance.now() - sound.silentSince) * Rate / 1000;
+      if (sound.node === null) return 0;
+      const context = sound.context;
+      // Played since the report, as far as the context's clock says; never more than two reports.
+      const since = Math.min(Math.max(0, (context.currentTime - sound.reportedAt) * Rate), 2048);
+      const latency = ((context.outputLatency || 0) + (context.baseLatency || 0)) * Rate;
+      return Math.max(0, sound.played + since - latency);
+    };
+    sound.pump = () => {
+      const silent = sound.silentSince !== null;
+      if (sound.node === null && !silent) return;  // the blocks wait in the ring
+      vesk._vesk_audio_heard(sound.heardFrames());
+      for (;;) {
+        const at = vesk._vesk_audio_next_block();
+        if (at === 0) break;
+        if (silent) {
+          // The unheard music starts when its first blocks are ready.
+          if (!sound.started) sound.silentSince = performance.now();
+          sound.started = true;
+          continue;
+        }
+        const samples = vesk.HEAP16.subarray(at >> 1, (at >> 1) + 2 * blockFrames);
+        const block = new Float32Array(samples.length);
+        for (let i = 0; i < samples.length; i++) block[i] = samples[i] / 32768;
+        sound.node.port.postMessage(block, [block.buffer]);
+      }
+    };
+    sound.close = () => {
+      if (sound.node !== null) sound.node.port.onmessage = null;
+      if (sound.context !== null && sound.context.state !== 'closed') sound.context.close();
+    };
+    if (typeof AudioContext !== 'function' || typeof AudioWorkletNode !== 'function') {
+      goSilent();
+      return sound;
+    }
+    sound.context = new AudioContext({ sampleRate: Rate });
+    sound.context.resume();
+    sound.context.audioWorklet.addModule('audio_worklet.js').then(() => {
+      if (sound.context.state === 'closed') return;
+      sound.node = new AudioWorkletNode(sound.context, 'vesk-block-player',
+        { numberOfInputs: 0, outputChannelCount: [2] });
+      sound.node.port.onmessage = (event) => {
+        sound.played = event.data.played;
+        sound.blocksPlayed = event.data.blocks;
+        sound.reportedAt = event.data.time + 128 / Rate;
+        sound.pump();
+      };
+      sound.node.connect(sound.context.destination);
+    }, goSilent);
+    return sound;
+  }
+
   // The show at the window's size, one step per animation frame, until Escape.
   function runLive(vesk) {
     const width = Math.max(16, Math.min(8192, window.innerWidth));
     const height = Math.max(16, Math.min(8192, window.innerHeight));
     canvas.width = width;
     canvas.height = height;
-    if (vesk._vesk_live_start(width, height) !== 0) {
+    const sound = startSound(vesk);
+    if (vesk._vesk_live_start(width, height, 1) !== 0) {
+      sound.close();
       fail(vesk.UTF8ToString(vesk._vesk_error()));
       return;
     }
+    window.vesk2002 = {
+      sound: () => ({
+        state: sound.context ? sound.context.state : 'none',
+        blocksPlayed: sound.blocksPlayed,
+        time: sound.context ? sound.context.currentTime : 0,
+      }),
+    };
     const keys = { Escape: 0, F1: 1, F2: 2 };
     const onKey = (event) => {
       if (!(event.key in keys)) return;
@@ -98,9 +173,11 @@
     window.addEventListener('keydown', onKey);
     document.title = 'vesk2002: playing';
     const frame = () => {
+      sound.pump();
       if (vesk._vesk_live_frame() !== 0) {
         requestAnimationFrame(frame);
       } else {
+        sound.close();
         window.removeEventListener('keydown', onKey);
         ended();
       }

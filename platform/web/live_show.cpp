@@ -14,6 +14,7 @@
 #include "music/audio_output.h"
 #include "platform/clock.h"
 #include "platform/web/canvas_window.h"
+#include "platform/web/page_setup.h"
 #include "platform/web/page_show.h"
 #include "platform/web/web_audio_output.h"
 
@@ -35,16 +36,22 @@ platform::CanvasWindow* Window() {
 
 extern "C" {
 
-// Starts the live show at width × height on the page's canvas, its music played by the page
-// (`sound` 1) or unheard on the clock (0); 0 when it runs, else 1 (the reason from vesk_error).
-EMSCRIPTEN_KEEPALIVE int vesk_live_start(int width, int height, int sound) {
+// Starts the live show with the start screen's choices on the page's canvas, its music played by
+// the page (`sound` 1) or unheard on the clock (0); 0 when it runs, else 1 (the reason from
+// vesk_error).
+EMSCRIPTEN_KEEPALIVE int vesk_live_start(int sound) {
     using namespace vesk;
+    const app::ShowSettings* chosen = web::AcceptedSettings();
+    if (chosen == nullptr) {
+        web::PageError() = "no mode was chosen";
+        return 1;
+    }
     music::MusicDevices devices;
     devices.waveOutput = &web::LiveSound;
     devices.pump = music::AudioPump::Manual;
     devices.startWaitSeconds = 0.0;  // a wait would block the page
-    web::TheLive = web::StartPageShow(web::LiveClock, width, height,
-                                      sound != 0 ? &devices : nullptr, &web::PageError());
+    web::TheLive = web::StartPageShow(web::LiveClock, *chosen, sound != 0 ? &devices : nullptr,
+                                      &web::PageError());
     return web::TheLive ? 0 : 1;
 }
 

@@ -31,11 +31,12 @@ struct PageShow {
     std::unique_ptr<show::ShowRun> run;
 };
 
-// Starts the show on the canvas "#canvas" at width × height, drawing with WebGL2, its glyphs
-// from the carried font and rand() where a new process has it, its music on `music` (null: on a
-// virtual sound card that follows the clock); null with the reason when that cannot be (the
-// second start of a page, no WebGL2).
-std::unique_ptr<PageShow> StartPageShow(platform::Clock& clock, int width, int height,
+// Starts the show on the canvas "#canvas" with the chosen mode's size and depth (the canvas is
+// the page's window; fullscreen is the browser's, over the same canvas), drawing with WebGL2,
+// its glyphs from the carried font and rand() where a new process has it, its music on `music`
+// (null: on a virtual sound card that follows the clock); null with the reason when that cannot
+// be (the second start of a page, no WebGL2).
+std::unique_ptr<PageShow> StartPageShow(platform::Clock& clock, const app::ShowSettings& chosen,
                                         const music::MusicDevices* music, std::string* why);
 
 // What went wrong last in the page's calls, for vesk_error.

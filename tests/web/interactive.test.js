@@ -54,10 +54,15 @@ main(async () => {
     if (purple < 640 * 480 / 4) throw new Error('the title did not appear within 60 s of OK');
     console.log(`the title is on the canvas ${((Date.now() - okAt) / 1000).toFixed(1)} s after OK`);
 
-    // In wireframe the floor's triangles leave the purple between their edges.
-    const solid = await countColour(page, TitlePurple);
+    // In wireframe the wall's triangles leave the purple between their edges. The wall grows over
+    // the title's first seconds: the check waits until it covers a fifth of the canvas.
+    let solid = purple;
+    while (640 * 480 - solid < 640 * 480 / 5 && Date.now() - okAt < 20000) {
+      await new Promise((resolve) => setTimeout(resolve, 250));
+      solid = await countColour(page, TitlePurple);
+    }
     await page.keyboard.press('F2');
-    await new Promise((resolve) => setTimeout(resolve, 1500));
+    await new Promise((resolve) => setTimeout(resolve, 500));
     const wireframe = await countColour(page, TitlePurple);
     if (process.env.VESK_SCREENSHOT) await page.screenshot({ path: process.env.VESK_SCREENSHOT });
     console.log(`purple pixels: ${solid} solid, ${wireframe} in wireframe`);

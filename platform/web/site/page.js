@@ -2,7 +2,8 @@
 // (deterministic, for tests and stills) and sets the title to "vesk2002: ready", or to
 // "vesk2002: error: <why>". `?music=S` renders the first S seconds of the music as the page's
 // mixer makes it and keeps them for the sound test (window.vesk2002.heardMusic). Without either,
-// the start screen: OK starts the live show at the window's size, cancel ends it.
+// the start screen with the setup window's choices: OK starts the live show in the chosen mode,
+// cancel ends it.
 'use strict';
 
 (function () {
@@ -20,9 +21,13 @@
     say(why);
   }
 
-  function hasWebGl2() {
-    const probe = document.createElement('canvas');
-    return probe.getContext('webgl2') !== null;
+  // The WebGL2 renderer's name, or null without WebGL2.
+  function webGl2Renderer() {
+    const gl = document.createElement('canvas').getContext('webgl2');
+    if (gl === null) return null;
+    const info = gl.getExtension('WEBGL_debug_renderer_info');
+    const name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+    return name;
   }
 
   function parseSize(text) {
@@ -145,14 +150,49 @@
     return sound;
   }
 
-  // The show at the window's size, one step per animation frame, until Escape.
-  function runLive(vesk) {
-    const width = Math.max(16, Math.min(8192, window.innerWidth));
-    const height = Math.max(16, Math.min(8192, window.innerHeight));
-    canvas.width = width;
-    canvas.height = height;
+  // Keeps the canvas's aspect in the window: as large as fits, centred, black bars around it.
+  function fitCanvas() {
+    const scale = Math.min(window.innerWidth / canvas.width, window.innerHeight / canvas.height);
+    const width = Math.floor(canvas.width * scale);
+    const height = Math.floor(canvas.height * scale);
+    canvas.style.width = width + 'px';
+    canvas.style.height = height + 'px';
+    canvas.style.left = Math.floor((window.innerWidth - width) / 2) + 'px';
+    canvas.style.top = Math.floor((window.innerHeight - height) / 2) + 'px';
+  }
+
+  // How the next frame is asked for. Waiting for the retrace (fullscreen only) paces the show by
+  // animation frames; otherwise it draws as fast as the browser lets a page draw (a message to
+  // itself comes back at once), with a pause of a millisecond or more between frames in
+  // background mode. A page out of sight waits for animation frames, which stop there.
+  function framePacer(options) {
+    const channel = new MessageChannel();
+    let next = null;
+    channel.port1.onmessage = () => next();
+    return (frame) => {
+      if (document.hidden || (options.fullscreen && options.retrace)) {
+        requestAnimationFrame(frame);
+      } else if (options.background && !options.fullscreen) {
+        setTimeout(frame, 1);
+      } else {
+        next = frame;
+        channel.port2.postMessage(null);
+      }
+    };
+  }
+
+  // The show with the start screen's choices, one step per frame, until Escape.
+  function runLive(vesk, options) {
+    canvas.width = vesk._vesk_setup_width();
+    canvas.height = vesk._vesk_setup_height();
+    fitCanvas();
+    window.addEventListener('resize', fitCanvas);
+    if (options.fullscreen && document.documentElement.requestFullscreen) {
+      // Refused (no gesture, a frame that forbids it): the show plays in the window.
+      document.documentElement.requestFullscreen().catch(() => {});
+    }
     const sound = startSound(vesk);
-    if (vesk._vesk_live_start(width, height, 1) !== 0) {
+    if (vesk._vesk_live_start(1) !== 0) {
       sound.close();
       fail(vesk.UTF8ToString(vesk._vesk_error()));
       return;
@@ -172,26 +212,74 @@
     };
     window.addEventListener('keydown', onKey);
     document.title = 'vesk2002: playing';
+    const askFrame = framePacer(options);
     const frame = () => {
       sound.pump();
       if (vesk._vesk_live_frame() !== 0) {
-        requestAnimationFrame(frame);
+        askFrame(frame);
       } else {
         sound.close();
         window.removeEventListener('keydown', onKey);
+        window.removeEventListener('resize', fitCanvas);
+        if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
         ended();
       }
     };
-    requestAnimationFrame(frame);
+    askFrame(frame);
   }
 
-  // For now the start screen offers OK and cancel; the setup window's other choices are to come.
-  function offerStart(vesk) {
+  // The display's refresh rate as animation frames show it (0 when they do not come).
+  function measureRefresh() {
+    return new Promise((resolve) => {
+      const times = [];
+      const giveUp = setTimeout(() => resolve(0), 1000);
+      const tick = (now) => {
+        times.push(now);
+        if (times.length < 11) {
+          requestAnimationFrame(tick);
+          return;
+        }
+        clearTimeout(giveUp);
+        const gaps = times.slice(1).map((t, i) => t - times[i]).sort((x, y) => x - y);
+        resolve(Math.round(1000 / gaps[5]));
+      };
+      requestAnimationFrame(tick);
+    });
+  }
+
+  // The setup window's choices in the same words, behind the same logic (the model in the WASM):
+  // the adapter is the WebGL renderer; the modes are the window's size, the screen's and the
+  // classic ones that fit, in 32 and 16 bits. OK starts the show, cancel ends it.
+  function offerStart(vesk, renderer, refresh) {
+    const ratio = window.devicePixelRatio || 1;
+    const pixels = (size) => Math.round(size * ratio);
+    const name = vesk._malloc(renderer.length * 4 + 1);
+    vesk.stringToUTF8(renderer, name, renderer.length * 4 + 1);
+    const count = vesk._vesk_setup_open(name, pixels(window.innerWidth), pixels(window.innerHeight),
+      pixels(window.screen.width), pixels(window.screen.height), refresh);
+    vesk._free(name);
+    const adapter = document.getElementById('adapter');
+    adapter.add(new Option(vesk.UTF8ToString(vesk._vesk_setup_adapter())));
+    const modes = document.getElementById('modes');
+    for (let entry = 0; entry < count; entry++) {
+      const text = vesk.UTF8ToString(vesk._vesk_setup_mode(entry));
+      // Shown with its spaces kept, as the setup window's list shows it.
+      modes.add(new Option(text.replace(/ /g, '\u00a0'), text));
+    }
+    modes.selectedIndex = vesk._vesk_setup_selected();
+    const boxes = ['background', 'fullscreen', 'retrace'].map((id) => document.getElementById(id));
+    const options = vesk._vesk_setup_options();
+    boxes.forEach((box, bit) => { box.checked = (options & (1 << bit)) !== 0; });
+    // As in the setup window, fullscreen brings the retrace with it.
+    boxes[1].onchange = () => { boxes[2].checked = boxes[1].checked; };
+
     const startScreen = document.getElementById('start');
     startScreen.hidden = false;
     document.getElementById('ok').onclick = () => {
+      const chosen = boxes.reduce((bits, box, bit) => bits | (box.checked ? 1 << bit : 0), 0);
+      if (vesk._vesk_setup_accept(modes.selectedIndex, chosen) !== 0) return;
       startScreen.hidden = true;
-      runLive(vesk);
+      runLive(vesk, { background: boxes[0].checked, fullscreen: boxes[1].checked, retrace: boxes[2].checked });
     };
     document.getElementById('cancel').onclick = () => {
       startScreen.hidden = true;
@@ -200,7 +288,8 @@
   }
 
   function start() {
-    if (!hasWebGl2()) {
+    const renderer = webGl2Renderer();
+    if (renderer === null) {
       fail('This browser cannot show the invitation: it offers no WebGL2.');
       return;
     }
@@ -216,7 +305,7 @@
         }
         runStill(vesk, at, size);
       } else {
-        offerStart(vesk);
+        measureRefresh().then((refresh) => offerStart(vesk, renderer, refresh));
       }
     }, (error) => {
       fail('The show could not be loaded (' + error + ').');

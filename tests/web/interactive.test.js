@@ -1,6 +1,7 @@
 // The page as a visitor uses it: the start screen offers OK and cancel; OK starts the show at
 // the window's size and the title's purple is on the canvas within seconds, and the music plays:
-// the AudioContext runs and its worklet goes on consuming the mixer's blocks; F2 draws in
+// the AudioContext runs and its worklet goes on consuming the mixer's blocks, without a gap, also
+// while the tab is in the background; F2 draws in
 // wireframe, Escape ends the show, closes the AudioContext, and the page says so; cancel ends it
 // as well. No console error, WebGL error or uncaught exception on the way.
 // Usage: node interactive.test.js BUILD_DIR WEB_DIR
@@ -79,6 +80,25 @@ main(async () => {
     if (!(after.blocksPlayed - before.blocksPlayed >= 50)) {
       problems.push(`the worklet played ${after.blocksPlayed - before.blocksPlayed} blocks in 2 s`);
     }
+
+    // In the background (another tab in front) the animation frames stop, but the worklet's
+    // reports keep the mixer going: the music plays on without a gap, and the show carries on
+    // when the tab comes back.
+    const other = await browser.newPage();
+    await other.bringToFront();
+    const hidden = await page.evaluate(() => document.hidden);
+    const away = await sound();
+    await new Promise((resolve) => setTimeout(resolve, 4000));
+    const back = await sound();
+    await page.bringToFront();
+    await other.close();
+    console.log(`in the background (hidden: ${hidden}): ${back.blocksPlayed - away.blocksPlayed} blocks in 4 s`);
+    if (!hidden) problems.push('the page was not hidden behind another tab');
+    if (!(back.blocksPlayed - away.blocksPlayed >= 150)) {
+      problems.push(`in the background the worklet played ${back.blocksPlayed - away.blocksPlayed} blocks in 4 s`);
+    }
+    const starved = (await sound()).starvedFrames;
+    if (starved !== 0) problems.push(`the worklet ran out of blocks for ${starved} frames`);
 
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => document.title === 'vesk2002: ended', { timeout: 30000 });

@@ -14,6 +14,7 @@ class BlockPlayer extends AudioWorkletProcessor {
     this.offset = 0;  // the next frame of blocks[0]
     this.played = 0;  // frames played from blocks
     this.blocksPlayed = 0;
+    this.starved = 0;  // frames of silence since the first block, while no block waited
     this.unreported = 0;
     this.port.onmessage = (event) => this.blocks.push(event.data);
   }
@@ -39,11 +40,14 @@ class BlockPlayer extends AudioWorkletProcessor {
         this.blocksPlayed++;
       }
     }
+    if (at < left.length && this.played > 0) this.starved += left.length - at;
     left.fill(0, at);
     if (right !== left) right.fill(0, at);
     if (this.unreported >= ReportFrames) {
       this.unreported = 0;
-      this.port.postMessage({ played: this.played, blocks: this.blocksPlayed, time: currentTime });
+      this.port.postMessage({
+        played: this.played, blocks: this.blocksPlayed, starved: this.starved, time: currentTime,
+      });
     }
     return true;
   }

@@ -91,7 +91,7 @@
   // the music goes on while the page is in the background and its animation frames stop.
   function startSound(vesk) {
     const Rate = 44100;
-    const sound = { context: null, node: null, played: 0, blocksPlayed: 0, reportedAt: 0, silentSince: null };
+    const sound = { context: null, node: null, played: 0, blocksPlayed: 0, starvedFrames: 0, reportedAt: 0, silentSince: null };
     const blockFrames = vesk._vesk_audio_block_frames();
     // Without Web Audio the music runs unheard on the page's clock.
     const goSilent = () => {
@@ -142,6 +142,7 @@
       sound.node.port.onmessage = (event) => {
         sound.played = event.data.played;
         sound.blocksPlayed = event.data.blocks;
+        sound.starvedFrames = event.data.starved;
         sound.reportedAt = event.data.time + 128 / Rate;
         sound.pump();
       };
@@ -201,6 +202,7 @@
       sound: () => ({
         state: sound.context ? sound.context.state : 'none',
         blocksPlayed: sound.blocksPlayed,
+        starvedFrames: sound.starvedFrames,
         time: sound.context ? sound.context.currentTime : 0,
       }),
     };

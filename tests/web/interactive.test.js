@@ -1,7 +1,8 @@
 // The page as a visitor uses it: the start screen offers OK and cancel; OK starts the show at
 // the window's size and the title's purple is on the canvas within seconds, and the music plays:
 // the AudioContext runs and its worklet goes on consuming the mixer's blocks, without a gap, also
-// while the tab is in the background; F2 draws in
+// while the tab is in the background, and unheard on the clock where the context stays suspended;
+// F2 draws in
 // wireframe, Escape ends the show, closes the AudioContext, and the page says so; cancel ends it
 // as well. No console error, WebGL error or uncaught exception on the way.
 // Usage: node interactive.test.js BUILD_DIR WEB_DIR
@@ -107,6 +108,34 @@ main(async () => {
     await page.waitForFunction(() => window.vesk2002.sound().state === 'closed', { timeout: 10000 })
       .catch(() => problems.push('the AudioContext was not closed after Escape'));
     await page.close();
+
+    // A browser that keeps the AudioContext suspended: the music goes on unheard on the page's
+    // clock, so the show still follows it.
+    const muted = await watchedPage(browser, problems);
+    await muted.evaluateOnNewDocument(() => {
+      const Context = window.AudioContext;
+      window.AudioContext = class extends Context {
+        constructor(options) {
+          super(options);
+          this.suspend();
+        }
+
+        resume() { return Promise.resolve(); }
+      };
+    });
+    await muted.goto(`${server.url}/index.html`);
+    await muted.waitForSelector('#ok', { visible: true, timeout: 120000 });
+    await muted.click('#ok');
+    await muted.waitForFunction(() => window.vesk2002.sound().state === 'closed', { timeout: 10000 })
+      .catch(() => problems.push('a suspended AudioContext was kept'));
+    const mutedFrom = (await muted.evaluate(() => window.vesk2002.sound())).heardFrames;
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const mutedTo = (await muted.evaluate(() => window.vesk2002.sound())).heardFrames;
+    console.log(`without a running AudioContext: ${mutedTo - mutedFrom} frames heard in 1 s`);
+    if (!(mutedTo - mutedFrom > 30000)) problems.push('without a running AudioContext the music stopped');
+    await muted.keyboard.press('Escape');
+    await muted.waitForFunction(() => document.title === 'vesk2002: ended', { timeout: 30000 });
+    await muted.close();
 
     const cancelled = await watchedPage(browser, problems);
     await cancelled.goto(`${server.url}/index.html`);

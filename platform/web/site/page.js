@@ -91,14 +91,16 @@
   // the music goes on while the page is in the background and its animation frames stop.
   function startSound(vesk) {
     const Rate = 44100;
-    const sound = { context: null, node: null, played: 0, blocksPlayed: 0, starvedFrames: 0, reportedAt: 0, silentSince: null };
-    const blockFrames = vesk._vesk_audio_block_frames();
-    // Without Web Audio the music runs unheard on the page's clock.
-    const goSilent = () => {
-      if (sound.silentSince === null) sound.silentSince = performance.now();
+    const sound = {
+      context: null, node: null, played: 0, blocksPlayed: 0, starvedFrames: 0, reportedAt: 0,
+      taken: false, silent: false, silentBase: 0, silentSince: null,
     };
+    const blockFrames = vesk._vesk_audio_block_frames();
     sound.heardFrames = () => {
-      if (sound.silentSince !== null) return (performance.now() - sound.silentSince) * Rate / 1000;
+      if (sound.silent) {
+        if (sound.silentSince === null) return sound.silentBase;
+        return sound.silentBase + (performance.now() - sound.silentSince) * Rate / 1000;
+      }
       if (sound.node === null) return 0;
       const context = sound.context;
       // Played since the report, as far as the context's clock says; never more than two reports.
@@ -106,17 +108,29 @@
       const latency = ((context.outputLatency || 0) + (context.baseLatency || 0)) * Rate;
       return Math.max(0, sound.played + since - latency);
     };
+    sound.close = () => {
+      if (sound.node !== null) sound.node.port.onmessage = null;
+      if (sound.context !== null && sound.context.state !== 'closed') sound.context.close();
+    };
+    // Without Web Audio, or when the context does not run, the music goes on unheard on the
+    // page's clock from where it was, so the show still follows it.
+    const goSilent = () => {
+      if (sound.silent) return;
+      sound.silentBase = sound.heardFrames();
+      sound.silent = true;
+      // Unheard music that has not begun begins with its first block.
+      sound.silentSince = sound.taken ? performance.now() : null;
+      sound.close();
+    };
     sound.pump = () => {
-      const silent = sound.silentSince !== null;
-      if (sound.node === null && !silent) return;  // the blocks wait in the ring
+      if (sound.node === null && !sound.silent) return;  // the blocks wait in the ring
       vesk._vesk_audio_heard(sound.heardFrames());
       for (;;) {
         const at = vesk._vesk_audio_next_block();
         if (at === 0) break;
-        if (silent) {
-          // The unheard music starts when its first blocks are ready.
-          if (!sound.started) sound.silentSince = performance.now();
-          sound.started = true;
+        sound.taken = true;
+        if (sound.silent) {
+          if (sound.silentSince === null) sound.silentSince = performance.now();
           continue;
         }
         const samples = vesk.HEAP16.subarray(at >> 1, (at >> 1) + 2 * blockFrames);
@@ -124,10 +138,6 @@
         for (let i = 0; i < samples.length; i++) block[i] = samples[i] / 32768;
         sound.node.port.postMessage(block, [block.buffer]);
       }
-    };
-    sound.close = () => {
-      if (sound.node !== null) sound.node.port.onmessage = null;
-      if (sound.context !== null && sound.context.state !== 'closed') sound.context.close();
     };
     if (typeof AudioContext !== 'function' || typeof AudioWorkletNode !== 'function') {
       goSilent();
@@ -147,6 +157,10 @@
         sound.pump();
       };
       sound.node.connect(sound.context.destination);
+      // A context the browser keeps suspended (no sound device, a policy) would hold the music.
+      setTimeout(() => {
+        if (sound.context.state === 'suspended') goSilent();
+      }, 3000);
     }, goSilent);
     return sound;
   }
@@ -203,6 +217,7 @@
         state: sound.context ? sound.context.state : 'none',
         blocksPlayed: sound.blocksPlayed,
         starvedFrames: sound.starvedFrames,
+        heardFrames: sound.heardFrames(),
         time: sound.context ? sound.context.currentTime : 0,
       }),
     };

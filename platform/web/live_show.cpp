@@ -1,21 +1,29 @@
 // The live show in the page: after OK, the show's steps (loading frames, then the show) run one
 // per animation frame on the page's steady clock, never blocking the page. Keys go through the
-// show window's own handling: Escape posts the quit, F1 and F2 set solid and wireframe.
+// show window's own handling: Escape posts the quit, F1 and F2 set solid and wireframe. With
+// sound, the music's blocks go to the page's AudioWorklet (web_audio_output.h): the page reports
+// the frames heard, the ring's played blocks are refilled at once, and the page takes the new
+// ones to post to the worklet.
 #include <emscripten/emscripten.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "app/process.h"
+#include "music/audio_output.h"
 #include "platform/clock.h"
 #include "platform/web/canvas_window.h"
+#include "platform/web/page_setup.h"
 #include "platform/web/page_show.h"
+#include "platform/web/web_audio_output.h"
 
 namespace vesk::web {
 
 namespace {
 
 platform::SteadyClock LiveClock;
+platform::WebAudioOutput LiveSound;
 std::unique_ptr<PageShow> TheLive;
 
 platform::CanvasWindow* Window() {
@@ -28,12 +36,46 @@ platform::CanvasWindow* Window() {
 
 extern "C" {
 
-// Starts the live show at width × height on the page's canvas; 0 when it runs, else 1 (the
-// reason from vesk_error).
-EMSCRIPTEN_KEEPALIVE int vesk_live_start(int width, int height) {
-    using namespace vesk::web;
-    TheLive = StartPageShow(LiveClock, width, height, &PageError());
-    return TheLive ? 0 : 1;
+// Starts the live show with the start screen's choices on the page's canvas, its music played by
+// the page (`sound` 1) or unheard on the clock (0); 0 when it runs, else 1 (the reason from
+// vesk_error).
+EMSCRIPTEN_KEEPALIVE int vesk_live_start(int sound) {
+    using namespace vesk;
+    const app::ShowSettings* chosen = web::AcceptedSettings();
+    if (chosen == nullptr) {
+        web::PageError() = "no mode was chosen";
+        return 1;
+    }
+    music::MusicDevices devices;
+    devices.waveOutput = &web::LiveSound;
+    devices.pump = music::AudioPump::Manual;
+    devices.startWaitSeconds = 0.0;  // a wait would block the page
+    web::TheLive = web::StartPageShow(web::LiveClock, *chosen, sound != 0 ? &devices : nullptr,
+                                      &web::PageError());
+    return web::TheLive ? 0 : 1;
+}
+
+// The page has heard `frames` frames of the music: the played blocks are refilled.
+EMSCRIPTEN_KEEPALIVE void vesk_audio_heard(double frames) {
+    using namespace vesk;
+    if (!web::TheLive || !(frames >= 0.0))
+        return;
+    web::LiveSound.SetHeardFrames(static_cast<std::uint64_t>(frames));
+    music::PumpAudio(music::ShowOutput);
+}
+
+// The frames in one block the page posts to its worklet.
+EMSCRIPTEN_KEEPALIVE int vesk_audio_block_frames() {
+    return vesk::music::BlockFramesForRate(vesk::music::OutputRate);
+}
+
+// The next block to post (16-bit stereo, interleaved), or null when the page is a ring ahead.
+EMSCRIPTEN_KEEPALIVE const std::int16_t* vesk_audio_next_block() {
+    using namespace vesk;
+    if (!web::TheLive)
+        return nullptr;
+    return web::LiveSound.NextFrames(
+        static_cast<std::size_t>(music::BlockFramesForRate(music::OutputRate)));
 }
 
 // One animation frame: the show's next step. Returns 0 once the show has ended (Escape): by

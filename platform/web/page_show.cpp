@@ -16,8 +16,10 @@ PageShow::~PageShow() {
         app::ReleaseShow(display);
 }
 
-std::unique_ptr<PageShow> StartPageShow(platform::Clock& clock, int width, int height,
-                                        std::string* why) {
+std::unique_ptr<PageShow> StartPageShow(platform::Clock& clock, const app::ShowSettings& chosen,
+                                        const music::MusicDevices* music, std::string* why) {
+    const int width = chosen.width;
+    const int height = chosen.height;
     if (width < 16 || height < 16 || width > 8192 || height > 8192) {
         *why = "the size must be 16x16 to 8192x8192";
         return nullptr;
@@ -30,8 +32,7 @@ std::unique_ptr<PageShow> StartPageShow(platform::Clock& clock, int width, int h
     text::ShowFont();
 
     auto page = std::make_unique<PageShow>(clock);
-    page->settings.width = width;
-    page->settings.height = height;
+    page->settings = chosen;
     page->settings.fullscreen = false;
     page->settings.waitForRetrace = false;
     const auto openCanvas = [width, height](const platform::WindowOptions&) {
@@ -46,8 +47,11 @@ std::unique_ptr<PageShow> StartPageShow(platform::Clock& clock, int width, int h
         *why = "this browser offers no WebGL2";
         return nullptr;
     }
-    page->context = std::make_unique<show::ShowContext>(show::ShowContext{
-        &page->display, &page->settings, &page->signals, &clock, &text::ShowFont(), nullptr});
+    if (music != nullptr)
+        page->music = *music;
+    page->context = std::make_unique<show::ShowContext>(
+        show::ShowContext{&page->display, &page->settings, &page->signals, &clock,
+                          &text::ShowFont(), music != nullptr ? &page->music : nullptr});
     page->run = std::make_unique<show::ShowRun>(*page->context);
     return page;
 }

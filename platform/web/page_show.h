@@ -9,6 +9,7 @@
 #include "app/display.h"
 #include "app/show_settings.h"
 #include "app/show_signals.h"
+#include "music/music_player.h"
 #include "platform/clock.h"
 #include "show/show_run.h"
 
@@ -25,15 +26,18 @@ struct PageShow {
     app::ShowSettings settings;
     app::Display display;
     app::ShowSignals signals;
+    music::MusicDevices music;  // where the music plays, when the page has sound
     std::unique_ptr<show::ShowContext> context;
     std::unique_ptr<show::ShowRun> run;
 };
 
-// Starts the show on the canvas "#canvas" at width × height, drawing with WebGL2, its glyphs
-// from the carried font and rand() where a new process has it; null with the reason when that
-// cannot be (the second start of a page, no WebGL2).
-std::unique_ptr<PageShow> StartPageShow(platform::Clock& clock, int width, int height,
-                                        std::string* why);
+// Starts the show on the canvas "#canvas" with the chosen mode's size and depth (the canvas is
+// the page's window; fullscreen is the browser's, over the same canvas), drawing with WebGL2,
+// its glyphs from the carried font and rand() where a new process has it, its music on `music`
+// (null: on a virtual sound card that follows the clock); null with the reason when that cannot
+// be (the second start of a page, no WebGL2).
+std::unique_ptr<PageShow> StartPageShow(platform::Clock& clock, const app::ShowSettings& chosen,
+                                        const music::MusicDevices* music, std::string* why);
 
 // What went wrong last in the page's calls, for vesk_error.
 std::string& PageError();

@@ -33,7 +33,10 @@ bool Start(double at, int width, int height) {
         return false;
     }
     auto still = std::make_unique<Still>();
-    still->show = StartPageShow(still->clock, width, height, &PageError());
+    app::ShowSettings settings;
+    settings.width = width;
+    settings.height = height;
+    still->show = StartPageShow(still->clock, settings, nullptr, &PageError());
     if (!still->show)
         return false;
     still->lastFrame = static_cast<std::int64_t>(std::floor(at * FramesPerSecond + 1e-6));

@@ -1,7 +1,10 @@
 // The page as a visitor uses it: the start screen offers OK and cancel; OK starts the show at
-// the window's size and the title's purple is on the canvas within seconds; F2 draws in
-// wireframe, Escape ends the show and the page says so; cancel ends it as well. No console
-// error, WebGL error or uncaught exception on the way.
+// the window's size and the title's purple is on the canvas within seconds, and the music plays:
+// the AudioContext runs and its worklet goes on consuming the mixer's blocks, without a gap, also
+// while the tab is in the background, and unheard on the clock where the context stays suspended;
+// F2 draws in
+// wireframe, Escape ends the show, closes the AudioContext, and the page says so; cancel ends it
+// as well. No console error, WebGL error or uncaught exception on the way.
 // Usage: node interactive.test.js BUILD_DIR WEB_DIR
 'use strict';
 
@@ -53,20 +56,86 @@ main(async () => {
     if (purple < 640 * 480 / 4) throw new Error('the title did not appear within 60 s of OK');
     console.log(`the title is on the canvas ${((Date.now() - okAt) / 1000).toFixed(1)} s after OK`);
 
-    // In wireframe the floor's triangles leave the purple between their edges.
-    const solid = await countColour(page, TitlePurple);
+    // In wireframe the wall's triangles leave the purple between their edges. The wall grows over
+    // the title's first seconds: the check waits until it covers a fifth of the canvas.
+    let solid = purple;
+    while (640 * 480 - solid < 640 * 480 / 5 && Date.now() - okAt < 20000) {
+      await new Promise((resolve) => setTimeout(resolve, 250));
+      solid = await countColour(page, TitlePurple);
+    }
     await page.keyboard.press('F2');
-    await new Promise((resolve) => setTimeout(resolve, 1500));
+    await new Promise((resolve) => setTimeout(resolve, 500));
     const wireframe = await countColour(page, TitlePurple);
     if (process.env.VESK_SCREENSHOT) await page.screenshot({ path: process.env.VESK_SCREENSHOT });
     console.log(`purple pixels: ${solid} solid, ${wireframe} in wireframe`);
     if (!(wireframe > solid + 640 * 480 / 10)) problems.push('F2 did not give wireframe');
     await page.keyboard.press('F1');
+
+    // The music is heard: the worklet plays block after block (a block is about 20 ms).
+    const sound = () => page.evaluate(() => window.vesk2002.sound());
+    const before = await sound();
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    const after = await sound();
+    console.log(`sound: ${after.state}, ${after.blocksPlayed - before.blocksPlayed} blocks played in 2 s, ${after.time - before.time} s`);
+    if (after.state !== 'running') problems.push(`the AudioContext is ${after.state}, not running`);
+    if (!(after.blocksPlayed - before.blocksPlayed >= 50)) {
+      problems.push(`the worklet played ${after.blocksPlayed - before.blocksPlayed} blocks in 2 s`);
+    }
+
+    // In the background (another tab in front) the animation frames stop, but the worklet's
+    // reports keep the mixer going: the music plays on without a gap, and the show carries on
+    // when the tab comes back.
+    const other = await browser.newPage();
+    await other.bringToFront();
+    const hidden = await page.evaluate(() => document.hidden);
+    const away = await sound();
+    await new Promise((resolve) => setTimeout(resolve, 4000));
+    const back = await sound();
+    await page.bringToFront();
+    await other.close();
+    console.log(`in the background (hidden: ${hidden}): ${back.blocksPlayed - away.blocksPlayed} blocks in 4 s`);
+    if (!hidden) problems.push('the page was not hidden behind another tab');
+    if (!(back.blocksPlayed - away.blocksPlayed >= 150)) {
+      problems.push(`in the background the worklet played ${back.blocksPlayed - away.blocksPlayed} blocks in 4 s`);
+    }
+    const starved = (await sound()).starvedFrames;
+    if (starved !== 0) problems.push(`the worklet ran out of blocks for ${starved} frames`);
+
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => document.title === 'vesk2002: ended', { timeout: 30000 });
     const notice = await page.$eval('#notice', (element) => element.textContent);
     if (notice !== 'The show has ended.') problems.push(`after Escape the page says "${notice}"`);
+    await page.waitForFunction(() => window.vesk2002.sound().state === 'closed', { timeout: 10000 })
+      .catch(() => problems.push('the AudioContext was not closed after Escape'));
     await page.close();
+
+    // A browser that keeps the AudioContext suspended: the music goes on unheard on the page's
+    // clock, so the show still follows it.
+    const muted = await watchedPage(browser, problems);
+    await muted.evaluateOnNewDocument(() => {
+      const Context = window.AudioContext;
+      window.AudioContext = class extends Context {
+        constructor(options) {
+          super(options);
+          this.suspend();
+        }
+
+        resume() { return Promise.resolve(); }
+      };
+    });
+    await muted.goto(`${server.url}/index.html`);
+    await muted.waitForSelector('#ok', { visible: true, timeout: 120000 });
+    await muted.click('#ok');
+    await muted.waitForFunction(() => window.vesk2002.sound().state === 'closed', { timeout: 10000 })
+      .catch(() => problems.push('a suspended AudioContext was kept'));
+    const mutedFrom = (await muted.evaluate(() => window.vesk2002.sound())).heardFrames;
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const mutedTo = (await muted.evaluate(() => window.vesk2002.sound())).heardFrames;
+    console.log(`without a running AudioContext: ${mutedTo - mutedFrom} frames heard in 1 s`);
+    if (!(mutedTo - mutedFrom > 30000)) problems.push('without a running AudioContext the music stopped');
+    await muted.keyboard.press('Escape');
+    await muted.waitForFunction(() => document.title === 'vesk2002: ended', { timeout: 30000 });
+    await muted.close();
 
     const cancelled = await watchedPage(browser, problems);
     await cancelled.goto(`${server.url}/index.html`);

@@ -1,0 +1,141 @@
+// The page's start screen has the setup window's logic (app/setup_model.h) behind it: the page
+// describes what it can offer (the WebGL renderer as the adapter; the window's size, the
+// screen's size and the classic modes that fit, each in 32 and 16 bits) and shows the model's
+// mode list in the model's words; OK hands the choices back, and the model fills the settings
+// the live show starts with.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/setup_model.h"
+#include "app/show_settings.h"
+#include "platform/display_system.h"
+#include "platform/web/page_setup.h"
+
+namespace vesk::web {
+
+namespace {
+
+struct PageSetup {
+    std::unique_ptr<platform::ScriptedDisplaySystem> displays;
+    app::ShowSettings settings;
+    std::unique_ptr<app::SetupModel> model;
+};
+
+PageSetup TheSetup;
+std::string ModeText;
+
+constexpr std::pair<int, int> ClassicSizes[] = {{320, 240},  {400, 300},   {512, 384},
+                                                {640, 480},  {800, 600},   {1024, 768},
+                                                {1152, 864}, {1280, 1024}, {1600, 1200}};
+
+}  // namespace
+
+std::vector<platform::DisplayMode> PageModes(int windowWidth, int windowHeight, int screenWidth,
+                                             int screenHeight, int refreshRate) {
+    std::vector<std::pair<int, int>> sizes;
+    for (const auto& size : ClassicSizes) {
+        if (size.first <= screenWidth && size.second <= screenHeight)
+            sizes.push_back(size);
+    }
+    sizes.emplace_back(windowWidth, windowHeight);
+    sizes.emplace_back(screenWidth, screenHeight);
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    std::vector<platform::DisplayMode> modes;
+    for (const auto& [width, height] : sizes) {
+        if (width < 16 || height < 16 || width > 8192 || height > 8192)
+            continue;
+        // 16 bits first, so that the model's choice (the last 640 × 480) is the 32-bit one.
+        for (gfx::Format format : {gfx::Format::R5G6B5, gfx::Format::X8R8G8B8}) {
+            modes.push_back({static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                             static_cast<std::uint32_t>(std::max(refreshRate, 0)), format});
+        }
+    }
+    return modes;
+}
+
+const app::ShowSettings* AcceptedSettings() {
+    return TheSetup.model ? &TheSetup.settings : nullptr;
+}
+
+}  // namespace vesk::web
+
+extern "C" {
+
+// Opens the start screen's model; returns the number of modes listed.
+EMSCRIPTEN_KEEPALIVE int vesk_setup_open(const char* renderer, int windowWidth, int windowHeight,
+                                         int screenWidth, int screenHeight, int refreshRate) {
+    using namespace vesk;
+    web::PageSetup& setup = web::TheSetup;
+    setup.model.reset();
+    platform::ScriptedAdapter adapter;
+    adapter.description = renderer != nullptr ? renderer : "";
+    adapter.modes =
+        web::PageModes(windowWidth, windowHeight, screenWidth, screenHeight, refreshRate);
+    adapter.desktop = {static_cast<std::uint32_t>(screenWidth),
+                       static_cast<std::uint32_t>(screenHeight),
+                       static_cast<std::uint32_t>(std::max(refreshRate, 0)), gfx::Format::X8R8G8B8};
+    setup.displays = std::make_unique<platform::ScriptedDisplaySystem>(
+        std::vector<platform::ScriptedAdapter>{adapter});
+    setup.settings = app::ShowSettings{};
+    setup.model = std::make_unique<app::SetupModel>(*setup.displays, setup.settings);
+    return static_cast<int>(setup.model->ModeEntries().size());
+}
+
+// The adapter's name as the model lists it.
+EMSCRIPTEN_KEEPALIVE const char* vesk_setup_adapter() {
+    using namespace vesk::web;
+    ModeText = TheSetup.model ? TheSetup.model->AdapterNames().front() : "";
+    return ModeText.c_str();
+}
+
+// The text of mode-list entry `entry`.
+EMSCRIPTEN_KEEPALIVE const char* vesk_setup_mode(int entry) {
+    using namespace vesk::web;
+    ModeText.clear();
+    if (TheSetup.model) {
+        const std::vector<std::string> entries = TheSetup.model->ModeEntries();
+        if (entry >= 0 && entry < static_cast<int>(entries.size()))
+            ModeText = entries[static_cast<std::size_t>(entry)];
+    }
+    return ModeText.c_str();
+}
+
+// The entry the model selects at first (-1: none), and its three options: bit 0 background
+// mode, bit 1 fullscreen, bit 2 wait for the retrace.
+EMSCRIPTEN_KEEPALIVE int vesk_setup_selected() {
+    return vesk::web::TheSetup.model ? vesk::web::TheSetup.model->SelectedEntry() : -1;
+}
+EMSCRIPTEN_KEEPALIVE int vesk_setup_options() {
+    const auto* model = vesk::web::TheSetup.model.get();
+    if (model == nullptr)
+        return 0;
+    return (model->BackgroundMode() ? 1 : 0) | (model->Fullscreen() ? 2 : 0) |
+           (model->WaitForRetrace() ? 4 : 0);
+}
+
+// OK: the chosen entry and options (bits as above) go to the model, which fills the settings;
+// 0 when accepted (vesk_setup_width and vesk_setup_height give the chosen size), else 1.
+EMSCRIPTEN_KEEPALIVE int vesk_setup_accept(int entry, int options) {
+    using namespace vesk::web;
+    if (!TheSetup.model)
+        return 1;
+    TheSetup.model->SelectEntry(entry);
+    TheSetup.model->SetBackgroundMode((options & 1) != 0);
+    TheSetup.model->SetFullscreen((options & 2) != 0);
+    TheSetup.model->SetWaitForRetrace((options & 4) != 0);
+    return TheSetup.model->Accept() ? 0 : 1;
+}
+EMSCRIPTEN_KEEPALIVE int vesk_setup_width() {
+    return vesk::web::TheSetup.settings.width;
+}
+EMSCRIPTEN_KEEPALIVE int vesk_setup_height() {
+    return vesk::web::TheSetup.settings.height;
+}
+
+}  // extern "C"

@@ -245,11 +245,17 @@
     askFrame(frame);
   }
 
-  // The display's refresh rate as animation frames show it (0 when they do not come).
+  // The display's refresh rate as animation frames show it: the median gap of ten, or of those
+  // that came within 3 s on a busy machine (0 when fewer than three came).
   function measureRefresh() {
     return new Promise((resolve) => {
       const times = [];
-      const giveUp = setTimeout(() => resolve(0), 1000);
+      const rate = () => {
+        if (times.length < 3) return 0;
+        const gaps = times.slice(1).map((t, i) => t - times[i]).sort((x, y) => x - y);
+        return Math.round(1000 / gaps[Math.floor(gaps.length / 2)]);
+      };
+      const giveUp = setTimeout(() => resolve(rate()), 3000);
       const tick = (now) => {
         times.push(now);
         if (times.length < 11) {
@@ -257,8 +263,7 @@
           return;
         }
         clearTimeout(giveUp);
-        const gaps = times.slice(1).map((t, i) => t - times[i]).sort((x, y) => x - y);
-        resolve(Math.round(1000 / gaps[5]));
+        resolve(rate());
       };
       requestAnimationFrame(tick);
     });

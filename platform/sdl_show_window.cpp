@@ -88,7 +88,6 @@ class SdlShowWindow final : public ShowWindow, private FramePixels {
         // The software device's frames go straight onto the window's pixels, not through a
         // texture SDL's renderer would draw.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        fullscreen_ = options.fullscreen;
         Uint32 flags = SDL_WINDOW_SHOWN;
         int x = SDL_WINDOWPOS_UNDEFINED_DISPLAY(options.displayIndex);
         int y = SDL_WINDOWPOS_UNDEFINED_DISPLAY(options.displayIndex);
@@ -367,7 +366,6 @@ class SdlShowWindow final : public ShowWindow, private FramePixels {
     std::chrono::steady_clock::time_point nextRefresh_;
     int width_ = 0;
     int height_ = 0;
-    bool fullscreen_ = false;
     bool stopPassedOn_ = false;
     Uint32 wakeEvent_ = 0;
     Uint32 quitEvent_ = 0;

@@ -61,12 +61,14 @@ inline std::uint32_t Scale(std::uint32_t c, std::uint32_t f) {
     return simd::Modulate(c, f * 0x01010101u);
 }
 
-// Depth (float) and alpha (byte) comparisons alike.
+// Depth (float) and alpha (byte) comparisons alike, for one value (true or false) or for lanes of
+// them (a mask of all ones where the comparison holds); NaN compares as the operators have it.
 template <typename Value>
-inline bool Passes(Compare func, Value incoming, Value stored) {
+VESK_INLINE auto Passes(Compare func, Value incoming, Value stored) {
+    using Mask = decltype(incoming < stored);
     switch (func) {
         case Compare::Never:
-            return false;
+            return Mask{};
         case Compare::Less:
             return incoming < stored;
         case Compare::Equal:
@@ -80,7 +82,7 @@ inline bool Passes(Compare func, Value incoming, Value stored) {
         case Compare::GreaterEqual:
             return incoming >= stored;
         default:
-            return true;
+            return Mask{} == Mask{};  // true everywhere
     }
 }
 
@@ -98,7 +100,7 @@ inline std::uint32_t Argument(TextureArg arg, std::uint32_t texture, std::uint32
 
 // A stage's op on two arguments, for colours held one pixel or several to a value.
 template <class Colour, class ModulateOp, class AddOp>
-inline Colour OperateOn(TextureOp op, Colour a1, Colour a2, ModulateOp modulate, AddOp add) {
+VESK_INLINE Colour OperateOn(TextureOp op, Colour a1, Colour a2, ModulateOp modulate, AddOp add) {
     switch (op) {
         case TextureOp::SelectArg1:
             return a1;
@@ -138,16 +140,18 @@ inline std::uint32_t Combine(const PixelState& ps, std::uint32_t diffuse,
     return current;
 }
 
-inline std::uint32_t Factor(Blend blend, std::uint32_t sourceAlpha) {
+// A blend factor (0…255) from the source alpha, for one pixel or for lanes.
+template <class Value>
+VESK_INLINE Value Factor(Blend blend, Value sourceAlpha) {
     switch (blend) {
         case Blend::Zero:
-            return 0;
+            return Value{};
         case Blend::SourceAlpha:
             return sourceAlpha;
         case Blend::InverseSourceAlpha:
-            return 255 - sourceAlpha;
+            return 255u - sourceAlpha;
         default:
-            return 255;
+            return Value{} + 255u;
     }
 }
 

@@ -44,8 +44,6 @@ Sampler MakeSampler(const TextureLevel* levels, std::size_t count, TextureFilter
 
 namespace detail {
 
-#define VESK_INLINE inline __attribute__((always_inline))
-
 VESK_INLINE std::uint32_t Lerp8(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
     // f in 0…256; two channels at a time in 16-bit lanes, rounded.
     std::uint32_t rb = ((a & 0xFF00FF) * (256 - f) + (b & 0xFF00FF) * f + 0x800080) >> 8;

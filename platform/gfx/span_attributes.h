@@ -1,7 +1,7 @@
-// The interpolated values of a span's pixels, from one start rule: one pixel at a time (the
-// reference), and four neighbouring pixels in SSE2 lanes with the same float operations in the
-// same order, so every value is bit for bit the one-pixel one: depth, diffuse and specular
-// bytes, texture coordinates and the level of detail.
+// The interpolated values of a span's pixels one at a time, from one start rule: the reference
+// the wide kernels (span_kernels.h) follow with the same float operations in the same order, so
+// every value is bit for bit the one-pixel one: depth, diffuse and specular bytes, texture
+// coordinates and the level of detail.
 #pragma once
 
 #include <algorithm>
@@ -15,15 +15,6 @@
 #include "platform/gfx/simd.h"
 
 namespace vesk::gfx {
-
-struct Attributes4 {
-    alignas(16) float z[4];
-    alignas(16) std::uint32_t diffuse[4];
-    alignas(16) std::uint32_t specular[4];
-    alignas(16) float u[4];
-    alignas(16) float v[4];
-    alignas(16) float lod[4];
-};
 
 // An attribute's plane at pixel (x, y): value + dx·(x − ox) + dy·(y − oy), in that order. Every
 // span path starts from it, so they all start from the same bits.
@@ -49,8 +40,6 @@ inline SpanStart StartSpan(const RasterTriangle& t, const RenderTarget& target, 
     s.depth = target.depth ? target.depth + row : nullptr;
     return s;
 }
-
-// One pixel at a time, the reference the four-lane versions below follow.
 
 // (A·m + B)·m − Offset fits log2(m) over the mantissa 1 ≤ m < 2 to within 0.005; every log2
 // below takes its constants from here.
@@ -125,6 +114,7 @@ inline std::uint32_t SpecularAt(const float* start, const float* step, float i) 
 
 // What a span needs interpolated, decided once for the span.
 struct AttributeNeeds {
+    bool texture;  // texture coordinates (and the level of detail when `pixelLod`)
     bool depth;
     bool colours;  // diffuse (and specular when `specular`) vary
     bool specular;
@@ -133,96 +123,3 @@ struct AttributeNeeds {
 };
 
 }  // namespace vesk::gfx
-
-#if defined(__SSE2__)
-
-namespace vesk::gfx {
-
-namespace attributes4 {
-
-// start + step · i for the four pixels i.
-inline __m128 Along(const float* start, const float* step, int k, __m128 i) {
-    return _mm_add_ps(_mm_set1_ps(start[k]), _mm_mul_ps(_mm_set1_ps(step[k]), i));
-}
-
-// Rounded and clamped to 0…255, as ToByte: packing saturates exactly as the clamp does.
-inline __m128i Bytes(__m128 c) {
-    return _mm_cvttps_epi32(_mm_add_ps(c, _mm_set1_ps(0.5f)));
-}
-
-// Four pixels' blue, green, red and alpha channels (32-bit lanes) as four ARGB words.
-inline __m128i Pack(__m128i b, __m128i g, __m128i r, __m128i a) {
-    __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(b, g), _mm_packs_epi32(r, a));
-    __m128i bg = _mm_unpacklo_epi8(bytes, _mm_srli_si128(bytes, 4));
-    __m128i ra = _mm_unpacklo_epi8(_mm_srli_si128(bytes, 8), _mm_srli_si128(bytes, 12));
-    return _mm_unpacklo_epi16(bg, ra);
-}
-
-// log2 as FastLog2 computes it: the exponent plus a quadratic fit of the mantissa.
-inline __m128 Log2(__m128 x) {
-    __m128i bits = _mm_castps_si128(x);
-    __m128 exponent = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_srli_epi32(bits, 23), _mm_set1_epi32(127)));
-    __m128 m = _mm_castsi128_ps(
-        _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x7FFFFF)), _mm_set1_epi32(0x3F800000)));
-    __m128 fit =
-        _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(Log2FitA), m), _mm_set1_ps(Log2FitB)), m);
-    return _mm_sub_ps(_mm_add_ps(exponent, fit), _mm_set1_ps(Log2FitOffset));
-}
-
-// The level of detail as LodOf computes it.
-inline __m128 Lod(const PixelState& ps, const RasterTriangle& t, __m128 w, __m128 u, __m128 v) {
-    auto derivative = [&](float d, float dRhw, __m128 c, float size) {
-        __m128 slope = _mm_sub_ps(_mm_set1_ps(d), _mm_mul_ps(c, _mm_set1_ps(dRhw)));
-        return _mm_mul_ps(_mm_mul_ps(slope, w), _mm_set1_ps(size));
-    };
-    __m128 dudx = derivative(t.dx[AttrU], t.dx[AttrRhw], u, ps.lodWidth);
-    __m128 dvdx = derivative(t.dx[AttrV], t.dx[AttrRhw], v, ps.lodHeight);
-    __m128 dudy = derivative(t.dy[AttrU], t.dy[AttrRhw], u, ps.lodWidth);
-    __m128 dvdy = derivative(t.dy[AttrV], t.dy[AttrRhw], v, ps.lodHeight);
-    __m128 rx = _mm_add_ps(_mm_mul_ps(dudx, dudx), _mm_mul_ps(dvdx, dvdx));
-    __m128 ry = _mm_add_ps(_mm_mul_ps(dudy, dudy), _mm_mul_ps(dvdy, dvdy));
-    __m128 r = _mm_max_ps(ry, rx);  // std::max(rx, ry): rx unless rx < ry
-    __m128 positive = _mm_cmpgt_ps(r, _mm_setzero_ps());
-    __m128 lod = _mm_mul_ps(_mm_set1_ps(0.5f), Log2(r));
-    return _mm_or_ps(_mm_and_ps(positive, lod), _mm_andnot_ps(positive, _mm_set1_ps(-64.0f)));
-}
-
-}  // namespace attributes4
-
-// The values of pixels n…n + 3 of the span whose attributes at its first pixel are `start`.
-template <bool Textured, bool Perspective>
-inline void Interpolate4(const PixelState& ps, const RasterTriangle& t, const float* start,
-                         const AttributeNeeds& needs, int n, Attributes4& out) {
-    using namespace attributes4;
-    const float* step = t.dx;
-    const auto first = static_cast<float>(n);
-    __m128 i = _mm_add_ps(_mm_set1_ps(first), _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f));
-    if (needs.depth)
-        _mm_store_ps(out.z, Along(start, step, AttrZ, i));
-    if (needs.colours) {
-        __m128i r = Bytes(Along(start, step, AttrR, i)), g = Bytes(Along(start, step, AttrG, i));
-        __m128i b = Bytes(Along(start, step, AttrB, i)), a = Bytes(Along(start, step, AttrA, i));
-        _mm_store_si128(reinterpret_cast<__m128i*>(out.diffuse), Pack(b, g, r, a));
-        if (needs.specular) {
-            __m128i sr = Bytes(Along(start, step, AttrSR, i));
-            __m128i sg = Bytes(Along(start, step, AttrSG, i));
-            __m128i sb = Bytes(Along(start, step, AttrSB, i));
-            _mm_store_si128(reinterpret_cast<__m128i*>(out.specular),
-                            Pack(sb, sg, sr, _mm_setzero_si128()));
-        }
-    }
-    if constexpr (Textured) {
-        __m128 w = Perspective ? _mm_div_ps(_mm_set1_ps(1.0f), Along(start, step, AttrRhw, i))
-                               : _mm_set1_ps(needs.rhw);
-        __m128 u = _mm_mul_ps(Along(start, step, AttrU, i), w);
-        __m128 v = _mm_mul_ps(Along(start, step, AttrV, i), w);
-        _mm_store_ps(out.u, u);
-        _mm_store_ps(out.v, v);
-        if (needs.pixelLod)
-            _mm_store_ps(out.lod, Lod(ps, t, w, u, v));
-    }
-}
-
-}  // namespace vesk::gfx
-
-#endif

@@ -80,17 +80,18 @@ void ShadeSpanT(const PixelState& ps, const RasterTriangle& t, const RenderTarge
     const bool pixelLod = ps.needsLod && !t.constantLod;
     const BlendKind blend = KindOf(ps);
     float rhwConstant = 1.0f / t.value[AttrRhw];
-#if defined(__SSE2__)
-    if constexpr (Wide) {
-        const AttributeNeeds needs{depthTest, varies, specularOn, pixelLod, rhwConstant};
+    if (Wide && WideKernels) {
+        const AttributeNeeds needs{Textured, depthTest, varies, specularOn, pixelLod, rhwConstant};
+        const KernelSet& kernels = Widest();
         if (Textured && WidePixelsFit(ps)) {
-            return ShadeInterpolatedSpan(ps, t, start, needs, Perspective, colour + x0,
-                                         depthTest ? depth + x0 : nullptr, x1 - x0 + 1);
+            return kernels.shadeInterpolated(ps, t, start, needs, Perspective, colour + x0,
+                                             depthTest ? depth + x0 : nullptr, x1 - x0 + 1);
         }
-        Attributes4 a;
-        for (int n = 0; n <= x1 - x0; n += 4) {
-            Interpolate4<Textured, Perspective>(ps, t, start, needs, n, a);
-            for (int k = 0, x = x0 + n; k < 4 && x <= x1; ++k, ++x) {
+        // The values a group at a time, then the one-pixel pipeline for each pixel.
+        SpanValues a;
+        for (int n = 0; n <= x1 - x0; n += kernels.lanes) {
+            kernels.interpolate(ps, t, start, needs, Perspective, n, a);
+            for (int k = 0, x = x0 + n; k < kernels.lanes && x <= x1; ++k, ++x) {
                 if (depthTest && !pixel::Passes(depthFunc, a.z[k], depth[x]))
                     continue;
                 std::uint32_t diffuse = varies ? a.diffuse[k] : t.diffuse;
@@ -105,7 +106,6 @@ void ShadeSpanT(const PixelState& ps, const RasterTriangle& t, const RenderTarge
         }
         return;
     }
-#endif
     for (int x = x0; x <= x1; ++x) {
         float i = static_cast<float>(x - x0);
         float z = 0.0f;
@@ -187,7 +187,7 @@ void ShadeAffineSpan(const PixelState& ps, const RasterTriangle& t, const SpanPl
         blended.emplace(s.levels[c.second], bilinear, u, v, plan.dudx, plan.dvdx);
     const FixedLevel& b = blended ? *blended : a;
     if (plan.wide)
-        return ShadeWideSpan(ps, t, target, y, x0, x1, a, b, c.blend, bilinear);
+        return Widest().shadeAffine(ps, t, target, y, x0, x1, a, b, c.blend, bilinear);
     WithFilter(bilinear, c.blend != 0, [&](auto bilinearFilter, auto blended) {
         ShadeAffineSpanT<bilinearFilter, blended>(ps, t, target, y, x0, x1, a, b, c.blend);
     });
@@ -205,7 +205,8 @@ void FillConstantRow(const PixelState& ps, const RasterTriangle& t, const Render
     float* depth = target.depth + static_cast<std::ptrdiff_t>(y) * target.pitch;
     float z0 = PlaneAt(t, AttrZ, x0, y);
     if (Wide && WideKernels) {
-        return FillDepthTested(ps, colour, z0, t.dx[AttrZ], row + x0, depth + x0, x1 - x0 + 1);
+        return Widest().fillDepthTested(ps, colour, z0, t.dx[AttrZ], row + x0, depth + x0,
+                                        x1 - x0 + 1);
     }
     for (int x = x0; x <= x1; ++x) {
         float z = z0 + t.dx[AttrZ] * static_cast<float>(x - x0);

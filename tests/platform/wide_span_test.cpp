@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/kernel_set.h"
 #include "platform/gfx/rasteriser.h"
 #include "platform/gfx/span_shading.h"
 #include "platform/gfx/wide_span.h"
-#include "platform/gfx/wide_span_avx2.h"
 
 namespace vesk::gfx {
 namespace {
@@ -176,7 +176,7 @@ void RandomTriangle(std::mt19937& random, bool perspective, bool colourVaries, P
 class WideKernels : public testing::TestWithParam<int> {
   protected:
     void SetUp() override {
-        if (GetParam() == 8 && !Avx2Available())
+        if (GetParam() == 8 && !Avx2Kernels())
             GTEST_SKIP() << "no AVX2 on this processor";
         LimitWideLanes(GetParam());
     }

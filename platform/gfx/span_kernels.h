@@ -1,0 +1,671 @@
+// The wide span kernels, written once for any lane width. `L` is the lane type of the unit that
+// includes this header after defining it: four SSE2 lanes in wide_span.cpp, eight AVX2 lanes in
+// wide_span_avx2.cpp. Arithmetic is written with the lanes' vector types; L gives the few steps
+// that differ by width (gathers, byte channels, packing). Every step is the one-pixel path's
+// arithmetic in lanes, so the pixels are exactly the one-pixel path's.
+#pragma once
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/bit_cast.h"
+#include "platform/gfx/fixed_level.h"
+#include "platform/gfx/kernel_set.h"
+#include "platform/gfx/pixel_pipeline.h"
+#include "platform/gfx/raster_types.h"
+#include "platform/gfx/sampler.h"
+#include "platform/gfx/simd.h"
+#include "platform/gfx/span_attributes.h"
+
+namespace vesk::gfx::kernels {
+
+// Every lane set to s (a broadcast, not a sum, so −0 stays −0).
+template <class V, class S>
+VESK_INLINE V Splat(S s) {
+    V v{};
+    for (int k = 0; k < static_cast<int>(sizeof v / sizeof s); ++k)
+        v[k] = s;
+    return v;
+}
+
+// 0, 1, 2, … across the lanes.
+template <class V>
+VESK_INLINE V Iota() {
+    V v{};
+    for (int k = 0; k < static_cast<int>(sizeof v / sizeof v[0]); ++k)
+        v[k] = static_cast<decltype(+v[0])>(k);
+    return v;
+}
+
+template <class V>
+VESK_INLINE V Load(const void* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <class V>
+VESK_INLINE void Store(void* p, V v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// The first `count` pixels of a group, the lanes past them zero.
+template <class V>
+VESK_INLINE V LoadFirst(const void* p, int count) {
+    V v{};
+    std::memcpy(&v, p, static_cast<std::size_t>(count) * 4);
+    return v;
+}
+
+// ---- Bilinear filtering ----------------------------------------------------------------------
+
+// Texels blended by fractions fx, fy (0…255 in each lane) from their corners a b (top row) and
+// c d, with simd::BilinearWeights.
+template <class L>
+VESK_INLINE typename L::Words Bilinear(const typename L::Words* corners, typename L::Words fx,
+                                       typename L::Words fy) {
+    const typename L::Spread x = L::SpreadFractions(fx), y = L::SpreadFractions(fy);
+    typename L::Shorts low[4], high[4];
+    simd::BilinearWeights(x.low, y.low, low);
+    simd::BilinearWeights(x.high, y.high, high);
+    const typename L::Spread weights[4] = {
+        {low[0], high[0]}, {low[1], high[1]}, {low[2], high[2]}, {low[3], high[3]}};
+    return L::WeightedSum(corners, weights, 4);
+}
+
+// The corners of bilinear samples at column xa and the next, which wraps to 0 past maskU, on the
+// rows at offsets ya and yb. Where no pixel's next column wraps, each pair is neighbours in memory.
+template <class L>
+VESK_INLINE void BilinearCorners(const std::uint32_t* texels, typename L::Words xa,
+                                 typename L::Words ya, typename L::Words yb,
+                                 typename L::Words maskU, typename L::Words* corners) {
+    const typename L::Words top = ya + xa, bottom = yb + xa;
+    if (!L::Any(xa == maskU)) {
+        L::GatherPairs(texels, top, corners[0], corners[1]);
+        L::GatherPairs(texels, bottom, corners[2], corners[3]);
+        return;
+    }
+    const typename L::Words next = ((xa + 1) & maskU) - xa;
+    corners[0] = L::Gather(texels, top);
+    corners[1] = L::Gather(texels, top + next);
+    corners[2] = L::Gather(texels, bottom);
+    corners[3] = L::Gather(texels, bottom + next);
+}
+
+// Bilinear samples of wrapping texels at columns x, x + 1 and rows y, y + 1 of a level.
+template <class L>
+VESK_INLINE typename L::Words WrappedBilinear(const std::uint32_t* texels, typename L::Words x,
+                                              typename L::Words y, typename L::Words maskU,
+                                              typename L::Words maskV, int widthShift,
+                                              typename L::Words fx, typename L::Words fy) {
+    typename L::Words corners[4];
+    BilinearCorners<L>(texels, x & maskU, (y & maskV) << widthShift,
+                       ((y + 1) & maskV) << widthShift, maskU, corners);
+    return Bilinear<L>(corners, fx, fy);
+}
+
+// Two samples blended per pixel by f / 256 (f in 0…256), as detail::Lerp8.
+template <class L>
+VESK_INLINE typename L::Words Lerp(typename L::Words a, typename L::Words b, typename L::Words f) {
+    const typename L::Words levels[2] = {a, b};
+    const typename L::Spread weights[2] = {L::SpreadWeights(256 - f), L::SpreadWeights(f)};
+    return L::WeightedSum(levels, weights, 2);
+}
+
+// ---- The affine span: one level stepped in fixed point -----------------------------------------
+
+// Texel coordinates of one level for a group of pixels, in 1/65536 texel modulo 2^32: wrapping
+// keeps only the low bits, so 32-bit steps address the texels FixedLevel's 64-bit ones do.
+template <class L>
+struct SteppedLevel {
+    using Words = typename L::Words;
+    const std::uint32_t* texels;
+    Words u, v, stepU, stepV, maskU, maskV;
+    int widthShift;
+    // When v does not change along the span (a screen-aligned quad) and u moves less than a texel
+    // a pixel, a group reads a window of as many neighbouring texels of two fixed rows as it has
+    // pixels: the window is loaded whole and shuffled into place instead of gathered texel by
+    // texel.
+    bool rowWindow;
+    const std::uint32_t* rowA;  // the rows of v (nearest) or of its two bilinear taps
+    const std::uint32_t* rowB;
+    int rowFy;  // with a row window: every pixel's vertical fraction, 0…255
+    std::uint32_t u0, stepU0;  // lane 0's u, and its step a group on
+    int width;
+
+    SteppedLevel(const FixedLevel& f, bool bilinear) {
+        const SamplerLevel& l = *f.level;
+        const std::int64_t round = bilinear ? 128 : 0;  // to 1/256 texel, as the sampler rounds
+        const auto du = static_cast<std::uint32_t>(f.du), dv = static_cast<std::uint32_t>(f.dv);
+        texels = l.texels;
+        u0 = static_cast<std::uint32_t>(f.u0 + round);
+        const auto v0 = static_cast<std::uint32_t>(f.v0 + round);
+        u = Splat<Words>(u0) + Iota<Words>() * du;
+        v = Splat<Words>(v0) + Iota<Words>() * dv;
+        stepU0 = du * L::Count;
+        stepU = Splat<Words>(stepU0);
+        stepV = Splat<Words>(dv * L::Count);
+        maskU = Splat<Words>(static_cast<std::uint32_t>(l.width - 1));
+        maskV = Splat<Words>(static_cast<std::uint32_t>(l.height - 1));
+        widthShift = l.widthShift;
+        // The last lane's right tap then stays within the window.
+        rowWindow = f.dv == 0 && f.du >= 0 && (L::Count - 1) * f.du <= (L::Count - 2) * 65536 &&
+                    l.width >= L::Count;
+        rowA = texels + (((v0 >> 16) & (l.height - 1)) << widthShift);
+        rowB = texels + ((((v0 >> 16) + 1) & (l.height - 1)) << widthShift);
+        rowFy = static_cast<int>((v0 >> 8) & 255);
+        width = l.width;
+    }
+
+    VESK_INLINE void Advance() {
+        u += stepU;
+        v += stepV;
+        u0 += stepU0;
+    }
+
+    // The window's first column for the current group, or −1 when it cannot use one (no window,
+    // or the window would wrap past the right edge).
+    VESK_INLINE int WindowStart() const {
+        if (!rowWindow)
+            return -1;
+        const int x = static_cast<int>(u0 >> 16) & (width - 1);
+        return x + L::Count <= width ? x : -1;
+    }
+
+    VESK_INLINE Words SamplePoint() const {
+        if (const int start = WindowStart(); start >= 0)
+            return L::FromWindow(rowA, start, (u >> 16) - (u0 >> 16));
+        const Words x = (u >> 16) & maskU, y = (v >> 16) & maskV;
+        return L::Gather(texels, (y << widthShift) + x);
+    }
+
+    VESK_INLINE Words SampleBilinear() const {
+        const Words x = u >> 16, fx = (u >> 8) & 255;
+        if (const int start = WindowStart(); start >= 0) {
+            const Words a = x - (u0 >> 16), b = a + 1;
+            const Words corners[4] = {L::FromWindow(rowA, start, a), L::FromWindow(rowA, start, b),
+                                      L::FromWindow(rowB, start, a), L::FromWindow(rowB, start, b)};
+            return RowBilinear(corners, fx);
+        }
+        return WrappedBilinear<L>(texels, x, v >> 16, maskU, maskV, widthShift, fx, (v >> 8) & 255);
+    }
+
+    // Bilinear for a row window, whose pixels share one vertical fraction: with none, the weights
+    // are 256 − fx and fx on the top row alone.
+    VESK_INLINE Words RowBilinear(const Words* corners, Words fx) const {
+        if (rowFy != 0)
+            return Bilinear<L>(corners, fx, Splat<Words>(static_cast<std::uint32_t>(rowFy)));
+        const typename L::Spread x = L::SpreadFractions(fx);
+        const typename L::Spread weights[2] = {{256 - x.low, 256 - x.high}, x};
+        return L::WeightedSum(corners, weights, 2);
+    }
+
+    template <bool Bilinear>
+    VESK_INLINE Words Sample() const {
+        if constexpr (Bilinear)
+            return SampleBilinear();
+        return SamplePoint();
+    }
+};
+
+// ---- Stage 0 and everything after it -----------------------------------------------------------
+
+// The texture stage, specular, alpha test and blend for a group of pixels. At stage 0 "current" is
+// the diffuse colour, so an argument is the texel or the diffuse colour.
+template <class L>
+struct Combiner {
+    using Words = typename L::Words;
+    using Ints = typename L::Ints;
+    const StageSetup& stage;
+    const PixelState& ps;
+    BlendKind blend;
+    Words diffuse, specular;  // the triangle's, for spans of one colour
+    Ints alphaRef;
+    // The common stage of a texture modulated by the diffuse colour, worked out without
+    // branches: its alpha is the product's, the texel's or the diffuse colour's (the masks pick
+    // it), specular adds what `specularMask` keeps, and the alpha test is a range of alphas.
+    bool modulatesTexture = false;
+    Words alphaFromTexel, alphaFromDiffuse, specularMask;
+    Ints lowestAlpha, highestAlpha;
+
+    Combiner(const PixelState& state, std::uint32_t diffuseColour, std::uint32_t specularColour)
+        : stage(state.stages[0]),
+          ps(state),
+          blend(KindOf(state)),
+          diffuse(Splat<Words>(diffuseColour)),
+          specular(Splat<Words>(specularColour)),
+          alphaRef(Splat<Ints>(static_cast<std::int32_t>(state.alphaRef))) {
+        const auto isTexture = [](TextureArg arg) { return arg == TextureArg::Texture; };
+        if (stage.colourOp != TextureOp::Modulate ||
+            isTexture(stage.colourArg1) == isTexture(stage.colourArg2)) {
+            return;
+        }
+        enum class From { Product, Texel, Diffuse } from;
+        switch (stage.alphaOp) {
+            case TextureOp::Disable:
+                from = From::Diffuse;
+                break;
+            case TextureOp::SelectArg1:
+                from = isTexture(stage.alphaArg1) ? From::Texel : From::Diffuse;
+                break;
+            case TextureOp::SelectArg2:
+                from = isTexture(stage.alphaArg2) ? From::Texel : From::Diffuse;
+                break;
+            case TextureOp::Modulate:
+                if (isTexture(stage.alphaArg1) == isTexture(stage.alphaArg2))
+                    return;
+                from = From::Product;
+                break;
+            default:
+                return;
+        }
+        // The alphas the alpha test lets through, when they are one range (or none).
+        int lowest = 256, highest = -1;
+        for (int alpha = 0; alpha < 256; ++alpha) {
+            if (state.alphaTest && !pixel::Passes(state.alphaFunc, alpha, alphaRef[0]))
+                continue;
+            if (highest >= 0 && highest != alpha - 1)
+                return;
+            lowest = lowest < alpha ? lowest : alpha;
+            highest = alpha;
+        }
+        const std::uint32_t alpha = 0xFF000000u;
+        modulatesTexture = true;
+        alphaFromTexel = Splat<Words>(from == From::Texel ? alpha : 0u);
+        alphaFromDiffuse = Splat<Words>(from == From::Diffuse ? alpha : 0u);
+        specularMask = Splat<Words>(state.specular ? 0x00FFFFFFu : 0u);
+        lowestAlpha = Splat<Ints>(lowest);
+        highestAlpha = Splat<Ints>(highest);
+    }
+
+    // The colours to write over `dest`, and in `pass` the pixels the alpha test lets through.
+    VESK_INLINE Words Apply(Words texel, Words diffuseIn, Words specularIn, Words dest,
+                            Ints& pass) const {
+        const Words alphaMask = Splat<Words>(0xFF000000u);
+        Words colour;
+        if (modulatesTexture) {
+            // The alpha byte from where the masks say, the rest from the product.
+            colour = L::Modulate(texel, diffuseIn);
+            colour = (colour & ~alphaFromTexel) | (texel & alphaFromTexel);
+            colour = (colour & ~alphaFromDiffuse) | (diffuseIn & alphaFromDiffuse);
+            colour = L::AddSaturate(colour, specularIn & specularMask);
+        } else {
+            auto argument = [&](TextureArg arg) {
+                return arg == TextureArg::Texture ? texel : diffuseIn;
+            };
+            auto operate = [](TextureOp op, Words a1, Words a2) {
+                return pixel::OperateOn(
+                    op, a1, a2, [](Words a, Words b) { return L::Modulate(a, b); },
+                    [](Words a, Words b) { return L::AddSaturate(a, b); });
+            };
+            colour = operate(stage.colourOp, argument(stage.colourArg1), argument(stage.colourArg2));
+            const Words alpha =
+                stage.alphaOp == TextureOp::Disable
+                    ? diffuseIn
+                    : operate(stage.alphaOp, argument(stage.alphaArg1), argument(stage.alphaArg2));
+            colour = (colour & ~alphaMask) | (alpha & alphaMask);
+            if (ps.specular)
+                colour = L::AddSaturate(colour, specularIn & ~alphaMask);
+        }
+        const Words sourceAlpha = colour >> 24;
+        switch (blend) {
+            case BlendKind::Replace:
+                break;
+            case BlendKind::Add:
+                colour = L::AddSaturate(colour, dest);
+                break;
+            case BlendKind::AlphaAdd:
+                colour = L::AddSaturate(Scale(colour, sourceAlpha), dest);
+                break;
+            case BlendKind::General:
+                colour = L::AddSaturate(Scale(colour, pixel::Factor(ps.sourceBlend, sourceAlpha)),
+                                        Scale(dest, pixel::Factor(ps.destBlend, sourceAlpha)));
+                break;
+        }
+        const Ints alpha = BitCast<Ints>(sourceAlpha);
+        if (modulatesTexture)
+            pass = lowestAlpha <= alpha && alpha <= highestAlpha;
+        else
+            pass = ps.alphaTest ? pixel::Passes(ps.alphaFunc, alpha, alphaRef) : Splat<Ints>(-1);
+        return colour | alphaMask;
+    }
+
+    // The triangle's own colours over `dest`; pixels the alpha test rejects keep `dest`.
+    VESK_INLINE Words Shade(Words texel, Words dest) const {
+        Ints pass;
+        const Words colour = Apply(texel, diffuse, specular, dest, pass);
+        return ps.alphaTest ? Select(pass, colour, dest) : colour;
+    }
+
+    // `colour` where `mask` is set, else `below`.
+    template <class Mask>
+    static VESK_INLINE Words Select(Mask mask, Words colour, Words below) {
+        return BitCast<Ints>(mask) != 0 ? colour : below;
+    }
+
+    // Every channel times its pixel's factor (0…255) / 255.
+    static VESK_INLINE Words Scale(Words c, Words factor) {
+        const Words f = factor | factor << 8;
+        return L::Modulate(c, f | f << 16);
+    }
+};
+
+// An affine span whose one texture is stepped in fixed point, a group at a time.
+template <class L, bool Bilinear, bool Blended>
+void ShadeAffineGroups(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
+                       int y, int x0, int x1, const FixedLevel& a, const FixedLevel& b,
+                       std::uint32_t levelBlend) {
+    using Words = typename L::Words;
+    SteppedLevel<L> first(a, Bilinear);
+    SteppedLevel<L> second = Blended ? SteppedLevel<L>(b, Bilinear) : first;
+    const Combiner<L> combiner(ps, t.diffuse, t.specular);
+    const Words blend = Splat<Words>(levelBlend);
+    std::uint32_t* out = target.colour + static_cast<std::ptrdiff_t>(y) * target.pitch + x0;
+    for (int left = x1 - x0 + 1; left > 0; left -= L::Count, out += L::Count) {
+        Words texel = first.template Sample<Bilinear>();
+        first.Advance();
+        if constexpr (Blended) {
+            texel = Lerp<L>(texel, second.template Sample<Bilinear>(), blend);
+            second.Advance();
+        }
+        if (left >= L::Count) {
+            Store(out, combiner.Shade(texel, Load<Words>(out)));
+            continue;
+        }
+        // The span's last pixels: the lanes beyond it are shaded and thrown away.
+        Words tail = combiner.Shade(texel, LoadFirst<Words>(out, left));
+        std::memcpy(out, &tail, static_cast<std::size_t>(left) * 4);
+    }
+}
+
+template <class L>
+void ShadeAffine(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
+                 int x0, int x1, const FixedLevel& a, const FixedLevel& b, std::uint32_t levelBlend,
+                 bool bilinear) {
+    WithFilter(bilinear, levelBlend != 0, [&](auto bilinearFilter, auto blended) {
+        ShadeAffineGroups<L, bilinearFilter, blended>(ps, t, target, y, x0, x1, a, b, levelBlend);
+    });
+}
+
+// ---- The interpolated span --------------------------------------------------------------------
+
+// A span's attributes at its first pixel and their steps along it and down a row, in lanes: made
+// once per span (they are not reloaded after every store, and not broadcast again per group).
+template <class L>
+struct Planes {
+    using Floats = typename L::Floats;
+    Floats start[AttrCount], step[AttrCount], dy[AttrCount];
+    Floats lodWidth, lodHeight;  // level-0 size
+
+    Planes(const PixelState& ps, const RasterTriangle& t, const float* first) {
+        for (int k = 0; k < AttrCount; ++k) {
+            start[k] = Splat<Floats>(first[k]);
+            step[k] = Splat<Floats>(t.dx[k]);
+            dy[k] = Splat<Floats>(t.dy[k]);
+        }
+        lodWidth = Splat<Floats>(ps.lodWidth);
+        lodHeight = Splat<Floats>(ps.lodHeight);
+    }
+
+    // start + step · i for the pixels i.
+    VESK_INLINE Floats Along(int k, Floats i) const { return start[k] + step[k] * i; }
+
+    // The squared footprint LodOf takes the log of.
+    VESK_INLINE Floats Footprint(Floats w, Floats u, Floats v) const {
+        auto derivative = [&](Floats d, Floats dRhw, Floats c, Floats size) {
+            return (d - c * dRhw) * w * size;
+        };
+        const Floats dudx = derivative(step[AttrU], step[AttrRhw], u, lodWidth);
+        const Floats dvdx = derivative(step[AttrV], step[AttrRhw], v, lodHeight);
+        const Floats dudy = derivative(dy[AttrU], dy[AttrRhw], u, lodWidth);
+        const Floats dvdy = derivative(dy[AttrV], dy[AttrRhw], v, lodHeight);
+        const Floats rx = dudx * dudx + dvdx * dvdx, ry = dudy * dudy + dvdy * dvdy;
+        return rx < ry ? ry : rx;  // std::max(rx, ry)
+    }
+};
+
+// A colour channel rounded and clamped to 0…255, as ToByte: packing saturates as the clamp does.
+template <class L>
+VESK_INLINE typename L::Ints Bytes(typename L::Floats c) {
+    return __builtin_convertvector(c + 0.5f, typename L::Ints);
+}
+
+// The level of detail as LodOf gives it, from the squared footprint r: FastLog2 in lanes.
+template <class L>
+VESK_INLINE typename L::Floats Lod(typename L::Floats r) {
+    using Floats = typename L::Floats;
+    using Words = typename L::Words;
+    const Words bits = BitCast<Words>(r);
+    const Floats exponent = __builtin_convertvector(BitCast<typename L::Ints>(bits >> 23) - 127, Floats);
+    const Floats m = BitCast<Floats>((bits & 0x7FFFFF) | 0x3F800000);  // 1 ≤ m < 2
+    const Floats log2 = exponent + (Log2FitA * m + Log2FitB) * m - Log2FitOffset;
+    return r > 0.0f ? 0.5f * log2 : Splat<Floats>(-64.0f);
+}
+
+// A group's interpolated values.
+template <class L>
+struct GroupValues {
+    typename L::Floats z{}, u{}, v{}, lod{};
+    typename L::Words diffuse{}, specular{};
+    // Every pixel's level of detail is at most 0: all read level 0, and `lod` is not computed.
+    bool magnified = false;
+};
+
+// The values of pixels n… of the span of `planes`; what is not interpolated keeps what `out`
+// holds. `magnified`: the whole span is known to be.
+template <class L, bool Perspective>
+VESK_INLINE void Interpolate(const Planes<L>& planes, const AttributeNeeds& needs, bool magnified,
+                             int n, GroupValues<L>& out) {
+    using Floats = typename L::Floats;
+    const Floats i = Splat<Floats>(static_cast<float>(n)) + Iota<Floats>();
+    auto bytes = [&](int k) { return Bytes<L>(planes.Along(k, i)); };
+    if (needs.depth)
+        out.z = planes.Along(AttrZ, i);
+    if (needs.colours) {
+        out.diffuse = L::Pack(bytes(AttrB), bytes(AttrG), bytes(AttrR), bytes(AttrA));
+        if (needs.specular)
+            out.specular = L::Pack(bytes(AttrSB), bytes(AttrSG), bytes(AttrSR), typename L::Ints{});
+    }
+    if (!needs.texture)
+        return;
+    const Floats w = Perspective ? 1.0f / planes.Along(AttrRhw, i) : Splat<Floats>(needs.rhw);
+    out.u = planes.Along(AttrU, i) * w;
+    out.v = planes.Along(AttrV, i) * w;
+    out.magnified = magnified;
+    if (magnified || !needs.pixelLod)
+        return;
+    // FastLog2 is below −0.004 for every r < 1 and above 0.004 from 1 on, so the level of detail
+    // is at most 0 exactly where r < 1 (or r is not a number, which LodOf takes as −64).
+    const Floats r = planes.Footprint(w, out.u, out.v);
+    out.magnified = !L::Any(r >= 1.0f);
+    if (!out.magnified)
+        out.lod = Lod<L>(r);
+}
+
+// A level as SampleLevel reads it, in lanes.
+template <class L>
+struct LevelLanes {
+    const std::uint32_t* texels;
+    double scaleU, scaleV;  // the level's size · 256
+    typename L::Words maskU, maskV;
+    int widthShift;
+
+    explicit LevelLanes(const SamplerLevel& l)
+        : texels(l.texels),
+          scaleU(l.fwidth * 256.0),
+          scaleV(l.fheight * 256.0),
+          maskU(Splat<typename L::Words>(static_cast<std::uint32_t>(l.width - 1))),
+          maskV(Splat<typename L::Words>(static_cast<std::uint32_t>(l.height - 1))),
+          widthShift(l.widthShift) {}
+
+    // Each pixel's bilinear sample as TapsAt and simd::Bilinear take it, both axes wrapping.
+    VESK_INLINE typename L::Words Sample(typename L::Floats u, typename L::Floats v) const {
+        const typename L::Words tu = L::Fixed(u, scaleU), tv = L::Fixed(v, scaleV);
+        return WrappedBilinear<L>(texels, tu >> 8, tv >> 8, maskU, maskV, widthShift, tu & 255,
+                                  tv & 255);
+    }
+};
+
+// The pipeline from the depth test on for `count` (1…L::Count) pixels; colour and depth point at
+// the first (depth null without a depth test).
+template <class L>
+VESK_INLINE void ShadeGroup(const PixelState& ps, const Combiner<L>& combiner,
+                            const LevelLanes<L>& level0, const GroupValues<L>& a, int count,
+                            std::uint32_t* colour, float* depth) {
+    using Words = typename L::Words;
+    using Ints = typename L::Ints;
+    using Floats = typename L::Floats;
+    assert(count >= 1 && count <= L::Count);
+    const bool whole = count == L::Count;
+    Ints live = Splat<Ints>(count) > Iota<Ints>();
+    Floats stored{};
+    if (ps.depthTest) {
+        stored = whole ? Load<Floats>(depth) : LoadFirst<Floats>(depth, count);
+        live &= pixel::Passes(ps.depthFunc, a.z, stored);
+    }
+    if (!L::Any(live))
+        return;
+    // Each live pixel's levels (−1 where it reads none). Most groups read one level, and one more
+    // to blend, each sampled for the whole group at once; a group across a level boundary samples
+    // each level it reads for the whole group, and every pixel keeps its own.
+    const Sampler& s = ps.stages[0].sampler;
+    Ints first = Splat<Ints>(-1), second = first;
+    Words blend{};
+    int firstLevel = 0, secondLevel = -1;
+    bool mixed = false;
+    if (a.magnified) {
+        first = Ints{};
+    } else {
+        firstLevel = -1;
+        for (int k = 0; k < L::Count; ++k) {
+            if (live[k] == 0)
+                continue;
+            const LevelChoice c = ChooseLevels(s, a.lod[k]);
+            mixed = mixed || (firstLevel >= 0 && c.first != firstLevel);
+            first[k] = firstLevel = c.first;
+            if (c.blend == 0)
+                continue;
+            mixed = mixed || (secondLevel >= 0 && c.second != secondLevel);
+            second[k] = secondLevel = c.second;
+            blend[k] = c.blend;
+        }
+    }
+    auto sampleAt = [&](int level) {
+        return (level == 0 ? level0 : LevelLanes<L>(s.levels[level])).Sample(a.u, a.v);
+    };
+    auto sample = [&](Ints levels, int level) {
+        if (!mixed)
+            return sampleAt(level);
+        Words texels{};
+        for (int k = 0, done = 0; k < L::Count; ++k) {
+            if (levels[k] < 0 || (done >> k) & 1)
+                continue;
+            const Ints here = levels == levels[k];
+            texels = Combiner<L>::Select(here, sampleAt(levels[k]), texels);
+            done |= L::Bits(here);
+        }
+        return texels;
+    };
+    Words texel = sample(first, firstLevel);
+    if (secondLevel >= 0)  // a blend of 0 keeps the first
+        texel = Lerp<L>(texel, sample(second, secondLevel), blend);
+    // A whole group is read and written in place; a span's last few go through a copy, so
+    // nothing past the span is touched.
+    const Words dest = whole ? Load<Words>(colour) : LoadFirst<Words>(colour, count);
+    Ints pass;
+    const Words shaded = combiner.Apply(texel, a.diffuse, a.specular, dest, pass);
+    const Ints write = pass & live;
+    const Words result = Combiner<L>::Select(write, shaded, dest);
+    std::memcpy(colour, &result, static_cast<std::size_t>(count) * 4);
+    if (ps.depthWrite) {
+        const Floats z = write != 0 ? a.z : stored;
+        std::memcpy(depth, &z, static_cast<std::size_t>(count) * 4);
+    }
+}
+
+template <class L, bool Perspective>
+void ShadeInterpolatedGroups(const PixelState& ps, const RasterTriangle& t, const float* start,
+                             const AttributeNeeds& needs, std::uint32_t* colour, float* depth,
+                             int count) {
+    const Combiner<L> combiner(ps, t.diffuse, t.specular);
+    GroupValues<L> a;
+    a.diffuse = combiner.diffuse;
+    a.specular = combiner.specular;
+    a.lod = Splat<typename L::Floats>(t.lod);
+    const Planes<L> planes(ps, t, start);
+    const LevelLanes<L> level0(ps.stages[0].sampler.levels[0]);
+    // The whole span magnified: no pixel's footprint needs working out.
+    const bool magnified = Perspective && needs.pixelLod && SpanMagnified(ps, t, start, count);
+    for (int n = 0; n < count; n += L::Count) {
+        Interpolate<L, Perspective>(planes, needs, magnified, n, a);
+        ShadeGroup<L>(ps, combiner, level0, a, count - n < L::Count ? count - n : L::Count,
+                      colour + n, depth ? depth + n : nullptr);
+    }
+}
+
+template <class L>
+void ShadeInterpolated(const PixelState& ps, const RasterTriangle& t, const float* start,
+                       const AttributeNeeds& needs, bool perspective, std::uint32_t* colour,
+                       float* depth, int count) {
+    if (perspective)
+        return ShadeInterpolatedGroups<L, true>(ps, t, start, needs, colour, depth, count);
+    ShadeInterpolatedGroups<L, false>(ps, t, start, needs, colour, depth, count);
+}
+
+// The values of one group for the one-pixel pipeline: every level of detail worked out.
+template <class L>
+void InterpolateValues(const PixelState& ps, const RasterTriangle& t, const float* start,
+                       const AttributeNeeds& needs, bool perspective, int n, SpanValues& out) {
+    const Planes<L> planes(ps, t, start);
+    GroupValues<L> a;
+    if (perspective)
+        Interpolate<L, true>(planes, needs, false, n, a);
+    else
+        Interpolate<L, false>(planes, needs, false, n, a);
+    Store(out.z, a.z);
+    Store(out.diffuse, a.diffuse);
+    Store(out.specular, a.specular);
+    Store(out.u, a.u);
+    Store(out.v, a.v);
+    // A magnified group reads level 0 as any level of detail at most 0 does.
+    Store(out.lod, a.magnified ? typename L::Floats{} : a.lod);
+}
+
+// One colour where the depth z0 + dz · i passes, written with its depth when the state says so.
+template <class L>
+void FillDepthTested(const PixelState& ps, std::uint32_t colour, float z0, float dz,
+                     std::uint32_t* row, float* depth, int count) {
+    using Floats = typename L::Floats;
+    using Words = typename L::Words;
+    assert(count >= 1);
+    const Words fill = Splat<Words>(colour);
+    const Floats start = Splat<Floats>(z0), step = Splat<Floats>(dz);
+    Floats i = Iota<Floats>();
+    int n = 0;
+    for (; n + L::Count <= count; n += L::Count, i += static_cast<float>(L::Count)) {
+        const Floats z = start + step * i, stored = Load<Floats>(depth + n);
+        const typename L::Ints pass = pixel::Passes(ps.depthFunc, z, stored);
+        Store(row + n, Combiner<L>::Select(pass, fill, Load<Words>(row + n)));
+        if (ps.depthWrite)
+            Store(depth + n, pass != 0 ? z : stored);
+    }
+    // The last few one at a time, to the same depths.
+    for (; n < count; ++n) {
+        const float z = z0 + dz * static_cast<float>(n);
+        if (!pixel::Passes(ps.depthFunc, z, depth[n]))
+            continue;
+        row[n] = colour;
+        if (ps.depthWrite)
+            depth[n] = z;
+    }
+}
+
+template <class L>
+constexpr KernelSet KernelsOf() {
+    return {L::Count, ShadeAffine<L>, ShadeInterpolated<L>, FillDepthTested<L>,
+            InterpolateValues<L>};
+}
+
+}  // namespace vesk::gfx::kernels

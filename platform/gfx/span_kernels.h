@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/bit_cast.h"
 #include "platform/gfx/fixed_level.h"
@@ -21,13 +22,15 @@
 
 namespace vesk::gfx::kernels {
 
-// Every lane set to s (a broadcast, not a sum, so −0 stays −0).
+// Every lane set to s, a broadcast (for floats by their bits: a sum would turn −0 into 0).
 template <class V, class S>
 VESK_INLINE V Splat(S s) {
-    V v{};
-    for (int k = 0; k < static_cast<int>(sizeof v / sizeof s); ++k)
-        v[k] = s;
-    return v;
+    if constexpr (std::is_floating_point_v<S>) {
+        using Ints = decltype(V{} < V{});  // the integer lanes of the same shape
+        return BitCast<V>(Splat<Ints>(BitCast<std::int32_t>(s)));
+    } else {
+        return V{} + static_cast<decltype(+V{}[0])>(s);
+    }
 }
 
 // 0, 1, 2, … across the lanes.
@@ -51,12 +54,22 @@ VESK_INLINE void Store(void* p, V v) {
     std::memcpy(p, &v, sizeof v);
 }
 
-// The first `count` pixels of a group, the lanes past them zero.
+// The first `count` pixels of a group, the lanes past them zero: a whole group is read in one
+// step, a span's last few through a copy, so nothing past the span is touched.
 template <class V>
 VESK_INLINE V LoadFirst(const void* p, int count) {
+    if (count * 4 == sizeof(V))
+        return Load<V>(p);
     V v{};
     std::memcpy(&v, p, static_cast<std::size_t>(count) * 4);
     return v;
+}
+
+template <class V>
+VESK_INLINE void StoreFirst(void* p, V v, int count) {
+    if (count * 4 == sizeof(V))
+        return Store(p, v);
+    std::memcpy(p, &v, static_cast<std::size_t>(count) * 4);
 }
 
 // ---- Bilinear filtering ----------------------------------------------------------------------
@@ -131,7 +144,7 @@ struct SteppedLevel {
     bool rowWindow;
     const std::uint32_t* rowA;  // the rows of v (nearest) or of its two bilinear taps
     const std::uint32_t* rowB;
-    int rowFy;  // with a row window: every pixel's vertical fraction, 0…255
+    int rowFy;                 // with a row window: every pixel's vertical fraction, 0…255
     std::uint32_t u0, stepU0;  // lane 0's u, and its step a group on
     int width;
 
@@ -222,6 +235,7 @@ struct Combiner {
     const PixelState& ps;
     BlendKind blend;
     Words diffuse, specular;  // the triangle's, for spans of one colour
+    Words alphaMask = Splat<Words>(0xFF000000u);
     Ints alphaRef;
     // The common stage of a texture modulated by the diffuse colour, worked out without
     // branches: its alpha is the product's, the texel's or the diffuse colour's (the masks pick
@@ -261,16 +275,17 @@ struct Combiner {
             default:
                 return;
         }
-        // The alphas the alpha test lets through, when they are one range (or none).
-        int lowest = 256, highest = -1;
-        for (int alpha = 0; alpha < 256; ++alpha) {
-            if (state.alphaTest && !pixel::Passes(state.alphaFunc, alpha, alphaRef[0]))
-                continue;
-            if (highest >= 0 && highest != alpha - 1)
-                return;
-            lowest = lowest < alpha ? lowest : alpha;
-            highest = alpha;
-        }
+        // The alphas the alpha test lets through, when they are one range (or none): a
+        // comparison with the reference passes by which side of it an alpha lies.
+        const int ref = alphaRef[0];
+        const bool test = state.alphaTest;
+        const bool below = !test || pixel::Passes(state.alphaFunc, ref - 1, ref);
+        const bool at = !test || pixel::Passes(state.alphaFunc, ref, ref);
+        const bool above = !test || pixel::Passes(state.alphaFunc, ref + 1, ref);
+        if (below && !at && above)
+            return;
+        const int lowest = below ? 0 : at ? ref : ref + 1;
+        const int highest = above ? 255 : at ? ref : ref - 1;
         const std::uint32_t alpha = 0xFF000000u;
         modulatesTexture = true;
         alphaFromTexel = Splat<Words>(from == From::Texel ? alpha : 0u);
@@ -283,13 +298,11 @@ struct Combiner {
     // The colours to write over `dest`, and in `pass` the pixels the alpha test lets through.
     VESK_INLINE Words Apply(Words texel, Words diffuseIn, Words specularIn, Words dest,
                             Ints& pass) const {
-        const Words alphaMask = Splat<Words>(0xFF000000u);
         Words colour;
         if (modulatesTexture) {
             // The alpha byte from where the masks say, the rest from the product.
-            colour = L::Modulate(texel, diffuseIn);
-            colour = (colour & ~alphaFromTexel) | (texel & alphaFromTexel);
-            colour = (colour & ~alphaFromDiffuse) | (diffuseIn & alphaFromDiffuse);
+            colour = L::Select(alphaFromTexel, texel, L::Modulate(texel, diffuseIn));
+            colour = L::Select(alphaFromDiffuse, diffuseIn, colour);
             colour = L::AddSaturate(colour, specularIn & specularMask);
         } else {
             auto argument = [&](TextureArg arg) {
@@ -300,7 +313,8 @@ struct Combiner {
                     op, a1, a2, [](Words a, Words b) { return L::Modulate(a, b); },
                     [](Words a, Words b) { return L::AddSaturate(a, b); });
             };
-            colour = operate(stage.colourOp, argument(stage.colourArg1), argument(stage.colourArg2));
+            colour =
+                operate(stage.colourOp, argument(stage.colourArg1), argument(stage.colourArg2));
             const Words alpha =
                 stage.alphaOp == TextureOp::Disable
                     ? diffuseIn
@@ -326,7 +340,7 @@ struct Combiner {
         }
         const Ints alpha = BitCast<Ints>(sourceAlpha);
         if (modulatesTexture)
-            pass = lowestAlpha <= alpha && alpha <= highestAlpha;
+            pass = ~((lowestAlpha > alpha) | (alpha > highestAlpha));
         else
             pass = ps.alphaTest ? pixel::Passes(ps.alphaFunc, alpha, alphaRef) : Splat<Ints>(-1);
         return colour | alphaMask;
@@ -336,13 +350,7 @@ struct Combiner {
     VESK_INLINE Words Shade(Words texel, Words dest) const {
         Ints pass;
         const Words colour = Apply(texel, diffuse, specular, dest, pass);
-        return ps.alphaTest ? Select(pass, colour, dest) : colour;
-    }
-
-    // `colour` where `mask` is set, else `below`.
-    template <class Mask>
-    static VESK_INLINE Words Select(Mask mask, Words colour, Words below) {
-        return BitCast<Ints>(mask) != 0 ? colour : below;
+        return ps.alphaTest ? L::Select(pass, colour, dest) : colour;
     }
 
     // Every channel times its pixel's factor (0…255) / 255.
@@ -375,8 +383,7 @@ void ShadeAffineGroups(const PixelState& ps, const RasterTriangle& t, const Rend
             continue;
         }
         // The span's last pixels: the lanes beyond it are shaded and thrown away.
-        Words tail = combiner.Shade(texel, LoadFirst<Words>(out, left));
-        std::memcpy(out, &tail, static_cast<std::size_t>(left) * 4);
+        StoreFirst(out, combiner.Shade(texel, LoadFirst<Words>(out, left)), left);
     }
 }
 
@@ -396,17 +403,19 @@ void ShadeAffine(const PixelState& ps, const RasterTriangle& t, const RenderTarg
 template <class L>
 struct Planes {
     using Floats = typename L::Floats;
-    Floats start[AttrCount], step[AttrCount], dy[AttrCount];
-    Floats lodWidth, lodHeight;  // level-0 size
+    Floats start[AttrCount], step[AttrCount];
+    Floats dyU, dyV, dyRhw, lodWidth, lodHeight;  // what the footprint needs besides
 
-    Planes(const PixelState& ps, const RasterTriangle& t, const float* first) {
+    Planes(const PixelState& ps, const RasterTriangle& t, const float* first)
+        : dyU(Splat<Floats>(t.dy[AttrU])),
+          dyV(Splat<Floats>(t.dy[AttrV])),
+          dyRhw(Splat<Floats>(t.dy[AttrRhw])),
+          lodWidth(Splat<Floats>(ps.lodWidth)),
+          lodHeight(Splat<Floats>(ps.lodHeight)) {
         for (int k = 0; k < AttrCount; ++k) {
             start[k] = Splat<Floats>(first[k]);
             step[k] = Splat<Floats>(t.dx[k]);
-            dy[k] = Splat<Floats>(t.dy[k]);
         }
-        lodWidth = Splat<Floats>(ps.lodWidth);
-        lodHeight = Splat<Floats>(ps.lodHeight);
     }
 
     // start + step · i for the pixels i.
@@ -419,8 +428,8 @@ struct Planes {
         };
         const Floats dudx = derivative(step[AttrU], step[AttrRhw], u, lodWidth);
         const Floats dvdx = derivative(step[AttrV], step[AttrRhw], v, lodHeight);
-        const Floats dudy = derivative(dy[AttrU], dy[AttrRhw], u, lodWidth);
-        const Floats dvdy = derivative(dy[AttrV], dy[AttrRhw], v, lodHeight);
+        const Floats dudy = derivative(dyU, dyRhw, u, lodWidth);
+        const Floats dvdy = derivative(dyV, dyRhw, v, lodHeight);
         const Floats rx = dudx * dudx + dvdx * dvdx, ry = dudy * dudy + dvdy * dvdy;
         return rx < ry ? ry : rx;  // std::max(rx, ry)
     }
@@ -438,7 +447,8 @@ VESK_INLINE typename L::Floats Lod(typename L::Floats r) {
     using Floats = typename L::Floats;
     using Words = typename L::Words;
     const Words bits = BitCast<Words>(r);
-    const Floats exponent = __builtin_convertvector(BitCast<typename L::Ints>(bits >> 23) - 127, Floats);
+    const Floats exponent =
+        __builtin_convertvector(BitCast<typename L::Ints>(bits >> 23) - 127, Floats);
     const Floats m = BitCast<Floats>((bits & 0x7FFFFF) | 0x3F800000);  // 1 ≤ m < 2
     const Floats log2 = exponent + (Log2FitA * m + Log2FitB) * m - Log2FitOffset;
     return r > 0.0f ? 0.5f * log2 : Splat<Floats>(-64.0f);
@@ -508,6 +518,62 @@ struct LevelLanes {
     }
 };
 
+// A group's texels at `level` of the sampler (level 0 made beforehand).
+template <class L>
+VESK_INLINE typename L::Words SampleLevel(const Sampler& s, const LevelLanes<L>& level0, int level,
+                                          const GroupValues<L>& a) {
+    if (level == 0)
+        return level0.Sample(a.u, a.v);
+    return LevelLanes<L>(s.levels[level]).Sample(a.u, a.v);
+}
+
+// A group's texels of the levels `levels` (one a pixel, −1 where none): `level` when not mixed,
+// else each level sampled for the whole group and kept by the pixels that read it.
+template <class L>
+VESK_INLINE typename L::Words SampleLevels(const Sampler& s, const LevelLanes<L>& level0,
+                                           const GroupValues<L>& a, typename L::Ints levels,
+                                           int level, bool mixed) {
+    if (!mixed)
+        return SampleLevel(s, level0, level, a);
+    typename L::Words texels{};
+    for (int k = 0, done = 0; k < L::Count; ++k) {
+        if (levels[k] < 0 || (done >> k) & 1)
+            continue;
+        const typename L::Ints here = levels == levels[k];
+        texels = L::Select(here, SampleLevel(s, level0, levels[k], a), texels);
+        done |= L::Bits(here);
+    }
+    return texels;
+}
+
+// A group's texels of the levels ChooseLevels picks for each live pixel. Most groups read one
+// level, and one more to blend, each sampled for the whole group at once; a group across a level
+// boundary samples each level it reads for the whole group, and every pixel keeps its own.
+template <class L>
+VESK_INLINE typename L::Words SampleChosenLevels(const Sampler& s, const LevelLanes<L>& level0,
+                                                 const GroupValues<L>& a, typename L::Ints live) {
+    typename L::Ints first = Splat<typename L::Ints>(-1), second = first;  // −1: reads none
+    typename L::Words blend{};
+    int firstLevel = -1, secondLevel = -1;
+    bool mixed = false;
+    for (int k = 0; k < L::Count; ++k) {
+        if (live[k] == 0)
+            continue;
+        const LevelChoice c = ChooseLevels(s, a.lod[k]);
+        mixed = mixed || (firstLevel >= 0 && c.first != firstLevel);
+        first[k] = firstLevel = c.first;
+        if (c.blend == 0)
+            continue;
+        mixed = mixed || (secondLevel >= 0 && c.second != secondLevel);
+        second[k] = secondLevel = c.second;
+        blend[k] = c.blend;
+    }
+    const typename L::Words texel = SampleLevels(s, level0, a, first, firstLevel, mixed);
+    if (secondLevel < 0)  // a blend of 0 keeps the first
+        return texel;
+    return Lerp<L>(texel, SampleLevels(s, level0, a, second, secondLevel, mixed), blend);
+}
+
 // The pipeline from the depth test on for `count` (1…L::Count) pixels; colour and depth point at
 // the first (depth null without a depth test).
 template <class L>
@@ -518,71 +584,24 @@ VESK_INLINE void ShadeGroup(const PixelState& ps, const Combiner<L>& combiner,
     using Ints = typename L::Ints;
     using Floats = typename L::Floats;
     assert(count >= 1 && count <= L::Count);
-    const bool whole = count == L::Count;
     Ints live = Splat<Ints>(count) > Iota<Ints>();
     Floats stored{};
     if (ps.depthTest) {
-        stored = whole ? Load<Floats>(depth) : LoadFirst<Floats>(depth, count);
+        stored = LoadFirst<Floats>(depth, count);
         live &= pixel::Passes(ps.depthFunc, a.z, stored);
     }
     if (!L::Any(live))
         return;
-    // Each live pixel's levels (−1 where it reads none). Most groups read one level, and one more
-    // to blend, each sampled for the whole group at once; a group across a level boundary samples
-    // each level it reads for the whole group, and every pixel keeps its own.
-    const Sampler& s = ps.stages[0].sampler;
-    Ints first = Splat<Ints>(-1), second = first;
-    Words blend{};
-    int firstLevel = 0, secondLevel = -1;
-    bool mixed = false;
-    if (a.magnified) {
-        first = Ints{};
-    } else {
-        firstLevel = -1;
-        for (int k = 0; k < L::Count; ++k) {
-            if (live[k] == 0)
-                continue;
-            const LevelChoice c = ChooseLevels(s, a.lod[k]);
-            mixed = mixed || (firstLevel >= 0 && c.first != firstLevel);
-            first[k] = firstLevel = c.first;
-            if (c.blend == 0)
-                continue;
-            mixed = mixed || (secondLevel >= 0 && c.second != secondLevel);
-            second[k] = secondLevel = c.second;
-            blend[k] = c.blend;
-        }
-    }
-    auto sampleAt = [&](int level) {
-        return (level == 0 ? level0 : LevelLanes<L>(s.levels[level])).Sample(a.u, a.v);
-    };
-    auto sample = [&](Ints levels, int level) {
-        if (!mixed)
-            return sampleAt(level);
-        Words texels{};
-        for (int k = 0, done = 0; k < L::Count; ++k) {
-            if (levels[k] < 0 || (done >> k) & 1)
-                continue;
-            const Ints here = levels == levels[k];
-            texels = Combiner<L>::Select(here, sampleAt(levels[k]), texels);
-            done |= L::Bits(here);
-        }
-        return texels;
-    };
-    Words texel = sample(first, firstLevel);
-    if (secondLevel >= 0)  // a blend of 0 keeps the first
-        texel = Lerp<L>(texel, sample(second, secondLevel), blend);
-    // A whole group is read and written in place; a span's last few go through a copy, so
-    // nothing past the span is touched.
-    const Words dest = whole ? Load<Words>(colour) : LoadFirst<Words>(colour, count);
+    // A magnified group reads level 0 alone.
+    const Words texel = a.magnified ? level0.Sample(a.u, a.v)
+                                    : SampleChosenLevels(ps.stages[0].sampler, level0, a, live);
+    const Words dest = LoadFirst<Words>(colour, count);
     Ints pass;
     const Words shaded = combiner.Apply(texel, a.diffuse, a.specular, dest, pass);
     const Ints write = pass & live;
-    const Words result = Combiner<L>::Select(write, shaded, dest);
-    std::memcpy(colour, &result, static_cast<std::size_t>(count) * 4);
-    if (ps.depthWrite) {
-        const Floats z = write != 0 ? a.z : stored;
-        std::memcpy(depth, &z, static_cast<std::size_t>(count) * 4);
-    }
+    StoreFirst(colour, L::Select(write, shaded, dest), count);
+    if (ps.depthWrite)
+        StoreFirst(depth, L::Select(write, a.z, stored), count);
 }
 
 template <class L, bool Perspective>
@@ -647,9 +666,9 @@ void FillDepthTested(const PixelState& ps, std::uint32_t colour, float z0, float
     for (; n + L::Count <= count; n += L::Count, i += static_cast<float>(L::Count)) {
         const Floats z = start + step * i, stored = Load<Floats>(depth + n);
         const typename L::Ints pass = pixel::Passes(ps.depthFunc, z, stored);
-        Store(row + n, Combiner<L>::Select(pass, fill, Load<Words>(row + n)));
+        Store(row + n, L::Select(pass, fill, Load<Words>(row + n)));
         if (ps.depthWrite)
-            Store(depth + n, pass != 0 ? z : stored);
+            Store(depth + n, L::Select(pass, z, stored));
     }
     // The last few one at a time, to the same depths.
     for (; n < count; ++n) {

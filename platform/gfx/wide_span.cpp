@@ -46,6 +46,13 @@ struct Lanes4 {
     static bool Any(Ints mask) { return _mm_movemask_ps(BitCast<__m128>(mask)) != 0; }
     static int Bits(Ints mask) { return _mm_movemask_ps(BitCast<__m128>(mask)); }
 
+    // Per byte: `a` where the mask's byte is set (masks are whole bytes), else `b`.
+    template <class V, class Mask>
+    static V Select(Mask mask, V a, V b) {
+        const Words m = BitCast<Words>(mask);
+        return BitCast<V>((BitCast<Words>(a) & m) | (BitCast<Words>(b) & ~m));
+    }
+
     static Words Gather(const std::uint32_t* texels, Words index) {
         return Words{texels[index[0]], texels[index[1]], texels[index[2]], texels[index[3]]};
     }

@@ -61,6 +61,13 @@ struct Lanes8 {
     VESK_AVX2 bool Any(Ints mask) { return _mm256_movemask_ps(BitCast<__m256>(mask)) != 0; }
     VESK_AVX2 int Bits(Ints mask) { return _mm256_movemask_ps(BitCast<__m256>(mask)); }
 
+    // Per byte: `a` where the mask's byte is set (masks are whole bytes), else `b`.
+    template <class V, class Mask>
+    VESK_AVX2 V Select(Mask mask, V a, V b) {
+        return BitCast<V>(
+            _mm256_blendv_epi8(BitCast<__m256i>(b), BitCast<__m256i>(a), BitCast<__m256i>(mask)));
+    }
+
     VESK_AVX2 Words Gather(const std::uint32_t* texels, Words index) {
         return W(_mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), M(index), 4));
     }

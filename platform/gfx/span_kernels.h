@@ -72,239 +72,167 @@ VESK_INLINE void StoreFirst(void* p, V v, int count) {
     std::memcpy(p, &v, static_cast<std::size_t>(count) * 4);
 }
 
-// ---- Bilinear filtering ----------------------------------------------------------------------
-
-// Texels blended by fractions fx, fy (0…255 in each lane) from their corners a b (top row) and
-// c d, with simd::BilinearWeights.
+// The kernels for the lane type L, which gives Count, the vector types Floats, Ints (masks are
+// all ones where true), Words (colours, texel indices) and Shorts (16-bit channel lanes), and the
+// steps vector arithmetic does not say.
 template <class L>
-VESK_INLINE typename L::Words Bilinear(const typename L::Words* corners, typename L::Words fx,
-                                       typename L::Words fy) {
-    const typename L::Spread x = L::SpreadFractions(fx), y = L::SpreadFractions(fy);
-    typename L::Shorts low[4], high[4];
-    simd::BilinearWeights(x.low, y.low, low);
-    simd::BilinearWeights(x.high, y.high, high);
-    const typename L::Spread weights[4] = {
-        {low[0], high[0]}, {low[1], high[1]}, {low[2], high[2]}, {low[3], high[3]}};
-    return L::WeightedSum(corners, weights, 4);
-}
-
-// The corners of bilinear samples at column xa and the next, which wraps to 0 past maskU, on the
-// rows at offsets ya and yb. Where no pixel's next column wraps, each pair is neighbours in memory.
-template <class L>
-VESK_INLINE void BilinearCorners(const std::uint32_t* texels, typename L::Words xa,
-                                 typename L::Words ya, typename L::Words yb,
-                                 typename L::Words maskU, typename L::Words* corners) {
-    const typename L::Words top = ya + xa, bottom = yb + xa;
-    if (!L::Any(xa == maskU)) {
-        L::GatherPairs(texels, top, corners[0], corners[1]);
-        L::GatherPairs(texels, bottom, corners[2], corners[3]);
-        return;
-    }
-    const typename L::Words next = ((xa + 1) & maskU) - xa;
-    corners[0] = L::Gather(texels, top);
-    corners[1] = L::Gather(texels, top + next);
-    corners[2] = L::Gather(texels, bottom);
-    corners[3] = L::Gather(texels, bottom + next);
-}
-
-// Bilinear samples of wrapping texels at columns x, x + 1 and rows y, y + 1 of a level.
-template <class L>
-VESK_INLINE typename L::Words WrappedBilinear(const std::uint32_t* texels, typename L::Words x,
-                                              typename L::Words y, typename L::Words maskU,
-                                              typename L::Words maskV, int widthShift,
-                                              typename L::Words fx, typename L::Words fy) {
-    typename L::Words corners[4];
-    BilinearCorners<L>(texels, x & maskU, (y & maskV) << widthShift,
-                       ((y + 1) & maskV) << widthShift, maskU, corners);
-    return Bilinear<L>(corners, fx, fy);
-}
-
-// Two samples blended per pixel by f / 256 (f in 0…256), as detail::Lerp8.
-template <class L>
-VESK_INLINE typename L::Words Lerp(typename L::Words a, typename L::Words b, typename L::Words f) {
-    const typename L::Words levels[2] = {a, b};
-    const typename L::Spread weights[2] = {L::SpreadWeights(256 - f), L::SpreadWeights(f)};
-    return L::WeightedSum(levels, weights, 2);
-}
-
-// ---- The affine span: one level stepped in fixed point -----------------------------------------
-
-// Texel coordinates of one level for a group of pixels, in 1/65536 texel modulo 2^32: wrapping
-// keeps only the low bits, so 32-bit steps address the texels FixedLevel's 64-bit ones do.
-template <class L>
-struct SteppedLevel {
+struct SpanKernels {
+    using Floats = typename L::Floats;
+    using Ints = typename L::Ints;
     using Words = typename L::Words;
-    const std::uint32_t* texels;
-    Words u, v, stepU, stepV, maskU, maskV;
-    int widthShift;
-    // When v does not change along the span (a screen-aligned quad) and u moves less than a texel
-    // a pixel, a group reads a window of as many neighbouring texels of two fixed rows as it has
-    // pixels: the window is loaded whole and shuffled into place instead of gathered texel by
-    // texel.
-    bool rowWindow;
-    const std::uint32_t* rowA;  // the rows of v (nearest) or of its two bilinear taps
-    const std::uint32_t* rowB;
-    int rowFy;                 // with a row window: every pixel's vertical fraction, 0…255
-    std::uint32_t u0, stepU0;  // lane 0's u, and its step a group on
-    int width;
+    using Spread = typename L::Spread;
+    static constexpr int Count = L::Count;
 
-    SteppedLevel(const FixedLevel& f, bool bilinear) {
-        const SamplerLevel& l = *f.level;
-        const std::int64_t round = bilinear ? 128 : 0;  // to 1/256 texel, as the sampler rounds
-        const auto du = static_cast<std::uint32_t>(f.du), dv = static_cast<std::uint32_t>(f.dv);
-        texels = l.texels;
-        u0 = static_cast<std::uint32_t>(f.u0 + round);
-        const auto v0 = static_cast<std::uint32_t>(f.v0 + round);
-        u = Splat<Words>(u0) + Iota<Words>() * du;
-        v = Splat<Words>(v0) + Iota<Words>() * dv;
-        stepU0 = du * L::Count;
-        stepU = Splat<Words>(stepU0);
-        stepV = Splat<Words>(dv * L::Count);
-        maskU = Splat<Words>(static_cast<std::uint32_t>(l.width - 1));
-        maskV = Splat<Words>(static_cast<std::uint32_t>(l.height - 1));
-        widthShift = l.widthShift;
-        // The last lane's right tap then stays within the window.
-        rowWindow = f.dv == 0 && f.du >= 0 && (L::Count - 1) * f.du <= (L::Count - 2) * 65536 &&
-                    l.width >= L::Count;
-        rowA = texels + (((v0 >> 16) & (l.height - 1)) << widthShift);
-        rowB = texels + ((((v0 >> 16) + 1) & (l.height - 1)) << widthShift);
-        rowFy = static_cast<int>((v0 >> 8) & 255);
-        width = l.width;
+    // ---- Bilinear filtering ------------------------------------------------------------------
+
+    // Texels blended by fractions fx, fy (0…255 in each lane) from their corners a b (top row)
+    // and c d, with simd::BilinearWeights.
+    static VESK_INLINE Words Bilinear(const Words* corners, Words fx, Words fy) {
+        const Spread x = L::SpreadFractions(fx), y = L::SpreadFractions(fy);
+        typename L::Shorts low[4], high[4];
+        simd::BilinearWeights(x.low, y.low, low);
+        simd::BilinearWeights(x.high, y.high, high);
+        const Spread weights[4] = {
+            {low[0], high[0]}, {low[1], high[1]}, {low[2], high[2]}, {low[3], high[3]}};
+        return L::WeightedSum(corners, weights, 4);
     }
 
-    VESK_INLINE void Advance() {
-        u += stepU;
-        v += stepV;
-        u0 += stepU0;
+    // Bilinear samples of wrapping texels at columns x, x + 1 and rows y, y + 1 of a level. Where
+    // no pixel's next column wraps to 0, each pair of corners is neighbours in memory.
+    static VESK_INLINE Words WrappedBilinear(const std::uint32_t* texels, Words x, Words y,
+                                             Words maskU, Words maskV, int widthShift, Words fx,
+                                             Words fy) {
+        const Words xa = x & maskU;
+        const Words top = ((y & maskV) << widthShift) + xa;
+        const Words bottom = (((y + 1) & maskV) << widthShift) + xa;
+        Words corners[4];
+        if (!L::Any(xa == maskU)) {
+            L::GatherPairs(texels, top, corners[0], corners[1]);
+            L::GatherPairs(texels, bottom, corners[2], corners[3]);
+        } else {
+            const Words next = ((xa + 1) & maskU) - xa;
+            corners[0] = L::Gather(texels, top);
+            corners[1] = L::Gather(texels, top + next);
+            corners[2] = L::Gather(texels, bottom);
+            corners[3] = L::Gather(texels, bottom + next);
+        }
+        return Bilinear(corners, fx, fy);
     }
 
-    // The window's first column for the current group, or −1 when it cannot use one (no window,
-    // or the window would wrap past the right edge).
-    VESK_INLINE int WindowStart() const {
-        if (!rowWindow)
-            return -1;
-        const int x = static_cast<int>(u0 >> 16) & (width - 1);
-        return x + L::Count <= width ? x : -1;
+    // Two samples blended per pixel by f / 256 (f in 0…256), as detail::Lerp8.
+    static VESK_INLINE Words Lerp(Words a, Words b, Words f) {
+        const Words levels[2] = {a, b};
+        const Spread weights[2] = {L::SpreadWeights(256 - f), L::SpreadWeights(f)};
+        return L::WeightedSum(levels, weights, 2);
     }
 
-    VESK_INLINE Words SamplePoint() const {
-        if (const int start = WindowStart(); start >= 0)
-            return L::FromWindow(rowA, start, (u >> 16) - (u0 >> 16));
-        const Words x = (u >> 16) & maskU, y = (v >> 16) & maskV;
-        return L::Gather(texels, (y << widthShift) + x);
-    }
+    // ---- The affine span: one level stepped in fixed point -------------------------------------
 
-    VESK_INLINE Words SampleBilinear() const {
-        const Words x = u >> 16, fx = (u >> 8) & 255;
-        if (const int start = WindowStart(); start >= 0) {
-            const Words a = x - (u0 >> 16), b = a + 1;
+    // Texel coordinates of one level for a group of pixels, in 1/65536 texel modulo 2^32:
+    // wrapping keeps only the low bits, so 32-bit steps address the texels FixedLevel's 64-bit
+    // ones do.
+    struct SteppedLevel {
+        const std::uint32_t* texels;
+        Words u, v, stepU, stepV, maskU, maskV;
+        int widthShift;
+        // When v does not change along the span (a screen-aligned quad) and u moves less than a
+        // texel a pixel, a group reads a window of as many neighbouring texels of two fixed rows
+        // as it has pixels: the window is loaded whole and shuffled into place instead of
+        // gathered texel by texel.
+        bool rowWindow;
+        const std::uint32_t* rowA;  // the rows of v (nearest) or of its two bilinear taps
+        const std::uint32_t* rowB;
+        int rowFy;                 // with a row window: every pixel's vertical fraction, 0…255
+        std::uint32_t u0, stepU0;  // lane 0's u, and its step a group on
+        int width;
+
+        SteppedLevel(const FixedLevel& f, bool bilinear) {
+            const SamplerLevel& l = *f.level;
+            const std::int64_t round = bilinear ? 128 : 0;  // to 1/256 texel, as the sampler
+            const auto du = static_cast<std::uint32_t>(f.du), dv = static_cast<std::uint32_t>(f.dv);
+            texels = l.texels;
+            u0 = static_cast<std::uint32_t>(f.u0 + round);
+            const auto v0 = static_cast<std::uint32_t>(f.v0 + round);
+            u = Splat<Words>(u0) + Iota<Words>() * du;
+            v = Splat<Words>(v0) + Iota<Words>() * dv;
+            stepU0 = du * Count;
+            stepU = Splat<Words>(stepU0);
+            stepV = Splat<Words>(dv * Count);
+            maskU = Splat<Words>(static_cast<std::uint32_t>(l.width - 1));
+            maskV = Splat<Words>(static_cast<std::uint32_t>(l.height - 1));
+            widthShift = l.widthShift;
+            // The last lane's right tap then stays within the window.
+            rowWindow = f.dv == 0 && f.du >= 0 && (Count - 1) * f.du <= (Count - 2) * 65536 &&
+                        l.width >= Count;
+            rowA = texels + (((v0 >> 16) & (l.height - 1)) << widthShift);
+            rowB = texels + ((((v0 >> 16) + 1) & (l.height - 1)) << widthShift);
+            rowFy = static_cast<int>((v0 >> 8) & 255);
+            width = l.width;
+        }
+
+        VESK_INLINE void Advance() {
+            u += stepU;
+            v += stepV;
+            u0 += stepU0;
+        }
+
+        // The window's first column for the current group, or −1 when it cannot use one (no
+        // window, or the window would wrap past the right edge).
+        VESK_INLINE int WindowStart() const {
+            if (!rowWindow)
+                return -1;
+            const int x = static_cast<int>(u0 >> 16) & (width - 1);
+            return x + Count <= width ? x : -1;
+        }
+
+        template <bool Filtered>
+        VESK_INLINE Words Sample() const {
+            const int start = WindowStart();
+            if constexpr (!Filtered) {
+                if (start >= 0)
+                    return L::FromWindow(rowA, start, (u >> 16) - (u0 >> 16));
+                return L::Gather(texels, (((v >> 16) & maskV) << widthShift) + ((u >> 16) & maskU));
+            }
+            const Words fx = (u >> 8) & 255;
+            if (start < 0) {
+                return WrappedBilinear(texels, u >> 16, v >> 16, maskU, maskV, widthShift, fx,
+                                       (v >> 8) & 255);
+            }
+            const Words a = (u >> 16) - (u0 >> 16), b = a + 1;
             const Words corners[4] = {L::FromWindow(rowA, start, a), L::FromWindow(rowA, start, b),
                                       L::FromWindow(rowB, start, a), L::FromWindow(rowB, start, b)};
-            return RowBilinear(corners, fx);
+            if (rowFy != 0)
+                return Bilinear(corners, fx, Splat<Words>(static_cast<std::uint32_t>(rowFy)));
+            // No vertical fraction: the weights are 256 − fx and fx on the top row alone.
+            const Spread x = L::SpreadFractions(fx);
+            const Spread weights[2] = {{256 - x.low, 256 - x.high}, x};
+            return L::WeightedSum(corners, weights, 2);
         }
-        return WrappedBilinear<L>(texels, x, v >> 16, maskU, maskV, widthShift, fx, (v >> 8) & 255);
-    }
+    };
 
-    // Bilinear for a row window, whose pixels share one vertical fraction: with none, the weights
-    // are 256 − fx and fx on the top row alone.
-    VESK_INLINE Words RowBilinear(const Words* corners, Words fx) const {
-        if (rowFy != 0)
-            return Bilinear<L>(corners, fx, Splat<Words>(static_cast<std::uint32_t>(rowFy)));
-        const typename L::Spread x = L::SpreadFractions(fx);
-        const typename L::Spread weights[2] = {{256 - x.low, 256 - x.high}, x};
-        return L::WeightedSum(corners, weights, 2);
-    }
+    // ---- Stage 0 and everything after it -------------------------------------------------------
 
-    template <bool Bilinear>
-    VESK_INLINE Words Sample() const {
-        if constexpr (Bilinear)
-            return SampleBilinear();
-        return SamplePoint();
-    }
-};
+    // The texture stage, specular, alpha test and blend for a group of pixels. At stage 0
+    // "current" is the diffuse colour, so an argument is the texel or the diffuse colour.
+    struct Combiner {
+        const StageSetup& stage;
+        const PixelState& ps;
+        BlendKind blend;
+        Words diffuse, specular;  // the triangle's, for spans of one colour
+        Words alphaMask = Splat<Words>(0xFF000000u);
+        Ints alphaRef;
 
-// ---- Stage 0 and everything after it -----------------------------------------------------------
+        Combiner(const PixelState& state, std::uint32_t diffuseColour, std::uint32_t specularColour)
+            : stage(state.stages[0]),
+              ps(state),
+              blend(KindOf(state)),
+              diffuse(Splat<Words>(diffuseColour)),
+              specular(Splat<Words>(specularColour)),
+              alphaRef(Splat<Ints>(static_cast<std::int32_t>(state.alphaRef))) {}
 
-// The texture stage, specular, alpha test and blend for a group of pixels. At stage 0 "current" is
-// the diffuse colour, so an argument is the texel or the diffuse colour.
-template <class L>
-struct Combiner {
-    using Words = typename L::Words;
-    using Ints = typename L::Ints;
-    const StageSetup& stage;
-    const PixelState& ps;
-    BlendKind blend;
-    Words diffuse, specular;  // the triangle's, for spans of one colour
-    Words alphaMask = Splat<Words>(0xFF000000u);
-    Ints alphaRef;
-    // The common stage of a texture modulated by the diffuse colour, worked out without
-    // branches: its alpha is the product's, the texel's or the diffuse colour's (the masks pick
-    // it), specular adds what `specularMask` keeps, and the alpha test is a range of alphas.
-    bool modulatesTexture = false;
-    Words alphaFromTexel, alphaFromDiffuse, specularMask;
-    Ints lowestAlpha, highestAlpha;
-
-    Combiner(const PixelState& state, std::uint32_t diffuseColour, std::uint32_t specularColour)
-        : stage(state.stages[0]),
-          ps(state),
-          blend(KindOf(state)),
-          diffuse(Splat<Words>(diffuseColour)),
-          specular(Splat<Words>(specularColour)),
-          alphaRef(Splat<Ints>(static_cast<std::int32_t>(state.alphaRef))) {
-        const auto isTexture = [](TextureArg arg) { return arg == TextureArg::Texture; };
-        if (stage.colourOp != TextureOp::Modulate ||
-            isTexture(stage.colourArg1) == isTexture(stage.colourArg2)) {
-            return;
-        }
-        enum class From { Product, Texel, Diffuse } from;
-        switch (stage.alphaOp) {
-            case TextureOp::Disable:
-                from = From::Diffuse;
-                break;
-            case TextureOp::SelectArg1:
-                from = isTexture(stage.alphaArg1) ? From::Texel : From::Diffuse;
-                break;
-            case TextureOp::SelectArg2:
-                from = isTexture(stage.alphaArg2) ? From::Texel : From::Diffuse;
-                break;
-            case TextureOp::Modulate:
-                if (isTexture(stage.alphaArg1) == isTexture(stage.alphaArg2))
-                    return;
-                from = From::Product;
-                break;
-            default:
-                return;
-        }
-        // The alphas the alpha test lets through, when they are one range (or none): a
-        // comparison with the reference passes by which side of it an alpha lies.
-        const int ref = alphaRef[0];
-        const bool test = state.alphaTest;
-        const bool below = !test || pixel::Passes(state.alphaFunc, ref - 1, ref);
-        const bool at = !test || pixel::Passes(state.alphaFunc, ref, ref);
-        const bool above = !test || pixel::Passes(state.alphaFunc, ref + 1, ref);
-        if (below && !at && above)
-            return;
-        const int lowest = below ? 0 : at ? ref : ref + 1;
-        const int highest = above ? 255 : at ? ref : ref - 1;
-        const std::uint32_t alpha = 0xFF000000u;
-        modulatesTexture = true;
-        alphaFromTexel = Splat<Words>(from == From::Texel ? alpha : 0u);
-        alphaFromDiffuse = Splat<Words>(from == From::Diffuse ? alpha : 0u);
-        specularMask = Splat<Words>(state.specular ? 0x00FFFFFFu : 0u);
-        lowestAlpha = Splat<Ints>(lowest);
-        highestAlpha = Splat<Ints>(highest);
-    }
-
-    // The colours to write over `dest`, and in `pass` the pixels the alpha test lets through.
-    VESK_INLINE Words Apply(Words texel, Words diffuseIn, Words specularIn, Words dest,
-                            Ints& pass) const {
-        Words colour;
-        if (modulatesTexture) {
-            // The alpha byte from where the masks say, the rest from the product.
-            colour = L::Select(alphaFromTexel, texel, L::Modulate(texel, diffuseIn));
-            colour = L::Select(alphaFromDiffuse, diffuseIn, colour);
-            colour = L::AddSaturate(colour, specularIn & specularMask);
-        } else {
+        // The colours to write over `dest`, and in `pass` the pixels the alpha test lets through.
+        VESK_INLINE Words Apply(Words texel, Words diffuseIn, Words specularIn, Words dest,
+                                Ints& pass) const {
             auto argument = [&](TextureArg arg) {
                 return arg == TextureArg::Texture ? texel : diffuseIn;
             };
@@ -313,378 +241,343 @@ struct Combiner {
                     op, a1, a2, [](Words a, Words b) { return L::Modulate(a, b); },
                     [](Words a, Words b) { return L::AddSaturate(a, b); });
             };
-            colour =
+            Words colour =
                 operate(stage.colourOp, argument(stage.colourArg1), argument(stage.colourArg2));
             const Words alpha =
                 stage.alphaOp == TextureOp::Disable
                     ? diffuseIn
                     : operate(stage.alphaOp, argument(stage.alphaArg1), argument(stage.alphaArg2));
-            colour = (colour & ~alphaMask) | (alpha & alphaMask);
+            colour = L::Select(alphaMask, alpha, colour);
             if (ps.specular)
                 colour = L::AddSaturate(colour, specularIn & ~alphaMask);
+            const Words sourceAlpha = colour >> 24;
+            switch (blend) {
+                case BlendKind::Replace:
+                    break;
+                case BlendKind::Add:
+                    colour = L::AddSaturate(colour, dest);
+                    break;
+                case BlendKind::AlphaAdd:
+                    colour = L::AddSaturate(Scale(colour, sourceAlpha), dest);
+                    break;
+                case BlendKind::General:
+                    colour =
+                        L::AddSaturate(Scale(colour, pixel::Factor(ps.sourceBlend, sourceAlpha)),
+                                       Scale(dest, pixel::Factor(ps.destBlend, sourceAlpha)));
+                    break;
+            }
+            pass = ps.alphaTest ? pixel::Passes(ps.alphaFunc, BitCast<Ints>(sourceAlpha), alphaRef)
+                                : Splat<Ints>(-1);
+            return colour | alphaMask;
         }
-        const Words sourceAlpha = colour >> 24;
-        switch (blend) {
-            case BlendKind::Replace:
-                break;
-            case BlendKind::Add:
-                colour = L::AddSaturate(colour, dest);
-                break;
-            case BlendKind::AlphaAdd:
-                colour = L::AddSaturate(Scale(colour, sourceAlpha), dest);
-                break;
-            case BlendKind::General:
-                colour = L::AddSaturate(Scale(colour, pixel::Factor(ps.sourceBlend, sourceAlpha)),
-                                        Scale(dest, pixel::Factor(ps.destBlend, sourceAlpha)));
-                break;
+
+        // The triangle's own colours over `dest`; pixels the alpha test rejects keep `dest`.
+        VESK_INLINE Words Shade(Words texel, Words dest) const {
+            Ints pass;
+            const Words colour = Apply(texel, diffuse, specular, dest, pass);
+            return ps.alphaTest ? L::Select(pass, colour, dest) : colour;
         }
-        const Ints alpha = BitCast<Ints>(sourceAlpha);
-        if (modulatesTexture)
-            pass = ~((lowestAlpha > alpha) | (alpha > highestAlpha));
-        else
-            pass = ps.alphaTest ? pixel::Passes(ps.alphaFunc, alpha, alphaRef) : Splat<Ints>(-1);
-        return colour | alphaMask;
+
+        // Every channel times its pixel's factor (0…255) / 255.
+        static VESK_INLINE Words Scale(Words c, Words factor) {
+            const Words f = factor | factor << 8;
+            return L::Modulate(c, f | f << 16);
+        }
+    };
+
+    // An affine span whose one texture is stepped in fixed point, a group at a time.
+    template <bool Filtered, bool Blended>
+    static void ShadeAffineGroups(const PixelState& ps, const RasterTriangle& t,
+                                  const RenderTarget& target, int y, int x0, int x1,
+                                  const FixedLevel& a, const FixedLevel& b,
+                                  std::uint32_t levelBlend) {
+        SteppedLevel first(a, Filtered);
+        SteppedLevel second = Blended ? SteppedLevel(b, Filtered) : first;
+        const Combiner combiner(ps, t.diffuse, t.specular);
+        const Words blend = Splat<Words>(levelBlend);
+        std::uint32_t* out = target.colour + static_cast<std::ptrdiff_t>(y) * target.pitch + x0;
+        for (int left = x1 - x0 + 1; left > 0; left -= Count, out += Count) {
+            Words texel = first.template Sample<Filtered>();
+            first.Advance();
+            if constexpr (Blended) {
+                texel = Lerp(texel, second.template Sample<Filtered>(), blend);
+                second.Advance();
+            }
+            // The span's last pixels: the lanes beyond it are shaded and thrown away.
+            const int count = left < Count ? left : Count;
+            StoreFirst(out, combiner.Shade(texel, LoadFirst<Words>(out, count)), count);
+        }
     }
 
-    // The triangle's own colours over `dest`; pixels the alpha test rejects keep `dest`.
-    VESK_INLINE Words Shade(Words texel, Words dest) const {
+    static void ShadeAffine(const PixelState& ps, const RasterTriangle& t,
+                            const RenderTarget& target, int y, int x0, int x1, const FixedLevel& a,
+                            const FixedLevel& b, std::uint32_t levelBlend, bool bilinear) {
+        WithFilter(bilinear, levelBlend != 0, [&](auto filtered, auto blended) {
+            ShadeAffineGroups<filtered, blended>(ps, t, target, y, x0, x1, a, b, levelBlend);
+        });
+    }
+
+    // ---- The interpolated span -----------------------------------------------------------------
+
+    // A span's attributes at its first pixel and their steps along it and down a row, in lanes:
+    // made once per span (they are not reloaded after every store, nor broadcast per group).
+    struct Planes {
+        Floats start[AttrCount], step[AttrCount];
+        Floats dyU, dyV, dyRhw, lodWidth, lodHeight;  // what the footprint needs besides
+
+        Planes(const PixelState& ps, const RasterTriangle& t, const float* first)
+            : dyU(Splat<Floats>(t.dy[AttrU])),
+              dyV(Splat<Floats>(t.dy[AttrV])),
+              dyRhw(Splat<Floats>(t.dy[AttrRhw])),
+              lodWidth(Splat<Floats>(ps.lodWidth)),
+              lodHeight(Splat<Floats>(ps.lodHeight)) {
+            for (int k = 0; k < AttrCount; ++k) {
+                start[k] = Splat<Floats>(first[k]);
+                step[k] = Splat<Floats>(t.dx[k]);
+            }
+        }
+
+        // start + step · i for the pixels i.
+        VESK_INLINE Floats Along(int k, Floats i) const { return start[k] + step[k] * i; }
+
+        // A colour channel rounded and clamped to 0…255 as ToByte (packing saturates as the
+        // clamp does).
+        VESK_INLINE Ints Byte(int k, Floats i) const {
+            return __builtin_convertvector(Along(k, i) + 0.5f, Ints);
+        }
+
+        // The squared footprint LodOf takes the log of.
+        VESK_INLINE Floats Footprint(Floats w, Floats u, Floats v) const {
+            auto derivative = [&](Floats d, Floats dRhw, Floats c, Floats size) {
+                return (d - c * dRhw) * w * size;
+            };
+            const Floats dudx = derivative(step[AttrU], step[AttrRhw], u, lodWidth);
+            const Floats dvdx = derivative(step[AttrV], step[AttrRhw], v, lodHeight);
+            const Floats dudy = derivative(dyU, dyRhw, u, lodWidth);
+            const Floats dvdy = derivative(dyV, dyRhw, v, lodHeight);
+            const Floats rx = dudx * dudx + dvdx * dvdx, ry = dudy * dudy + dvdy * dvdy;
+            return rx < ry ? ry : rx;  // std::max(rx, ry)
+        }
+    };
+
+    // The level of detail as LodOf gives it, from the squared footprint r: FastLog2 in lanes.
+    static VESK_INLINE Floats Lod(Floats r) {
+        const Words bits = BitCast<Words>(r);
+        const Floats exponent = __builtin_convertvector(BitCast<Ints>(bits >> 23) - 127, Floats);
+        const Floats m = BitCast<Floats>((bits & 0x7FFFFF) | 0x3F800000);  // 1 ≤ m < 2
+        const Floats log2 = exponent + (Log2FitA * m + Log2FitB) * m - Log2FitOffset;
+        return r > 0.0f ? 0.5f * log2 : Splat<Floats>(-64.0f);
+    }
+
+    // A group's interpolated values.
+    struct Values {
+        Floats z{}, u{}, v{}, lod{};
+        Words diffuse{}, specular{};
+        // Every pixel's level of detail is at most 0: all read level 0, and `lod` is not computed.
+        bool magnified = false;
+    };
+
+    // The values of pixels n… of the span of `planes`; what is not interpolated keeps what `out`
+    // holds. `magnified`: the whole span is known to be.
+    template <bool Perspective>
+    static VESK_INLINE void Interpolate(const Planes& planes, const AttributeNeeds& needs,
+                                        bool magnified, int n, Values& out) {
+        const Floats i = Splat<Floats>(static_cast<float>(n)) + Iota<Floats>();
+        if (needs.depth)
+            out.z = planes.Along(AttrZ, i);
+        if (needs.colours) {
+            out.diffuse = L::Pack(planes.Byte(AttrB, i), planes.Byte(AttrG, i),
+                                  planes.Byte(AttrR, i), planes.Byte(AttrA, i));
+            if (needs.specular) {
+                out.specular = L::Pack(planes.Byte(AttrSB, i), planes.Byte(AttrSG, i),
+                                       planes.Byte(AttrSR, i), Ints{});
+            }
+        }
+        if (!needs.texture)
+            return;
+        const Floats w = Perspective ? 1.0f / planes.Along(AttrRhw, i) : Splat<Floats>(needs.rhw);
+        out.u = planes.Along(AttrU, i) * w;
+        out.v = planes.Along(AttrV, i) * w;
+        out.magnified = magnified;
+        if (magnified || !needs.pixelLod)
+            return;
+        // FastLog2 is below −0.004 for every r < 1 and above 0.004 from 1 on, so the level of
+        // detail is at most 0 exactly where r < 1 (or r is not a number, which LodOf takes as −64).
+        const Floats r = planes.Footprint(w, out.u, out.v);
+        out.magnified = !L::Any(r >= 1.0f);
+        if (!out.magnified)
+            out.lod = Lod(r);
+    }
+
+    // A level as the interpolated span reads it, in lanes.
+    struct LevelLanes {
+        const std::uint32_t* texels;
+        double scaleU, scaleV;  // the level's size · 256
+        Words maskU, maskV;
+        int widthShift;
+
+        explicit LevelLanes(const SamplerLevel& l)
+            : texels(l.texels),
+              scaleU(l.fwidth * 256.0),
+              scaleV(l.fheight * 256.0),
+              maskU(Splat<Words>(static_cast<std::uint32_t>(l.width - 1))),
+              maskV(Splat<Words>(static_cast<std::uint32_t>(l.height - 1))),
+              widthShift(l.widthShift) {}
+
+        // Each pixel's bilinear sample as TapsAt and simd::Bilinear take it, both axes wrapping.
+        VESK_INLINE Words Sample(const Values& a) const {
+            const Words tu = L::Fixed(a.u, scaleU), tv = L::Fixed(a.v, scaleV);
+            return WrappedBilinear(texels, tu >> 8, tv >> 8, maskU, maskV, widthShift, tu & 255,
+                                   tv & 255);
+        }
+    };
+
+    // A group's texels at `level` of the sampler (level 0 made beforehand).
+    static VESK_INLINE Words SampleLevel(const Sampler& s, const LevelLanes& level0, int level,
+                                         const Values& a) {
+        if (level == 0)
+            return level0.Sample(a);
+        return LevelLanes(s.levels[level]).Sample(a);
+    }
+
+    // A group's texels of the levels `levels` (one a pixel, −1 where none): `level` when not
+    // mixed, else each level sampled for the whole group and kept by the pixels that read it.
+    static VESK_INLINE Words SampleLevels(const Sampler& s, const LevelLanes& level0,
+                                          const Values& a, Ints levels, int level, bool mixed) {
+        if (!mixed)
+            return SampleLevel(s, level0, level, a);
+        Words texels{};
+        for (int k = 0, done = 0; k < Count; ++k) {
+            if (levels[k] < 0 || (done >> k) & 1)
+                continue;
+            const Ints here = levels == levels[k];
+            texels = L::Select(here, SampleLevel(s, level0, levels[k], a), texels);
+            done |= L::Bits(here);
+        }
+        return texels;
+    }
+
+    // A group's texels of the levels ChooseLevels picks for each live pixel. Most groups read one
+    // level, and one more to blend, each sampled for the whole group at once; a group across a
+    // level boundary samples each level it reads for the whole group, and every pixel keeps its
+    // own.
+    static VESK_INLINE Words SampleChosenLevels(const Sampler& s, const LevelLanes& level0,
+                                                const Values& a, Ints live) {
+        Ints first = Splat<Ints>(-1), second = first;  // −1: reads none
+        Words blend{};
+        int firstLevel = -1, secondLevel = -1;
+        bool mixed = false;
+        for (int k = 0; k < Count; ++k) {
+            if (live[k] == 0)
+                continue;
+            const LevelChoice c = ChooseLevels(s, a.lod[k]);
+            mixed = mixed || (firstLevel >= 0 && c.first != firstLevel);
+            first[k] = firstLevel = c.first;
+            if (c.blend == 0)
+                continue;
+            mixed = mixed || (secondLevel >= 0 && c.second != secondLevel);
+            second[k] = secondLevel = c.second;
+            blend[k] = c.blend;
+        }
+        const Words texel = SampleLevels(s, level0, a, first, firstLevel, mixed);
+        if (secondLevel < 0)  // a blend of 0 keeps the first
+            return texel;
+        return Lerp(texel, SampleLevels(s, level0, a, second, secondLevel, mixed), blend);
+    }
+
+    // The pipeline from the depth test on for `count` (1…Count) pixels; colour and depth point
+    // at the first (depth null without a depth test).
+    static VESK_INLINE void ShadeGroup(const PixelState& ps, const Combiner& combiner,
+                                       const LevelLanes& level0, const Values& a, int count,
+                                       std::uint32_t* colour, float* depth) {
+        assert(count >= 1 && count <= Count);
+        Ints live = Splat<Ints>(count) > Iota<Ints>();
+        Floats stored{};
+        if (ps.depthTest) {
+            stored = LoadFirst<Floats>(depth, count);
+            live &= pixel::Passes(ps.depthFunc, a.z, stored);
+        }
+        if (!L::Any(live))
+            return;
+        // A magnified group reads level 0 alone.
+        const Words texel = a.magnified ? level0.Sample(a)
+                                        : SampleChosenLevels(ps.stages[0].sampler, level0, a, live);
+        const Words dest = LoadFirst<Words>(colour, count);
         Ints pass;
-        const Words colour = Apply(texel, diffuse, specular, dest, pass);
-        return ps.alphaTest ? L::Select(pass, colour, dest) : colour;
-    }
-
-    // Every channel times its pixel's factor (0…255) / 255.
-    static VESK_INLINE Words Scale(Words c, Words factor) {
-        const Words f = factor | factor << 8;
-        return L::Modulate(c, f | f << 16);
-    }
-};
-
-// An affine span whose one texture is stepped in fixed point, a group at a time.
-template <class L, bool Bilinear, bool Blended>
-void ShadeAffineGroups(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
-                       int y, int x0, int x1, const FixedLevel& a, const FixedLevel& b,
-                       std::uint32_t levelBlend) {
-    using Words = typename L::Words;
-    SteppedLevel<L> first(a, Bilinear);
-    SteppedLevel<L> second = Blended ? SteppedLevel<L>(b, Bilinear) : first;
-    const Combiner<L> combiner(ps, t.diffuse, t.specular);
-    const Words blend = Splat<Words>(levelBlend);
-    std::uint32_t* out = target.colour + static_cast<std::ptrdiff_t>(y) * target.pitch + x0;
-    for (int left = x1 - x0 + 1; left > 0; left -= L::Count, out += L::Count) {
-        Words texel = first.template Sample<Bilinear>();
-        first.Advance();
-        if constexpr (Blended) {
-            texel = Lerp<L>(texel, second.template Sample<Bilinear>(), blend);
-            second.Advance();
-        }
-        if (left >= L::Count) {
-            Store(out, combiner.Shade(texel, Load<Words>(out)));
-            continue;
-        }
-        // The span's last pixels: the lanes beyond it are shaded and thrown away.
-        StoreFirst(out, combiner.Shade(texel, LoadFirst<Words>(out, left)), left);
-    }
-}
-
-template <class L>
-void ShadeAffine(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
-                 int x0, int x1, const FixedLevel& a, const FixedLevel& b, std::uint32_t levelBlend,
-                 bool bilinear) {
-    WithFilter(bilinear, levelBlend != 0, [&](auto bilinearFilter, auto blended) {
-        ShadeAffineGroups<L, bilinearFilter, blended>(ps, t, target, y, x0, x1, a, b, levelBlend);
-    });
-}
-
-// ---- The interpolated span --------------------------------------------------------------------
-
-// A span's attributes at its first pixel and their steps along it and down a row, in lanes: made
-// once per span (they are not reloaded after every store, and not broadcast again per group).
-template <class L>
-struct Planes {
-    using Floats = typename L::Floats;
-    Floats start[AttrCount], step[AttrCount];
-    Floats dyU, dyV, dyRhw, lodWidth, lodHeight;  // what the footprint needs besides
-
-    Planes(const PixelState& ps, const RasterTriangle& t, const float* first)
-        : dyU(Splat<Floats>(t.dy[AttrU])),
-          dyV(Splat<Floats>(t.dy[AttrV])),
-          dyRhw(Splat<Floats>(t.dy[AttrRhw])),
-          lodWidth(Splat<Floats>(ps.lodWidth)),
-          lodHeight(Splat<Floats>(ps.lodHeight)) {
-        for (int k = 0; k < AttrCount; ++k) {
-            start[k] = Splat<Floats>(first[k]);
-            step[k] = Splat<Floats>(t.dx[k]);
-        }
-    }
-
-    // start + step · i for the pixels i.
-    VESK_INLINE Floats Along(int k, Floats i) const { return start[k] + step[k] * i; }
-
-    // The squared footprint LodOf takes the log of.
-    VESK_INLINE Floats Footprint(Floats w, Floats u, Floats v) const {
-        auto derivative = [&](Floats d, Floats dRhw, Floats c, Floats size) {
-            return (d - c * dRhw) * w * size;
-        };
-        const Floats dudx = derivative(step[AttrU], step[AttrRhw], u, lodWidth);
-        const Floats dvdx = derivative(step[AttrV], step[AttrRhw], v, lodHeight);
-        const Floats dudy = derivative(dyU, dyRhw, u, lodWidth);
-        const Floats dvdy = derivative(dyV, dyRhw, v, lodHeight);
-        const Floats rx = dudx * dudx + dvdx * dvdx, ry = dudy * dudy + dvdy * dvdy;
-        return rx < ry ? ry : rx;  // std::max(rx, ry)
-    }
-};
-
-// A colour channel rounded and clamped to 0…255, as ToByte: packing saturates as the clamp does.
-template <class L>
-VESK_INLINE typename L::Ints Bytes(typename L::Floats c) {
-    return __builtin_convertvector(c + 0.5f, typename L::Ints);
-}
-
-// The level of detail as LodOf gives it, from the squared footprint r: FastLog2 in lanes.
-template <class L>
-VESK_INLINE typename L::Floats Lod(typename L::Floats r) {
-    using Floats = typename L::Floats;
-    using Words = typename L::Words;
-    const Words bits = BitCast<Words>(r);
-    const Floats exponent =
-        __builtin_convertvector(BitCast<typename L::Ints>(bits >> 23) - 127, Floats);
-    const Floats m = BitCast<Floats>((bits & 0x7FFFFF) | 0x3F800000);  // 1 ≤ m < 2
-    const Floats log2 = exponent + (Log2FitA * m + Log2FitB) * m - Log2FitOffset;
-    return r > 0.0f ? 0.5f * log2 : Splat<Floats>(-64.0f);
-}
-
-// A group's interpolated values.
-template <class L>
-struct GroupValues {
-    typename L::Floats z{}, u{}, v{}, lod{};
-    typename L::Words diffuse{}, specular{};
-    // Every pixel's level of detail is at most 0: all read level 0, and `lod` is not computed.
-    bool magnified = false;
-};
-
-// The values of pixels n… of the span of `planes`; what is not interpolated keeps what `out`
-// holds. `magnified`: the whole span is known to be.
-template <class L, bool Perspective>
-VESK_INLINE void Interpolate(const Planes<L>& planes, const AttributeNeeds& needs, bool magnified,
-                             int n, GroupValues<L>& out) {
-    using Floats = typename L::Floats;
-    const Floats i = Splat<Floats>(static_cast<float>(n)) + Iota<Floats>();
-    auto bytes = [&](int k) { return Bytes<L>(planes.Along(k, i)); };
-    if (needs.depth)
-        out.z = planes.Along(AttrZ, i);
-    if (needs.colours) {
-        out.diffuse = L::Pack(bytes(AttrB), bytes(AttrG), bytes(AttrR), bytes(AttrA));
-        if (needs.specular)
-            out.specular = L::Pack(bytes(AttrSB), bytes(AttrSG), bytes(AttrSR), typename L::Ints{});
-    }
-    if (!needs.texture)
-        return;
-    const Floats w = Perspective ? 1.0f / planes.Along(AttrRhw, i) : Splat<Floats>(needs.rhw);
-    out.u = planes.Along(AttrU, i) * w;
-    out.v = planes.Along(AttrV, i) * w;
-    out.magnified = magnified;
-    if (magnified || !needs.pixelLod)
-        return;
-    // FastLog2 is below −0.004 for every r < 1 and above 0.004 from 1 on, so the level of detail
-    // is at most 0 exactly where r < 1 (or r is not a number, which LodOf takes as −64).
-    const Floats r = planes.Footprint(w, out.u, out.v);
-    out.magnified = !L::Any(r >= 1.0f);
-    if (!out.magnified)
-        out.lod = Lod<L>(r);
-}
-
-// A level as SampleLevel reads it, in lanes.
-template <class L>
-struct LevelLanes {
-    const std::uint32_t* texels;
-    double scaleU, scaleV;  // the level's size · 256
-    typename L::Words maskU, maskV;
-    int widthShift;
-
-    explicit LevelLanes(const SamplerLevel& l)
-        : texels(l.texels),
-          scaleU(l.fwidth * 256.0),
-          scaleV(l.fheight * 256.0),
-          maskU(Splat<typename L::Words>(static_cast<std::uint32_t>(l.width - 1))),
-          maskV(Splat<typename L::Words>(static_cast<std::uint32_t>(l.height - 1))),
-          widthShift(l.widthShift) {}
-
-    // Each pixel's bilinear sample as TapsAt and simd::Bilinear take it, both axes wrapping.
-    VESK_INLINE typename L::Words Sample(typename L::Floats u, typename L::Floats v) const {
-        const typename L::Words tu = L::Fixed(u, scaleU), tv = L::Fixed(v, scaleV);
-        return WrappedBilinear<L>(texels, tu >> 8, tv >> 8, maskU, maskV, widthShift, tu & 255,
-                                  tv & 255);
-    }
-};
-
-// A group's texels at `level` of the sampler (level 0 made beforehand).
-template <class L>
-VESK_INLINE typename L::Words SampleLevel(const Sampler& s, const LevelLanes<L>& level0, int level,
-                                          const GroupValues<L>& a) {
-    if (level == 0)
-        return level0.Sample(a.u, a.v);
-    return LevelLanes<L>(s.levels[level]).Sample(a.u, a.v);
-}
-
-// A group's texels of the levels `levels` (one a pixel, −1 where none): `level` when not mixed,
-// else each level sampled for the whole group and kept by the pixels that read it.
-template <class L>
-VESK_INLINE typename L::Words SampleLevels(const Sampler& s, const LevelLanes<L>& level0,
-                                           const GroupValues<L>& a, typename L::Ints levels,
-                                           int level, bool mixed) {
-    if (!mixed)
-        return SampleLevel(s, level0, level, a);
-    typename L::Words texels{};
-    for (int k = 0, done = 0; k < L::Count; ++k) {
-        if (levels[k] < 0 || (done >> k) & 1)
-            continue;
-        const typename L::Ints here = levels == levels[k];
-        texels = L::Select(here, SampleLevel(s, level0, levels[k], a), texels);
-        done |= L::Bits(here);
-    }
-    return texels;
-}
-
-// A group's texels of the levels ChooseLevels picks for each live pixel. Most groups read one
-// level, and one more to blend, each sampled for the whole group at once; a group across a level
-// boundary samples each level it reads for the whole group, and every pixel keeps its own.
-template <class L>
-VESK_INLINE typename L::Words SampleChosenLevels(const Sampler& s, const LevelLanes<L>& level0,
-                                                 const GroupValues<L>& a, typename L::Ints live) {
-    typename L::Ints first = Splat<typename L::Ints>(-1), second = first;  // −1: reads none
-    typename L::Words blend{};
-    int firstLevel = -1, secondLevel = -1;
-    bool mixed = false;
-    for (int k = 0; k < L::Count; ++k) {
-        if (live[k] == 0)
-            continue;
-        const LevelChoice c = ChooseLevels(s, a.lod[k]);
-        mixed = mixed || (firstLevel >= 0 && c.first != firstLevel);
-        first[k] = firstLevel = c.first;
-        if (c.blend == 0)
-            continue;
-        mixed = mixed || (secondLevel >= 0 && c.second != secondLevel);
-        second[k] = secondLevel = c.second;
-        blend[k] = c.blend;
-    }
-    const typename L::Words texel = SampleLevels(s, level0, a, first, firstLevel, mixed);
-    if (secondLevel < 0)  // a blend of 0 keeps the first
-        return texel;
-    return Lerp<L>(texel, SampleLevels(s, level0, a, second, secondLevel, mixed), blend);
-}
-
-// The pipeline from the depth test on for `count` (1…L::Count) pixels; colour and depth point at
-// the first (depth null without a depth test).
-template <class L>
-VESK_INLINE void ShadeGroup(const PixelState& ps, const Combiner<L>& combiner,
-                            const LevelLanes<L>& level0, const GroupValues<L>& a, int count,
-                            std::uint32_t* colour, float* depth) {
-    using Words = typename L::Words;
-    using Ints = typename L::Ints;
-    using Floats = typename L::Floats;
-    assert(count >= 1 && count <= L::Count);
-    Ints live = Splat<Ints>(count) > Iota<Ints>();
-    Floats stored{};
-    if (ps.depthTest) {
-        stored = LoadFirst<Floats>(depth, count);
-        live &= pixel::Passes(ps.depthFunc, a.z, stored);
-    }
-    if (!L::Any(live))
-        return;
-    // A magnified group reads level 0 alone.
-    const Words texel = a.magnified ? level0.Sample(a.u, a.v)
-                                    : SampleChosenLevels(ps.stages[0].sampler, level0, a, live);
-    const Words dest = LoadFirst<Words>(colour, count);
-    Ints pass;
-    const Words shaded = combiner.Apply(texel, a.diffuse, a.specular, dest, pass);
-    const Ints write = pass & live;
-    StoreFirst(colour, L::Select(write, shaded, dest), count);
-    if (ps.depthWrite)
-        StoreFirst(depth, L::Select(write, a.z, stored), count);
-}
-
-template <class L, bool Perspective>
-void ShadeInterpolatedGroups(const PixelState& ps, const RasterTriangle& t, const float* start,
-                             const AttributeNeeds& needs, std::uint32_t* colour, float* depth,
-                             int count) {
-    const Combiner<L> combiner(ps, t.diffuse, t.specular);
-    GroupValues<L> a;
-    a.diffuse = combiner.diffuse;
-    a.specular = combiner.specular;
-    a.lod = Splat<typename L::Floats>(t.lod);
-    const Planes<L> planes(ps, t, start);
-    const LevelLanes<L> level0(ps.stages[0].sampler.levels[0]);
-    // The whole span magnified: no pixel's footprint needs working out.
-    const bool magnified = Perspective && needs.pixelLod && SpanMagnified(ps, t, start, count);
-    for (int n = 0; n < count; n += L::Count) {
-        Interpolate<L, Perspective>(planes, needs, magnified, n, a);
-        ShadeGroup<L>(ps, combiner, level0, a, count - n < L::Count ? count - n : L::Count,
-                      colour + n, depth ? depth + n : nullptr);
-    }
-}
-
-template <class L>
-void ShadeInterpolated(const PixelState& ps, const RasterTriangle& t, const float* start,
-                       const AttributeNeeds& needs, bool perspective, std::uint32_t* colour,
-                       float* depth, int count) {
-    if (perspective)
-        return ShadeInterpolatedGroups<L, true>(ps, t, start, needs, colour, depth, count);
-    ShadeInterpolatedGroups<L, false>(ps, t, start, needs, colour, depth, count);
-}
-
-// The values of one group for the one-pixel pipeline: every level of detail worked out.
-template <class L>
-void InterpolateValues(const PixelState& ps, const RasterTriangle& t, const float* start,
-                       const AttributeNeeds& needs, bool perspective, int n, SpanValues& out) {
-    const Planes<L> planes(ps, t, start);
-    GroupValues<L> a;
-    if (perspective)
-        Interpolate<L, true>(planes, needs, false, n, a);
-    else
-        Interpolate<L, false>(planes, needs, false, n, a);
-    Store(out.z, a.z);
-    Store(out.diffuse, a.diffuse);
-    Store(out.specular, a.specular);
-    Store(out.u, a.u);
-    Store(out.v, a.v);
-    // A magnified group reads level 0 as any level of detail at most 0 does.
-    Store(out.lod, a.magnified ? typename L::Floats{} : a.lod);
-}
-
-// One colour where the depth z0 + dz · i passes, written with its depth when the state says so.
-template <class L>
-void FillDepthTested(const PixelState& ps, std::uint32_t colour, float z0, float dz,
-                     std::uint32_t* row, float* depth, int count) {
-    using Floats = typename L::Floats;
-    using Words = typename L::Words;
-    assert(count >= 1);
-    const Words fill = Splat<Words>(colour);
-    const Floats start = Splat<Floats>(z0), step = Splat<Floats>(dz);
-    Floats i = Iota<Floats>();
-    int n = 0;
-    for (; n + L::Count <= count; n += L::Count, i += static_cast<float>(L::Count)) {
-        const Floats z = start + step * i, stored = Load<Floats>(depth + n);
-        const typename L::Ints pass = pixel::Passes(ps.depthFunc, z, stored);
-        Store(row + n, L::Select(pass, fill, Load<Words>(row + n)));
+        const Words shaded = combiner.Apply(texel, a.diffuse, a.specular, dest, pass);
+        const Ints write = pass & live;
+        StoreFirst(colour, L::Select(write, shaded, dest), count);
         if (ps.depthWrite)
-            Store(depth + n, L::Select(pass, z, stored));
+            StoreFirst(depth, L::Select(write, a.z, stored), count);
     }
-    // The last few one at a time, to the same depths.
-    for (; n < count; ++n) {
-        const float z = z0 + dz * static_cast<float>(n);
-        if (!pixel::Passes(ps.depthFunc, z, depth[n]))
-            continue;
-        row[n] = colour;
-        if (ps.depthWrite)
-            depth[n] = z;
-    }
-}
 
-template <class L>
-constexpr KernelSet KernelsOf() {
-    return {L::Count, ShadeAffine<L>, ShadeInterpolated<L>, FillDepthTested<L>,
-            InterpolateValues<L>};
-}
+    template <bool Perspective>
+    static void ShadeInterpolatedGroups(const PixelState& ps, const RasterTriangle& t,
+                                        const float* start, const AttributeNeeds& needs,
+                                        std::uint32_t* colour, float* depth, int count) {
+        const Combiner combiner(ps, t.diffuse, t.specular);
+        Values a;
+        a.diffuse = combiner.diffuse;
+        a.specular = combiner.specular;
+        a.lod = Splat<Floats>(t.lod);
+        const Planes planes(ps, t, start);
+        const LevelLanes level0(ps.stages[0].sampler.levels[0]);
+        // The whole span magnified: no pixel's footprint needs working out.
+        const bool magnified = Perspective && needs.pixelLod && SpanMagnified(ps, t, start, count);
+        for (int n = 0; n < count; n += Count) {
+            Interpolate<Perspective>(planes, needs, magnified, n, a);
+            ShadeGroup(ps, combiner, level0, a, count - n < Count ? count - n : Count, colour + n,
+                       depth ? depth + n : nullptr);
+        }
+    }
+
+    static void ShadeInterpolated(const PixelState& ps, const RasterTriangle& t, const float* start,
+                                  const AttributeNeeds& needs, bool perspective,
+                                  std::uint32_t* colour, float* depth, int count) {
+        if (perspective)
+            return ShadeInterpolatedGroups<true>(ps, t, start, needs, colour, depth, count);
+        ShadeInterpolatedGroups<false>(ps, t, start, needs, colour, depth, count);
+    }
+
+    // The values of one group for the one-pixel pipeline.
+    static void InterpolateValues(const PixelState& ps, const RasterTriangle& t, const float* start,
+                                  const AttributeNeeds& needs, bool perspective, int n,
+                                  SpanValues& out) {
+        const Planes planes(ps, t, start);
+        Values a;
+        if (perspective)
+            Interpolate<true>(planes, needs, false, n, a);
+        else
+            Interpolate<false>(planes, needs, false, n, a);
+        Store(out.z, a.z);
+        Store(out.diffuse, a.diffuse);
+        Store(out.specular, a.specular);
+        Store(out.u, a.u);
+        Store(out.v, a.v);
+        // A magnified group reads level 0 as any level of detail at most 0 does.
+        Store(out.lod, a.magnified ? Floats{} : a.lod);
+    }
+
+    // One colour where the depth z0 + dz · i passes, written with its depth when the state
+    // says so.
+    static void FillDepthTested(const PixelState& ps, std::uint32_t colour, float z0, float dz,
+                                std::uint32_t* row, float* depth, int count) {
+        assert(count >= 1);
+        const Words fill = Splat<Words>(colour);
+        const Floats start = Splat<Floats>(z0), step = Splat<Floats>(dz);
+        Floats i = Iota<Floats>();
+        for (int n = 0; n < count; n += Count, i += static_cast<float>(Count)) {
+            const int k = count - n < Count ? count - n : Count;
+            const Floats z = start + step * i, stored = LoadFirst<Floats>(depth + n, k);
+            const Ints pass = pixel::Passes(ps.depthFunc, z, stored);
+            StoreFirst(row + n, L::Select(pass, fill, LoadFirst<Words>(row + n, k)), k);
+            if (ps.depthWrite)
+                StoreFirst(depth + n, L::Select(pass, z, stored), k);
+        }
+    }
+
+    static constexpr KernelSet Set{Count, ShadeAffine, ShadeInterpolated, FillDepthTested,
+                                   InterpolateValues};
+};
 
 }  // namespace vesk::gfx::kernels

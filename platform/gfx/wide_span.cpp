@@ -124,7 +124,7 @@ struct Lanes4 {
     }
 };
 
-constexpr KernelSet FourLanes = kernels::KernelsOf<Lanes4>();
+constexpr KernelSet FourLanes = kernels::SpanKernels<Lanes4>::Set;
 
 }  // namespace
 

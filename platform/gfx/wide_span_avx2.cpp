@@ -175,7 +175,7 @@ struct Lanes8 {
     }
 };
 
-constexpr KernelSet EightLanes = kernels::KernelsOf<Lanes8>();
+constexpr KernelSet EightLanes = kernels::SpanKernels<Lanes8>::Set;
 
 }  // namespace
 

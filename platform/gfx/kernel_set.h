@@ -30,14 +30,14 @@ struct KernelSet {
                         std::uint32_t levelBlend, bool bilinear);
     // The textured pipeline along an interpolated span (see ShadeInterpolatedSpan).
     void (*shadeInterpolated)(const PixelState& ps, const RasterTriangle& t, const float* start,
-                              const AttributeNeeds& needs, bool perspective, std::uint32_t* colour,
-                              float* depth, int count);
+                              const AttributeNeeds& needs, std::uint32_t* colour, float* depth,
+                              int count);
     // One colour where the depth passes (see FillDepthTested).
     void (*fillDepthTested)(const PixelState& ps, std::uint32_t colour, float z0, float dz,
                             std::uint32_t* row, float* depth, int count);
     // The values of pixels n…n + lanes − 1 of a span from its first pixel's attributes `start`.
     void (*interpolate)(const PixelState& ps, const RasterTriangle& t, const float* start,
-                        const AttributeNeeds& needs, bool perspective, int n, SpanValues& out);
+                        const AttributeNeeds& needs, int n, SpanValues& out);
 };
 
 // The eight-lane set where the processor runs AVX2 (checked once), else null.

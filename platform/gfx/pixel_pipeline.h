@@ -43,19 +43,6 @@ inline BlendKind KindOf(const PixelState& ps) {
 
 namespace pixel {
 
-inline std::uint32_t Channel(std::uint32_t argb, int shift) {
-    return (argb >> shift) & 0xFF;
-}
-
-inline std::uint32_t Modulate(std::uint32_t a, std::uint32_t b) {
-    return simd::Modulate(a, b);
-}
-
-// Channel-wise a + b, saturating at 255.
-inline std::uint32_t AddSaturate(std::uint32_t a, std::uint32_t b) {
-    return simd::AddSaturate(a, b);
-}
-
 // Every channel times f / 255, rounded.
 inline std::uint32_t Scale(std::uint32_t c, std::uint32_t f) {
     return simd::Modulate(c, f * 0x01010101u);
@@ -117,8 +104,8 @@ VESK_INLINE Colour OperateOn(TextureOp op, Colour a1, Colour a2, ModulateOp modu
 
 inline std::uint32_t Operate(TextureOp op, std::uint32_t a1, std::uint32_t a2) {
     return OperateOn(
-        op, a1, a2, [](std::uint32_t a, std::uint32_t b) { return Modulate(a, b); },
-        [](std::uint32_t a, std::uint32_t b) { return AddSaturate(a, b); });
+        op, a1, a2, [](std::uint32_t a, std::uint32_t b) { return simd::Modulate(a, b); },
+        [](std::uint32_t a, std::uint32_t b) { return simd::AddSaturate(a, b); });
 }
 
 // The texture cascade: "current" starts as the diffuse colour; `texels` holds each active
@@ -160,7 +147,8 @@ inline std::uint32_t BlendColours(std::uint32_t source, std::uint32_t dest, Blen
     std::uint32_t sa = source >> 24;
     std::uint32_t fs = Factor(sourceBlend, sa);
     std::uint32_t fd = Factor(destBlend, sa);
-    return AddSaturate(fs == 255 ? source : Scale(source, fs), fd == 255 ? dest : Scale(dest, fd));
+    return simd::AddSaturate(fs == 255 ? source : Scale(source, fs),
+                             fd == 255 ? dest : Scale(dest, fd));
 }
 
 // Rounds each channel to 5, 6 and 5 bits and widens it back, as a 16-bit buffer stores it.
@@ -170,7 +158,7 @@ inline std::uint32_t Quantise565(std::uint32_t argb) {
         std::uint32_t n = (c * max + 127) / 255;
         return (n << (8 - bits)) | (n >> (2 * bits - 8));
     };
-    return 0xFF000000u | q(Channel(argb, 16), 5) << 16 | q(Channel(argb, 8), 6) << 8 |
+    return 0xFF000000u | q((argb >> 16) & 0xFF, 5) << 16 | q((argb >> 8) & 0xFF, 6) << 8 |
            q(argb & 0xFF, 5);
 }
 

@@ -79,34 +79,21 @@ VESK_INLINE std::uint32_t SamplePoint(const SamplerLevel& l, float u, float v, b
     return l.texels[(y << l.widthShift) + x];
 }
 
-// The four texels a bilinear sample blends (a b on the top row, c d below) and the
-// fractions between them in 1/256 texel.
-struct BilinearTaps {
-    std::uint32_t a, b, c, d;
-    std::uint32_t fx, fy;
-};
-
-VESK_INLINE BilinearTaps TapsAt(const SamplerLevel& l, float u, float v, bool wrapU, bool wrapV) {
-    // t = u·N − 0.5 in 1/256 texel, rounded so texel centres land exactly.
-    std::int64_t tu = detail::Fixed(u, l.fwidth, wrapU, -128);
-    std::int64_t tv = detail::Fixed(v, l.fheight, wrapV, -128);
-    std::int64_t x0 = tu >> 8, y0 = tv >> 8;
-    int xa = detail::Address(x0, l.width, wrapU), xb = detail::Address(x0 + 1, l.width, wrapU);
-    int ya = detail::Address(y0, l.height, wrapV), yb = detail::Address(y0 + 1, l.height, wrapV);
-    const std::uint32_t* rowA = l.texels + (ya << l.widthShift);
-    const std::uint32_t* rowB = l.texels + (yb << l.widthShift);
-    return {rowA[xa],
-            rowA[xb],
-            rowB[xa],
-            rowB[xb],
-            static_cast<std::uint32_t>(tu & 255),
-            static_cast<std::uint32_t>(tv & 255)};
-}
-
+// The bilinear blend of the four texels around (u, v): a b on the top row, c d below.
 VESK_INLINE std::uint32_t SampleBilinear(const SamplerLevel& l, float u, float v, bool wrapU,
                                          bool wrapV) {
-    BilinearTaps taps = TapsAt(l, u, v, wrapU, wrapV);
-    return simd::Bilinear(taps.a, taps.b, taps.c, taps.d, taps.fx, taps.fy);
+    // t = u·N − 0.5 in 1/256 texel, rounded so texel centres land exactly.
+    const std::int64_t tu = detail::Fixed(u, l.fwidth, wrapU, -128);
+    const std::int64_t tv = detail::Fixed(v, l.fheight, wrapV, -128);
+    const std::int64_t x0 = tu >> 8, y0 = tv >> 8;
+    const int xa = detail::Address(x0, l.width, wrapU),
+              xb = detail::Address(x0 + 1, l.width, wrapU);
+    const std::uint32_t* rowA = l.texels + (detail::Address(y0, l.height, wrapV) << l.widthShift);
+    const std::uint32_t* rowB =
+        l.texels + (detail::Address(y0 + 1, l.height, wrapV) << l.widthShift);
+    return simd::Bilinear(rowA[xa], rowA[xb], rowB[xa], rowB[xb],
+                          static_cast<std::uint32_t>(tu & 255),
+                          static_cast<std::uint32_t>(tv & 255));
 }
 
 VESK_INLINE std::uint32_t SampleLevel(const Sampler& s, const SamplerLevel& l, TextureFilter filter,

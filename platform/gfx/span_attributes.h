@@ -114,7 +114,8 @@ inline std::uint32_t SpecularAt(const float* start, const float* step, float i) 
 
 // What a span needs interpolated, decided once for the span.
 struct AttributeNeeds {
-    bool texture;  // texture coordinates (and the level of detail when `pixelLod`)
+    bool texture;      // texture coordinates (and the level of detail when `pixelLod`)
+    bool perspective;  // 1/w varies; else it is `rhw`
     bool depth;
     bool colours;  // diffuse (and specular when `specular`) vary
     bool specular;

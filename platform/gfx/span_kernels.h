@@ -379,7 +379,6 @@ struct SpanKernels {
 
     // The values of pixels n… of the span of `planes`; what is not interpolated keeps what `out`
     // holds. `magnified`: the whole span is known to be.
-    template <bool Perspective>
     static VESK_INLINE void Interpolate(const Planes& planes, const AttributeNeeds& needs,
                                         bool magnified, int n, Values& out) {
         const Floats i = Splat<Floats>(static_cast<float>(n)) + Iota<Floats>();
@@ -395,7 +394,8 @@ struct SpanKernels {
         }
         if (!needs.texture)
             return;
-        const Floats w = Perspective ? 1.0f / planes.Along(AttrRhw, i) : Splat<Floats>(needs.rhw);
+        const Floats w =
+            needs.perspective ? 1.0f / planes.Along(AttrRhw, i) : Splat<Floats>(needs.rhw);
         out.u = planes.Along(AttrU, i) * w;
         out.v = planes.Along(AttrV, i) * w;
         out.magnified = magnified;
@@ -424,7 +424,7 @@ struct SpanKernels {
               maskV(Splat<Words>(static_cast<std::uint32_t>(l.height - 1))),
               widthShift(l.widthShift) {}
 
-        // Each pixel's bilinear sample as TapsAt and simd::Bilinear take it, both axes wrapping.
+        // Each pixel's bilinear sample as SampleBilinear takes it, both axes wrapping.
         VESK_INLINE Words Sample(const Values& a) const {
             const Words tu = L::Fixed(a.u, scaleU), tv = L::Fixed(a.v, scaleV);
             return WrappedBilinear(texels, tu >> 8, tv >> 8, maskU, maskV, widthShift, tu & 255,
@@ -511,10 +511,9 @@ struct SpanKernels {
             StoreFirst(depth, L::Select(write, a.z, stored), count);
     }
 
-    template <bool Perspective>
-    static void ShadeInterpolatedGroups(const PixelState& ps, const RasterTriangle& t,
-                                        const float* start, const AttributeNeeds& needs,
-                                        std::uint32_t* colour, float* depth, int count) {
+    static void ShadeInterpolated(const PixelState& ps, const RasterTriangle& t, const float* start,
+                                  const AttributeNeeds& needs, std::uint32_t* colour, float* depth,
+                                  int count) {
         const Combiner combiner(ps, t.diffuse, t.specular);
         Values a;
         a.diffuse = combiner.diffuse;
@@ -523,32 +522,20 @@ struct SpanKernels {
         const Planes planes(ps, t, start);
         const LevelLanes level0(ps.stages[0].sampler.levels[0]);
         // The whole span magnified: no pixel's footprint needs working out.
-        const bool magnified = Perspective && needs.pixelLod && SpanMagnified(ps, t, start, count);
+        const bool magnified =
+            needs.perspective && needs.pixelLod && SpanMagnified(ps, t, start, count);
         for (int n = 0; n < count; n += Count) {
-            Interpolate<Perspective>(planes, needs, magnified, n, a);
+            Interpolate(planes, needs, magnified, n, a);
             ShadeGroup(ps, combiner, level0, a, count - n < Count ? count - n : Count, colour + n,
                        depth ? depth + n : nullptr);
         }
     }
 
-    static void ShadeInterpolated(const PixelState& ps, const RasterTriangle& t, const float* start,
-                                  const AttributeNeeds& needs, bool perspective,
-                                  std::uint32_t* colour, float* depth, int count) {
-        if (perspective)
-            return ShadeInterpolatedGroups<true>(ps, t, start, needs, colour, depth, count);
-        ShadeInterpolatedGroups<false>(ps, t, start, needs, colour, depth, count);
-    }
-
     // The values of one group for the one-pixel pipeline.
     static void InterpolateValues(const PixelState& ps, const RasterTriangle& t, const float* start,
-                                  const AttributeNeeds& needs, bool perspective, int n,
-                                  SpanValues& out) {
-        const Planes planes(ps, t, start);
+                                  const AttributeNeeds& needs, int n, SpanValues& out) {
         Values a;
-        if (perspective)
-            Interpolate<true>(planes, needs, false, n, a);
-        else
-            Interpolate<false>(planes, needs, false, n, a);
+        Interpolate(Planes(ps, t, start), needs, false, n, a);
         Store(out.z, a.z);
         Store(out.diffuse, a.diffuse);
         Store(out.specular, a.specular);

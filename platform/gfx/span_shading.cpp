@@ -4,8 +4,6 @@
 #include "platform/gfx/wide_span.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <optional>
 
 namespace vesk::gfx {
@@ -42,17 +40,17 @@ VESK_INLINE bool Finish(const PixelState& ps, BlendKind blend, std::uint32_t dif
                         std::uint32_t* colourOut) {
     std::uint32_t colour = ps.stageCount > 0 ? pixel::Combine(ps, diffuse, texels) : diffuse;
     if (ps.specular)
-        colour = pixel::AddSaturate(colour, specular & 0x00FFFFFF);
+        colour = simd::AddSaturate(colour, specular & 0x00FFFFFF);
     if (ps.alphaTest && !pixel::Passes(ps.alphaFunc, colour >> 24, ps.alphaRef))
         return false;
     switch (blend) {
         case BlendKind::Replace:
             break;
         case BlendKind::Add:
-            colour = pixel::AddSaturate(colour, *colourOut);
+            colour = simd::AddSaturate(colour, *colourOut);
             break;
         case BlendKind::AlphaAdd:
-            colour = pixel::AddSaturate(pixel::Scale(colour, colour >> 24), *colourOut);
+            colour = simd::AddSaturate(pixel::Scale(colour, colour >> 24), *colourOut);
             break;
         case BlendKind::General:
             colour = pixel::BlendColours(colour, *colourOut, ps.sourceBlend, ps.destBlend);
@@ -62,73 +60,63 @@ VESK_INLINE bool Finish(const PixelState& ps, BlendKind blend, std::uint32_t dif
     return true;
 }
 
-// One span, with the choices that matter most per pixel made once: texturing and perspective.
-// Attributes are evaluated from the span start, not accumulated, so long spans do not drift.
-// Wide computes them four or eight pixels at a time (to the same bits) before the pixels are
-// shaded.
-template <bool Textured, bool Perspective, bool Wide>
-void ShadeSpanT(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
-                int x0, int x1) {
-    const SpanStart span = StartSpan(t, target, x0, y);
-    const float* start = span.start;
+// Pixel n's values in lane 0 of `a`, one pixel at a time: the reference the wide kernels'
+// values follow, from the span's attributes `start` at its first pixel.
+void OnePixelValues(const PixelState& ps, const RasterTriangle& t, const float* start,
+                    const AttributeNeeds& needs, int n, SpanValues& a) {
     const float* step = t.dx;
-    std::uint32_t* colour = span.colour;
-    float* depth = span.depth;
-    const bool depthTest = ps.depthTest, depthWrite = ps.depthWrite;
-    const bool varies = t.colourVaries, specularOn = ps.specular;
-    const Compare depthFunc = ps.depthFunc;
-    const bool pixelLod = ps.needsLod && !t.constantLod;
-    const BlendKind blend = KindOf(ps);
-    float rhwConstant = 1.0f / t.value[AttrRhw];
-    if (Wide && WideKernels) {
-        const AttributeNeeds needs{Textured, depthTest, varies, specularOn, pixelLod, rhwConstant};
-        const KernelSet& kernels = Widest();
-        if (Textured && WidePixelsFit(ps)) {
-            return kernels.shadeInterpolated(ps, t, start, needs, Perspective, colour + x0,
-                                             depthTest ? depth + x0 : nullptr, x1 - x0 + 1);
-        }
-        // The values a group at a time, then the one-pixel pipeline for each pixel.
-        SpanValues a;
-        for (int n = 0; n <= x1 - x0; n += kernels.lanes) {
-            kernels.interpolate(ps, t, start, needs, Perspective, n, a);
-            for (int k = 0, x = x0 + n; k < kernels.lanes && x <= x1; ++k, ++x) {
-                if (depthTest && !pixel::Passes(depthFunc, a.z[k], depth[x]))
-                    continue;
-                std::uint32_t diffuse = varies ? a.diffuse[k] : t.diffuse;
-                std::uint32_t specular = varies && specularOn ? a.specular[k] : t.specular;
-                float u = Textured ? a.u[k] : 0.0f, v = Textured ? a.v[k] : 0.0f;
-                float lod = Textured && pixelLod ? a.lod[k] : t.lod;
-                if (ShadePixel(ps, blend, diffuse, specular, Textured, u, v, lod, colour + x) &&
-                    depthWrite) {
-                    depth[x] = a.z[k];
-                }
-            }
-        }
-        return;
+    const auto i = static_cast<float>(n);
+    if (needs.depth)
+        a.z[0] = start[AttrZ] + step[AttrZ] * i;
+    if (needs.colours) {
+        a.diffuse[0] = PackAt(start + AttrR, step + AttrR, i);
+        if (needs.specular)
+            a.specular[0] = SpecularAt(start, step, i);
     }
-    for (int x = x0; x <= x1; ++x) {
-        float i = static_cast<float>(x - x0);
-        float z = 0.0f;
-        if (depthTest) {
-            z = start[AttrZ] + step[AttrZ] * i;
-            if (!pixel::Passes(depthFunc, z, depth[x]))
+    if (!needs.texture)
+        return;
+    const float w = needs.perspective ? 1.0f / (start[AttrRhw] + step[AttrRhw] * i) : needs.rhw;
+    a.u[0] = (start[AttrU] + step[AttrU] * i) * w;
+    a.v[0] = (start[AttrV] + step[AttrV] * i) * w;
+    if (needs.pixelLod)
+        a.lod[0] = LodOf(ps, t, w, a.u[0], a.v[0]);
+}
+
+// One span through the per-pixel pipeline, its values a group at a time: the widest kernels'
+// (to the same bits) or one pixel's. They are evaluated from the span start, not accumulated, so
+// long spans do not drift. The interpolated kernel takes the whole pipeline where it fits.
+void ShadeInterpolatedSpan(const PixelState& ps, const RasterTriangle& t,
+                           const RenderTarget& target, int y, int x0, int x1, bool textured,
+                           bool wide) {
+    const SpanStart span = StartSpan(t, target, x0, y);
+    const AttributeNeeds needs{
+        textured,    textured && t.perspective,     ps.depthTest,           t.colourVaries,
+        ps.specular, ps.needsLod && !t.constantLod, 1.0f / t.value[AttrRhw]};
+    const KernelSet* kernels = wide ? &Widest() : nullptr;
+    if (kernels && textured && WidePixelsFit(ps)) {
+        return kernels->shadeInterpolated(ps, t, span.start, needs, span.colour + x0,
+                                          needs.depth ? span.depth + x0 : nullptr, x1 - x0 + 1);
+    }
+    const BlendKind blend = KindOf(ps);
+    const int lanes = kernels ? kernels->lanes : 1;
+    SpanValues a{};
+    for (int n = 0; n <= x1 - x0; n += lanes) {
+        if (kernels)
+            kernels->interpolate(ps, t, span.start, needs, n, a);
+        else
+            OnePixelValues(ps, t, span.start, needs, n, a);
+        for (int k = 0, x = x0 + n; k < lanes && x <= x1; ++k, ++x) {
+            if (needs.depth && !pixel::Passes(ps.depthFunc, a.z[k], span.depth[x]))
                 continue;
-        }
-        std::uint32_t diffuse = varies ? PackAt(start + AttrR, step + AttrR, i) : t.diffuse;
-        std::uint32_t specular = t.specular;
-        if (varies && specularOn)
-            specular = SpecularAt(start, step, i);
-        float u = 0.0f, v = 0.0f, lod = t.lod;
-        if constexpr (Textured) {
-            float w = Perspective ? 1.0f / (start[AttrRhw] + step[AttrRhw] * i) : rhwConstant;
-            u = (start[AttrU] + step[AttrU] * i) * w;
-            v = (start[AttrV] + step[AttrV] * i) * w;
-            if (pixelLod)
-                lod = LodOf(ps, t, w, u, v);
-        }
-        if (ShadePixel(ps, blend, diffuse, specular, Textured, u, v, lod, colour + x) &&
-            depthWrite) {
-            depth[x] = z;
+            const std::uint32_t diffuse = needs.colours ? a.diffuse[k] : t.diffuse;
+            const std::uint32_t specular =
+                needs.colours && needs.specular ? a.specular[k] : t.specular;
+            const float lod = needs.pixelLod ? a.lod[k] : t.lod;
+            if (ShadePixel(ps, blend, diffuse, specular, textured, a.u[k], a.v[k], lod,
+                           span.colour + x) &&
+                ps.depthWrite) {
+                span.depth[x] = a.z[k];
+            }
         }
     }
 }
@@ -194,9 +182,8 @@ void ShadeAffineSpan(const PixelState& ps, const RasterTriangle& t, const SpanPl
 }
 
 // The span of a constant fill, the pixel pipeline already run: written where the depth passes.
-template <bool Wide>
 void FillConstantRow(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
-                     std::uint32_t colour, int y, int x0, int x1) {
+                     std::uint32_t colour, int y, int x0, int x1, bool wide) {
     std::uint32_t* row = target.colour + static_cast<std::ptrdiff_t>(y) * target.pitch;
     if (!ps.depthTest) {
         std::fill(row + x0, row + x1 + 1, colour);
@@ -204,7 +191,7 @@ void FillConstantRow(const PixelState& ps, const RasterTriangle& t, const Render
     }
     float* depth = target.depth + static_cast<std::ptrdiff_t>(y) * target.pitch;
     float z0 = PlaneAt(t, AttrZ, x0, y);
-    if (Wide && WideKernels) {
+    if (wide) {
         return Widest().fillDepthTested(ps, colour, z0, t.dx[AttrZ], row + x0, depth + x0,
                                         x1 - x0 + 1);
     }
@@ -220,6 +207,7 @@ void FillConstantRow(const PixelState& ps, const RasterTriangle& t, const Render
 
 SpanPlan Plan(const PixelState& ps, const RasterTriangle& t, bool wide) {
     SpanPlan plan;
+    plan.wide = wide && WideKernels;
     if (!ps.textured && !t.colourVaries && !ps.blend) {
         // An untextured triangle of one colour that replaces what is below (the silhouettes
         // and flat quads of the show): the pipeline runs once for every pixel.
@@ -240,28 +228,27 @@ SpanPlan Plan(const PixelState& ps, const RasterTriangle& t, bool wide) {
         plan.dudx = t.dx[AttrU] * plan.w;
         plan.dvdx = t.dx[AttrV] * plan.w;
         plan.wide = wide && WideSpanFits(ps, t);
+        return plan;
     } else {
         plan.path = SpanPath::AffineStages;
     }
     return plan;
 }
 
-template <bool Wide>
 void ShadeSpanWith(const PixelState& ps, const RasterTriangle& t, const SpanPlan& plan,
                    const RenderTarget& target, int y, int x0, int x1) {
     switch (plan.path) {
         case SpanPath::Constant:
             if (plan.visible)
-                FillConstantRow<Wide>(ps, t, target, plan.colour, y, x0, x1);
+                FillConstantRow(ps, t, target, plan.colour, y, x0, x1, plan.wide);
             return;
         case SpanPath::Untextured:
-            return ShadeSpanT<false, false, Wide>(ps, t, target, y, x0, x1);
+            return ShadeInterpolatedSpan(ps, t, target, y, x0, x1, false, plan.wide);
         case SpanPath::Perspective:
-            return ShadeSpanT<true, true, Wide>(ps, t, target, y, x0, x1);
+        case SpanPath::AffineStages:
+            return ShadeInterpolatedSpan(ps, t, target, y, x0, x1, true, plan.wide);
         case SpanPath::Affine:
             return ShadeAffineSpan(ps, t, plan, target, y, x0, x1);
-        case SpanPath::AffineStages:
-            return ShadeSpanT<true, false, Wide>(ps, t, target, y, x0, x1);
     }
 }
 
@@ -273,17 +260,17 @@ SpanPlan PlanSpans(const PixelState& ps, const RasterTriangle& t) {
 
 void ShadePlannedSpan(const PixelState& ps, const RasterTriangle& t, const SpanPlan& plan,
                       const RenderTarget& target, int y, int x0, int x1) {
-    ShadeSpanWith<true>(ps, t, plan, target, y, x0, x1);
+    ShadeSpanWith(ps, t, plan, target, y, x0, x1);
 }
 
 void ShadeSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
                int x0, int x1) {
-    ShadeSpanWith<true>(ps, t, Plan(ps, t, true), target, y, x0, x1);
+    ShadeSpanWith(ps, t, Plan(ps, t, true), target, y, x0, x1);
 }
 
 void ShadeSpanScalar(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
                      int y, int x0, int x1) {
-    ShadeSpanWith<false>(ps, t, Plan(ps, t, false), target, y, x0, x1);
+    ShadeSpanWith(ps, t, Plan(ps, t, false), target, y, x0, x1);
 }
 
 }  // namespace vesk::gfx

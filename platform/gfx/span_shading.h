@@ -25,7 +25,7 @@ struct SpanPlan {
     LevelChoice levels;        // Affine: levels and filter of the triangle's level of detail
     float w = 1.0f;            // Affine: w, and the texture coordinates' steps along a row
     float dudx = 0.0f, dvdx = 0.0f;
-    bool wide = false;  // Affine: the wide kernel takes the triangle
+    bool wide = false;  // the wide kernels shade the spans (for Affine: the triangle fits them)
 };
 
 // The plan of a triangle's spans under the state `ps` (for the wide kernels where they fit).

@@ -66,8 +66,8 @@ struct Lanes4 {
         return Gather(row + start, offset);
     }
 
-    // detail::Fixed for wrapping coordinates offset by −128 (1/256 texel), as TapsAt asks; the
-    // low 32 bits, which are all that wrapping keeps.
+    // detail::Fixed for wrapping coordinates offset by −128 (1/256 texel), as SampleBilinear asks;
+    // the low 32 bits, which are all that wrapping keeps.
     static Words Fixed(Floats c, double scale) {
         Words fixed;
         for (int k = 0; k < Count; ++k) {

@@ -92,8 +92,8 @@ struct Lanes8 {
         return W(_mm256_permutevar8x32_epi32(window, M(offset)));
     }
 
-    // detail::Fixed for four wrapping coordinates offset by −128 (1/256 texel), as TapsAt asks:
-    // the same double multiply and add, truncated; adding 1.5 · 2^52 to an integer below 2^51
+    // detail::Fixed for four wrapping coordinates offset by −128 (1/256 texel), as SampleBilinear
+    // asks: the same double multiply and add, truncated; adding 1.5 · 2^52 to an integer below 2^51
     // puts its two's complement (the low 32 bits are all that wrapping keeps) in the even dwords.
     VESK_AVX2 __m256d FixedHalf(__m128 c, __m256d scale) {
         const __m256d x = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(c), scale),

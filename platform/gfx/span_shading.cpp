@@ -218,19 +218,16 @@ SpanPlan Plan(const PixelState& ps, const RasterTriangle& t, bool wide) {
         plan.visible = Finish(ps, BlendKind::Replace, t.diffuse, t.specular, texels, &plan.colour);
     } else if (!ps.textured) {
         plan.path = SpanPath::Untextured;
-    } else if (t.perspective) {
-        plan.path = SpanPath::Perspective;
-    } else if (ps.stageCount == 1) {
+    } else if (!t.perspective && ps.stageCount == 1) {
         // The level of detail is the triangle's: its levels, filter and steps are too.
         plan.path = SpanPath::Affine;
         plan.levels = ChooseLevels(ps.stages[0].sampler, ps.needsLod ? t.lod : 0.0f);
         plan.w = 1.0f / t.value[AttrRhw];
         plan.dudx = t.dx[AttrU] * plan.w;
         plan.dvdx = t.dx[AttrV] * plan.w;
-        plan.wide = wide && WideSpanFits(ps, t);
-        return plan;
+        plan.wide = plan.wide && WideSpanFits(ps, t);
     } else {
-        plan.path = SpanPath::AffineStages;
+        plan.path = SpanPath::Textured;
     }
     return plan;
 }
@@ -244,8 +241,7 @@ void ShadeSpanWith(const PixelState& ps, const RasterTriangle& t, const SpanPlan
             return;
         case SpanPath::Untextured:
             return ShadeInterpolatedSpan(ps, t, target, y, x0, x1, false, plan.wide);
-        case SpanPath::Perspective:
-        case SpanPath::AffineStages:
+        case SpanPath::Textured:
             return ShadeInterpolatedSpan(ps, t, target, y, x0, x1, true, plan.wide);
         case SpanPath::Affine:
             return ShadeAffineSpan(ps, t, plan, target, y, x0, x1);

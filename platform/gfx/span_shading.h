@@ -11,11 +11,10 @@ namespace vesk::gfx {
 
 // How a triangle's spans are shaded, chosen once for the triangle rather than once a span.
 enum class SpanPath {
-    Constant,      // untextured, one colour, unblended: one colour where the depth passes
-    Untextured,    // colours interpolated or blended
-    Perspective,   // textured, 1/w varies
-    Affine,        // textured on stage 0 alone, 1/w constant: coordinates step in fixed point
-    AffineStages,  // textured affine over several stages
+    Constant,    // untextured, one colour, unblended: one colour where the depth passes
+    Untextured,  // colours interpolated or blended
+    Affine,      // textured on stage 0 alone, 1/w constant: coordinates step in fixed point
+    Textured,    // textured otherwise (1/w varies, or several stages): interpolated per pixel
 };
 
 struct SpanPlan {

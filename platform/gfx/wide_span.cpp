@@ -136,6 +136,16 @@ const KernelSet& Widest() {
     return FourLanes;
 }
 
+#else
+
+// Without SSE2 no span is planned wide, so no kernel set is asked for; one asked for all the
+// same stops the program rather than drop pixels silently.
+const KernelSet& Widest() {
+    std::abort();
+}
+
+#endif
+
 bool WidePixelsFit(const PixelState& ps) {
     const Sampler& s = ps.stages[0].sampler;
     return ps.stageCount == 1 && ps.stages[0].textured && !ps.quantise565 && s.wrapU && s.wrapV &&
@@ -148,24 +158,5 @@ bool WideSpanFits(const PixelState& ps, const RasterTriangle& t) {
            !ps.depthTest && !ps.quantise565 && s.wrapU && s.wrapV && s.levels[0].width <= 65536 &&
            s.levels[0].height <= 65536;
 }
-
-#else
-
-// Without SSE2 the checks send every span to the one-pixel path, so no kernel set is asked for;
-// one asked for all the same stops the program rather than drop pixels silently.
-
-const KernelSet& Widest() {
-    std::abort();
-}
-
-bool WideSpanFits(const PixelState&, const RasterTriangle&) {
-    return false;
-}
-
-bool WidePixelsFit(const PixelState&) {
-    return false;
-}
-
-#endif
 
 }  // namespace vesk::gfx

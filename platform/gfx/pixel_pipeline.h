@@ -30,7 +30,7 @@ struct PixelState : PixelOps {
 // Blending reduced to the cases the show uses, with the general formula for the rest.
 enum class BlendKind { Replace, Add, AlphaAdd, General };
 
-inline BlendKind KindOf(const PixelState& ps) {
+inline BlendKind KindOf(const PixelOps& ps) {
     if (!ps.blend)
         return BlendKind::Replace;
     if (ps.destBlend == Blend::One && ps.sourceBlend == Blend::One)
@@ -73,8 +73,8 @@ VESK_INLINE auto Passes(Compare func, Value incoming, Value stored) {
     }
 }
 
-inline std::uint32_t Argument(TextureArg arg, std::uint32_t texture, std::uint32_t diffuse,
-                              std::uint32_t current) {
+template <class Colour>
+VESK_INLINE Colour Argument(TextureArg arg, Colour texture, Colour diffuse, Colour current) {
     switch (arg) {
         case TextureArg::Texture:
             return texture;
@@ -85,7 +85,7 @@ inline std::uint32_t Argument(TextureArg arg, std::uint32_t texture, std::uint32
     }
 }
 
-// A stage's op on two arguments, for colours held one pixel or several to a value.
+// A stage's op on two arguments.
 template <class Colour, class ModulateOp, class AddOp>
 VESK_INLINE Colour OperateOn(TextureOp op, Colour a1, Colour a2, ModulateOp modulate, AddOp add) {
     switch (op) {
@@ -103,9 +103,24 @@ VESK_INLINE Colour OperateOn(TextureOp op, Colour a1, Colour a2, ModulateOp modu
 }
 
 inline std::uint32_t Operate(TextureOp op, std::uint32_t a1, std::uint32_t a2) {
-    return OperateOn(
-        op, a1, a2, [](std::uint32_t a, std::uint32_t b) { return simd::Modulate(a, b); },
-        [](std::uint32_t a, std::uint32_t b) { return simd::AddSaturate(a, b); });
+    return OperateOn(op, a1, a2, simd::Modulate, simd::AddSaturate);
+}
+
+// What a texture stage makes of its texel, the diffuse colour and "current" (the stage before's
+// result), for one pixel or for lanes: `modulate` and `add` are the channel-wise products and
+// saturating sums.
+template <class Colour, class ModulateOp, class AddOp>
+VESK_INLINE Colour StageColour(const StageOps& st, Colour texel, Colour diffuse, Colour current,
+                               ModulateOp modulate, AddOp add) {
+    const Colour colour =
+        OperateOn(st.colourOp, Argument(st.colourArg1, texel, diffuse, current),
+                  Argument(st.colourArg2, texel, diffuse, current), modulate, add);
+    const Colour alpha =
+        st.alphaOp == TextureOp::Disable
+            ? current
+            : OperateOn(st.alphaOp, Argument(st.alphaArg1, texel, diffuse, current),
+                        Argument(st.alphaArg2, texel, diffuse, current), modulate, add);
+    return (colour & 0x00FFFFFFu) | (alpha & 0xFF000000u);
 }
 
 // The texture cascade: "current" starts as the diffuse colour; `texels` holds each active
@@ -113,17 +128,9 @@ inline std::uint32_t Operate(TextureOp op, std::uint32_t a1, std::uint32_t a2) {
 inline std::uint32_t Combine(const PixelState& ps, std::uint32_t diffuse,
                              const std::uint32_t* texels) {
     std::uint32_t current = diffuse;
-    for (int s = 0; s < ps.stageCount; ++s) {
-        const StageSetup& st = ps.stages[s];
-        std::uint32_t t = texels[s];
-        std::uint32_t colour = Operate(st.colourOp, Argument(st.colourArg1, t, diffuse, current),
-                                       Argument(st.colourArg2, t, diffuse, current));
-        std::uint32_t alpha = st.alphaOp == TextureOp::Disable
-                                  ? current
-                                  : Operate(st.alphaOp, Argument(st.alphaArg1, t, diffuse, current),
-                                            Argument(st.alphaArg2, t, diffuse, current));
-        current = (colour & 0x00FFFFFF) | (alpha & 0xFF000000);
-    }
+    for (int s = 0; s < ps.stageCount; ++s)
+        current = StageColour(ps.stages[s], texels[s], diffuse, current, simd::Modulate,
+                              simd::AddSaturate);
     return current;
 }
 
@@ -142,13 +149,23 @@ VESK_INLINE Value Factor(Blend blend, Value sourceAlpha) {
     }
 }
 
-inline std::uint32_t BlendColours(std::uint32_t source, std::uint32_t dest, Blend sourceBlend,
-                                  Blend destBlend) {
-    std::uint32_t sa = source >> 24;
-    std::uint32_t fs = Factor(sourceBlend, sa);
-    std::uint32_t fd = Factor(destBlend, sa);
-    return simd::AddSaturate(fs == 255 ? source : Scale(source, fs),
-                             fd == 255 ? dest : Scale(dest, fd));
+// `colour` blended over `dest` as the state says, for one pixel or for lanes: `scale` is every
+// channel times a factor (0…255) / 255, `add` a sum that saturates.
+template <class Colour, class ScaleOp, class AddOp>
+VESK_INLINE Colour BlendOver(const PixelOps& ops, BlendKind kind, Colour colour, Colour dest,
+                             ScaleOp scale, AddOp add) {
+    const Colour sourceAlpha = colour >> 24;
+    switch (kind) {
+        case BlendKind::Add:
+            return add(colour, dest);
+        case BlendKind::AlphaAdd:
+            return add(scale(colour, sourceAlpha), dest);
+        case BlendKind::General:
+            return add(scale(colour, Factor(ops.sourceBlend, sourceAlpha)),
+                       scale(dest, Factor(ops.destBlend, sourceAlpha)));
+        default:
+            return colour;
+    }
 }
 
 // Rounds each channel to 5, 6 and 5 bits and widens it back, as a 16-bit buffer stores it.

@@ -233,39 +233,14 @@ struct SpanKernels {
         // The colours to write over `dest`, and in `pass` the pixels the alpha test lets through.
         VESK_INLINE Words Apply(Words texel, Words diffuseIn, Words specularIn, Words dest,
                                 Ints& pass) const {
-            auto argument = [&](TextureArg arg) {
-                return arg == TextureArg::Texture ? texel : diffuseIn;
-            };
-            auto operate = [](TextureOp op, Words a1, Words a2) {
-                return pixel::OperateOn(
-                    op, a1, a2, [](Words a, Words b) { return L::Modulate(a, b); },
-                    [](Words a, Words b) { return L::AddSaturate(a, b); });
-            };
-            Words colour =
-                operate(stage.colourOp, argument(stage.colourArg1), argument(stage.colourArg2));
-            const Words alpha =
-                stage.alphaOp == TextureOp::Disable
-                    ? diffuseIn
-                    : operate(stage.alphaOp, argument(stage.alphaArg1), argument(stage.alphaArg2));
-            colour = L::Select(alphaMask, alpha, colour);
+            auto add = [](Words a, Words b) { return L::AddSaturate(a, b); };
+            Words colour = pixel::StageColour(
+                stage, texel, diffuseIn, diffuseIn,
+                [](Words a, Words b) { return L::Modulate(a, b); }, add);
             if (ps.specular)
                 colour = L::AddSaturate(colour, specularIn & ~alphaMask);
             const Words sourceAlpha = colour >> 24;
-            switch (blend) {
-                case BlendKind::Replace:
-                    break;
-                case BlendKind::Add:
-                    colour = L::AddSaturate(colour, dest);
-                    break;
-                case BlendKind::AlphaAdd:
-                    colour = L::AddSaturate(Scale(colour, sourceAlpha), dest);
-                    break;
-                case BlendKind::General:
-                    colour =
-                        L::AddSaturate(Scale(colour, pixel::Factor(ps.sourceBlend, sourceAlpha)),
-                                       Scale(dest, pixel::Factor(ps.destBlend, sourceAlpha)));
-                    break;
-            }
+            colour = pixel::BlendOver(ps, blend, colour, dest, Scale, add);
             pass = ps.alphaTest ? pixel::Passes(ps.alphaFunc, BitCast<Ints>(sourceAlpha), alphaRef)
                                 : Splat<Ints>(-1);
             return colour | alphaMask;

@@ -43,19 +43,7 @@ VESK_INLINE bool Finish(const PixelState& ps, BlendKind blend, std::uint32_t dif
         colour = simd::AddSaturate(colour, specular & 0x00FFFFFF);
     if (ps.alphaTest && !pixel::Passes(ps.alphaFunc, colour >> 24, ps.alphaRef))
         return false;
-    switch (blend) {
-        case BlendKind::Replace:
-            break;
-        case BlendKind::Add:
-            colour = simd::AddSaturate(colour, *colourOut);
-            break;
-        case BlendKind::AlphaAdd:
-            colour = simd::AddSaturate(pixel::Scale(colour, colour >> 24), *colourOut);
-            break;
-        case BlendKind::General:
-            colour = pixel::BlendColours(colour, *colourOut, ps.sourceBlend, ps.destBlend);
-            break;
-    }
+    colour = pixel::BlendOver(ps, blend, colour, *colourOut, pixel::Scale, simd::AddSaturate);
     *colourOut = ps.quantise565 ? pixel::Quantise565(colour) : (colour | 0xFF000000u);
     return true;
 }

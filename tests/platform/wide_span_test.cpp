@@ -203,6 +203,27 @@ TEST_P(WideKernels, AffineSpansGiveThePixelsOfTheOnePixelPath) {
     }
 }
 
+// Screen-aligned spans stepping just under and over one texel a pixel, where a group of pixels
+// stops fitting the window of neighbouring texels the kernels read at once.
+TEST_P(WideKernels, AlignedSpansNearOneTexelAPixelGiveThePixelsOfTheOnePixelPath) {
+    std::mt19937 random(2412);
+    std::uniform_real_distribution<float> step(0.75f, 1.1f);
+    for (int round = 0; round < 200; ++round) {
+        RandomTexture texture(random, 1 << (3 + random() % 5), 1 << random() % 6);
+        PixelState ps = RandomState(random, texture);
+        PipelineVertex v[3];
+        RandomTriangle(random, false, false, v, true);
+        const float width = texture.sampler.levels[0].fwidth;
+        v[1].u = v[0].u + step(random) * (v[1].position[0] - v[0].position[0]) / width;
+        RasterTriangle t;
+        if (!SetupTriangle(v[0], v[1], v[2], CullMode::None, ps, Bounds, t))
+            continue;
+        ExpectSameSpans(random, ps, t, round);
+        if (HasFailure())
+            return;
+    }
+}
+
 // Perspective, Gouraud, depth-tested and untextured spans, whose attributes are interpolated
 // four or eight pixels at a time.
 TEST_P(WideKernels, InterpolatedSpansGiveThePixelsOfTheOnePixelPath) {

@@ -12,32 +12,23 @@
 
 namespace vesk::gfx {
 
-// The interpolated values of up to eight neighbouring pixels of a span.
-struct SpanValues {
-    alignas(32) float z[8];
-    alignas(32) float u[8];
-    alignas(32) float v[8];
-    alignas(32) float lod[8];
-    alignas(32) std::uint32_t diffuse[8];
-    alignas(32) std::uint32_t specular[8];
-};
-
 struct KernelSet {
     int lanes;
-    // An affine span with one textured stage (see ShadeWideSpan in wide_span.h).
+    // Pixels x0…x1 of row y of an affine span that WideSpanFits takes, from the stage-0 levels
+    // `a` and `b`, the latter blended in by levelBlend / 256 when it is not 0.
     void (*shadeAffine)(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
                         int y, int x0, int x1, const FixedLevel& a, const FixedLevel& b,
                         std::uint32_t levelBlend, bool bilinear);
-    // The textured pipeline along an interpolated span (see ShadeInterpolatedSpan).
+    // The textured pipeline from the depth test on for `count` pixels of a span that
+    // WidePixelsFit takes, from its attributes `start` at its first pixel, which colour and depth
+    // point at (depth null without a depth test).
     void (*shadeInterpolated)(const PixelState& ps, const RasterTriangle& t, const float* start,
                               const AttributeNeeds& needs, std::uint32_t* colour, float* depth,
                               int count);
-    // One colour where the depth passes (see FillDepthTested).
+    // `count` pixels from row[0] filled with one colour where the depth z0 + dz · i passes,
+    // written with their depth when the state says so.
     void (*fillDepthTested)(const PixelState& ps, std::uint32_t colour, float z0, float dz,
                             std::uint32_t* row, float* depth, int count);
-    // The values of pixels n…n + lanes − 1 of a span from its first pixel's attributes `start`.
-    void (*interpolate)(const PixelState& ps, const RasterTriangle& t, const float* start,
-                        const AttributeNeeds& needs, int n, SpanValues& out);
 };
 
 // The eight-lane set where the processor runs AVX2 (checked once), else null.

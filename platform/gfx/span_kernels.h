@@ -506,20 +506,6 @@ struct SpanKernels {
         }
     }
 
-    // The values of one group for the one-pixel pipeline.
-    static void InterpolateValues(const PixelState& ps, const RasterTriangle& t, const float* start,
-                                  const AttributeNeeds& needs, int n, SpanValues& out) {
-        Values a;
-        Interpolate(Planes(ps, t, start), needs, false, n, a);
-        Store(out.z, a.z);
-        Store(out.diffuse, a.diffuse);
-        Store(out.specular, a.specular);
-        Store(out.u, a.u);
-        Store(out.v, a.v);
-        // A magnified group reads level 0 as any level of detail at most 0 does.
-        Store(out.lod, a.magnified ? Floats{} : a.lod);
-    }
-
     // One colour where the depth z0 + dz · i passes, written with its depth when the state
     // says so.
     static void FillDepthTested(const PixelState& ps, std::uint32_t colour, float z0, float dz,
@@ -538,8 +524,7 @@ struct SpanKernels {
         }
     }
 
-    static constexpr KernelSet Set{Count, ShadeAffine, ShadeInterpolated, FillDepthTested,
-                                   InterpolateValues};
+    static constexpr KernelSet Set{Count, ShadeAffine, ShadeInterpolated, FillDepthTested};
 };
 
 }  // namespace vesk::gfx::kernels

@@ -48,31 +48,38 @@ VESK_INLINE bool Finish(const PixelState& ps, BlendKind blend, std::uint32_t dif
     return true;
 }
 
-// Pixel n's values in lane 0 of `a`, one pixel at a time: the reference the wide kernels'
-// values follow, from the span's attributes `start` at its first pixel.
-void OnePixelValues(const PixelState& ps, const RasterTriangle& t, const float* start,
-                    const AttributeNeeds& needs, int n, SpanValues& a) {
+// One pixel's interpolated values; what is not interpolated is the triangle's.
+struct PixelValues {
+    float z = 0.0f;
+    std::uint32_t diffuse, specular;
+    float u = 0.0f, v = 0.0f, lod;
+};
+
+// Pixel n's values on the span whose attributes at its first pixel are `start`: evaluated from
+// there, not accumulated, so long spans do not drift. The wide kernels follow these steps.
+PixelValues ValuesAt(const PixelState& ps, const RasterTriangle& t, const float* start,
+                     const AttributeNeeds& needs, int n) {
     const float* step = t.dx;
     const auto i = static_cast<float>(n);
+    PixelValues a{0.0f, t.diffuse, t.specular, 0.0f, 0.0f, t.lod};
     if (needs.depth)
-        a.z[0] = start[AttrZ] + step[AttrZ] * i;
+        a.z = start[AttrZ] + step[AttrZ] * i;
     if (needs.colours) {
-        a.diffuse[0] = PackAt(start + AttrR, step + AttrR, i);
+        a.diffuse = PackAt(start + AttrR, step + AttrR, i);
         if (needs.specular)
-            a.specular[0] = SpecularAt(start, step, i);
+            a.specular = SpecularAt(start, step, i);
     }
     if (!needs.texture)
-        return;
+        return a;
     const float w = needs.perspective ? 1.0f / (start[AttrRhw] + step[AttrRhw] * i) : needs.rhw;
-    a.u[0] = (start[AttrU] + step[AttrU] * i) * w;
-    a.v[0] = (start[AttrV] + step[AttrV] * i) * w;
+    a.u = (start[AttrU] + step[AttrU] * i) * w;
+    a.v = (start[AttrV] + step[AttrV] * i) * w;
     if (needs.pixelLod)
-        a.lod[0] = LodOf(ps, t, w, a.u[0], a.v[0]);
+        a.lod = LodOf(ps, t, w, a.u, a.v);
+    return a;
 }
 
-// One span through the per-pixel pipeline, its values a group at a time: the widest kernels'
-// (to the same bits) or one pixel's. They are evaluated from the span start, not accumulated, so
-// long spans do not drift. The interpolated kernel takes the whole pipeline where it fits.
+// One span through the per-pixel pipeline, or through the interpolated kernel where it fits.
 void ShadeInterpolatedSpan(const PixelState& ps, const RasterTriangle& t,
                            const RenderTarget& target, int y, int x0, int x1, bool textured,
                            bool wide) {
@@ -80,31 +87,19 @@ void ShadeInterpolatedSpan(const PixelState& ps, const RasterTriangle& t,
     const AttributeNeeds needs{
         textured,    textured && t.perspective,     ps.depthTest,           t.colourVaries,
         ps.specular, ps.needsLod && !t.constantLod, 1.0f / t.value[AttrRhw]};
-    const KernelSet* kernels = wide ? &Widest() : nullptr;
-    if (kernels && textured && WidePixelsFit(ps)) {
-        return kernels->shadeInterpolated(ps, t, span.start, needs, span.colour + x0,
+    if (wide && textured && WidePixelsFit(ps)) {
+        return Widest().shadeInterpolated(ps, t, span.start, needs, span.colour + x0,
                                           needs.depth ? span.depth + x0 : nullptr, x1 - x0 + 1);
     }
     const BlendKind blend = KindOf(ps);
-    const int lanes = kernels ? kernels->lanes : 1;
-    SpanValues a{};
-    for (int n = 0; n <= x1 - x0; n += lanes) {
-        if (kernels)
-            kernels->interpolate(ps, t, span.start, needs, n, a);
-        else
-            OnePixelValues(ps, t, span.start, needs, n, a);
-        for (int k = 0, x = x0 + n; k < lanes && x <= x1; ++k, ++x) {
-            if (needs.depth && !pixel::Passes(ps.depthFunc, a.z[k], span.depth[x]))
-                continue;
-            const std::uint32_t diffuse = needs.colours ? a.diffuse[k] : t.diffuse;
-            const std::uint32_t specular =
-                needs.colours && needs.specular ? a.specular[k] : t.specular;
-            const float lod = needs.pixelLod ? a.lod[k] : t.lod;
-            if (ShadePixel(ps, blend, diffuse, specular, textured, a.u[k], a.v[k], lod,
-                           span.colour + x) &&
-                ps.depthWrite) {
-                span.depth[x] = a.z[k];
-            }
+    for (int x = x0; x <= x1; ++x) {
+        const PixelValues a = ValuesAt(ps, t, span.start, needs, x - x0);
+        if (needs.depth && !pixel::Passes(ps.depthFunc, a.z, span.depth[x]))
+            continue;
+        if (ShadePixel(ps, blend, a.diffuse, a.specular, textured, a.u, a.v, a.lod,
+                       span.colour + x) &&
+            ps.depthWrite) {
+            span.depth[x] = a.z;
         }
     }
 }

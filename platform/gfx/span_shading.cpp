@@ -79,14 +79,22 @@ PixelValues ValuesAt(const PixelState& ps, const RasterTriangle& t, const float*
     return a;
 }
 
+AttributeNeeds NeedsOf(const PixelState& ps, const RasterTriangle& t, bool textured) {
+    return {.texture = textured,
+            .perspective = textured && t.perspective,
+            .depth = ps.depthTest,
+            .colours = t.colourVaries,
+            .specular = ps.specular,
+            .pixelLod = ps.needsLod && !t.constantLod,
+            .rhw = 1.0f / t.value[AttrRhw]};
+}
+
 // One span through the per-pixel pipeline, or through the interpolated kernel where it fits.
 void ShadeInterpolatedSpan(const PixelState& ps, const RasterTriangle& t,
                            const RenderTarget& target, int y, int x0, int x1, bool textured,
                            bool wide) {
     const SpanStart span = StartSpan(t, target, x0, y);
-    const AttributeNeeds needs{
-        textured,    textured && t.perspective,     ps.depthTest,           t.colourVaries,
-        ps.specular, ps.needsLod && !t.constantLod, 1.0f / t.value[AttrRhw]};
+    const AttributeNeeds needs = NeedsOf(ps, t, textured);
     if (wide && textured && WidePixelsFit(ps)) {
         return Widest().shadeInterpolated(ps, t, span.start, needs, span.colour + x0,
                                           needs.depth ? span.depth + x0 : nullptr, x1 - x0 + 1);
@@ -111,33 +119,19 @@ void ShadeAffineSpanT(const PixelState& ps, const RasterTriangle& t, const Rende
                       int y, int x0, int x1, const FixedLevel& a, const FixedLevel& b,
                       std::uint32_t levelBlend) {
     const SpanStart span = StartSpan(t, target, x0, y);
-    const float* start = span.start;
-    const float* step = t.dx;
-    std::uint32_t* colour = span.colour;
-    float* depth = span.depth;
-    const bool depthTest = ps.depthTest, depthWrite = ps.depthWrite;
-    const bool varies = t.colourVaries, specularOn = ps.specular;
+    const AttributeNeeds needs = NeedsOf(ps, t, false);
     const bool wrapU = ps.stages[0].sampler.wrapU, wrapV = ps.stages[0].sampler.wrapV;
-    const Compare depthFunc = ps.depthFunc;
     const BlendKind blend = KindOf(ps);
     for (int x = x0; x <= x1; ++x) {
-        std::int64_t n = x - x0;
-        float i = static_cast<float>(n);
-        float z = 0.0f;
-        if (depthTest) {
-            z = start[AttrZ] + step[AttrZ] * i;
-            if (!pixel::Passes(depthFunc, z, depth[x]))
-                continue;
-        }
-        std::uint32_t diffuse = varies ? PackAt(start + AttrR, step + AttrR, i) : t.diffuse;
-        std::uint32_t specular = t.specular;
-        if (varies && specularOn)
-            specular = SpecularAt(start, step, i);
+        const int n = x - x0;
+        const PixelValues v = ValuesAt(ps, t, span.start, needs, n);
+        if (needs.depth && !pixel::Passes(ps.depthFunc, v.z, span.depth[x]))
+            continue;
         std::uint32_t texel = a.At<Bilinear>(n, wrapU, wrapV);
         if constexpr (Blended)
             texel = detail::Lerp8(texel, b.At<Bilinear>(n, wrapU, wrapV), levelBlend);
-        if (Finish(ps, blend, diffuse, specular, &texel, colour + x) && depthWrite)
-            depth[x] = z;
+        if (Finish(ps, blend, v.diffuse, v.specular, &texel, span.colour + x) && ps.depthWrite)
+            span.depth[x] = v.z;
     }
 }
 

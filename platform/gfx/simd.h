@@ -1,12 +1,7 @@
-// Colour arithmetic on one ARGB pixel with SSE2 (every x86-64 processor has it), with plain
-// integer versions for other processors. Channels are bytes; results are rounded.
+// Colour arithmetic on one ARGB pixel in plain integers. Channels are bytes; results are rounded.
 #pragma once
 
 #include <cstdint>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 // For the small steps every pixel takes, also where the wide kernels take them in lanes.
 #define VESK_INLINE inline __attribute__((always_inline))
@@ -27,53 +22,6 @@ VESK_INLINE void BilinearWeights(V fx, V fy, V* w) {
     w[2] = fy - pp;
     w[3] = pp + pp - p;
 }
-
-#if defined(__SSE2__)
-
-inline __m128i Widen(std::uint32_t argb) {
-    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(argb)), _mm_setzero_si128());
-}
-
-inline std::uint32_t Narrow(__m128i words) {
-    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
-}
-
-// round(a · b / 255) per channel.
-inline std::uint32_t Modulate(std::uint32_t a, std::uint32_t b) {
-    __m128i product = _mm_add_epi16(_mm_mullo_epi16(Widen(a), Widen(b)), _mm_set1_epi16(128));
-    return Narrow(_mm_mulhi_epu16(product, _mm_set1_epi16(257)));
-}
-
-inline std::uint32_t AddSaturate(std::uint32_t a, std::uint32_t b) {
-    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_adds_epu8(
-        _mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)))));
-}
-
-// The bilinear blend of four texels with weights fx, fy in 0…255 (1/256 texel):
-// a b on the top row, c d below.
-inline std::uint32_t Bilinear(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
-                              std::uint32_t fx, std::uint32_t fy) {
-    std::uint32_t w[4];
-    BilinearWeights(fx, fy, w);
-    __m128i zero = _mm_setzero_si128();
-    __m128i top = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)),
-                                                       _mm_cvtsi32_si128(static_cast<int>(b))),
-                                    zero);
-    __m128i bottom = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(c)),
-                                                          _mm_cvtsi32_si128(static_cast<int>(d))),
-                                       zero);
-    __m128i wTop = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(w[0])),
-                                      _mm_set1_epi16(static_cast<short>(w[1])));
-    __m128i wBottom = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(w[2])),
-                                         _mm_set1_epi16(static_cast<short>(w[3])));
-    // Products of at most 255 · 256 and their sum stay within 16 unsigned bits.
-    __m128i sum = _mm_add_epi16(_mm_mullo_epi16(top, wTop), _mm_mullo_epi16(bottom, wBottom));
-    sum = _mm_add_epi16(sum, _mm_srli_si128(sum, 8));
-    sum = _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
-    return Narrow(sum);
-}
-
-#else
 
 // round(a · b / 255) for one channel.
 inline std::uint32_t ModulateChannel(std::uint32_t a, std::uint32_t b) {
@@ -96,19 +44,20 @@ inline std::uint32_t AddSaturate(std::uint32_t a, std::uint32_t b) {
     return (rb & 0xFF00FF) | (ag & 0xFF00FF) << 8;
 }
 
+// The bilinear blend of four texels with fractions fx, fy in 0…255 (1/256 texel): a b on the top
+// row, c d below. Two channels at a time: each one's weighted sum (at most 255 · 256, whatever
+// the signs of the weights) stays within its 16 bits.
 inline std::uint32_t Bilinear(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
                               std::uint32_t fx, std::uint32_t fy) {
     std::uint32_t w[4];
     BilinearWeights(fx, fy, w);
-    std::uint32_t r = 0;
-    for (int s = 0; s < 32; s += 8) {
-        std::uint32_t v = ((a >> s) & 0xFF) * w[0] + ((b >> s) & 0xFF) * w[1] +
-                          ((c >> s) & 0xFF) * w[2] + ((d >> s) & 0xFF) * w[3];
-        r |= ((v + 128) >> 8) << s;
-    }
-    return r;
+    auto blend = [&](int shift) {
+        const std::uint32_t m = 0xFF00FF;
+        const std::uint32_t sum = (a >> shift & m) * w[0] + (b >> shift & m) * w[1] +
+                                  (c >> shift & m) * w[2] + (d >> shift & m) * w[3] + 0x800080;
+        return (sum >> 8 & m) << shift;
+    };
+    return blend(0) | blend(8);
 }
-
-#endif
 
 }  // namespace vesk::gfx::simd

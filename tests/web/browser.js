@@ -49,7 +49,8 @@ function serve(roots) {
 
 // Chromium headless with WebGL2 through ANGLE on SwiftShader; `extraArgs` add to the flags.
 // With VESK_BROWSER=firefox, Firefox ESR instead, in a window on $DISPLAY (headless, it offers
-// no WebGL), drawing WebGL2 through Mesa.
+// no WebGL), drawing WebGL2 through Mesa; WebGL in the page's own process, which drew the run-up
+// of a still about six times as fast here as in a separate one.
 function launch(extraArgs = []) {
   if (process.env.VESK_BROWSER === 'firefox') {
     return puppeteer.launch({
@@ -58,6 +59,7 @@ function launch(extraArgs = []) {
       headless: false,
       protocolTimeout: 600000,
       args: extraArgs,
+      extraPrefsFirefox: { 'webgl.out-of-process': false },
     });
   }
   return puppeteer.launch({

@@ -20,68 +20,14 @@ shift $(($# >= 2 ? 2 : 1))
 sizes=("$@")
 [[ ${#sizes[@]} -gt 0 ]] || sizes=(1920x1080 3840x2160)
 read -r -a choices <<<"${CHOICES:-default gl software}"
-counter_source="${PRESENT_COUNTER:?PRESENT_COUNTER must name the present counter source}"
-bench_dir="$(cd "$(dirname "$0")" && pwd)"
-work=$(mktemp -d)
-cc -O2 -shared -fPIC -o "$work/present_counter.so" "$counter_source" -ldl
-cc -O2 -shared -fPIC -o "$work/present_timer.so" "$bench_dir/present_timer.c" -ldl
-export HOME="$work" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-xvfb=""
-trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-caption="Vesk2002, where toruses are sexy"
-
-# Runs the show once at the display's size with the given choice; leaves the logs in $work.
-run_once() {
-    local size="$1" choice="$2"
-    local args=()
-    [[ $choice == default ]] || args=(--device "$choice")
-    Xvfb -displayfd 3 -noreset -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" \
-        >/dev/null 2>&1 &
-    xvfb=$!
-    for _ in $(seq 1 100); do
-        [[ -s "$work/display" ]] && break
-        sleep 0.1
-    done
-    export DISPLAY=":$(head -n 1 "$work/display")"
-    rm -f "$work/frames.log" "$work/times.log"
-    PRESENT_LOG="$work/frames.log" PRESENT_TIMES="$work/times.log" XVFB_PID=$xvfb \
-        LD_PRELOAD="$work/present_counter.so:$work/present_timer.so" SDL_AUDIODRIVER=dummy \
-        "$build/app/vesk2002" "${args[@]}" 2>"$work/stderr" &
-    local show=$! setup=""
-    for _ in $(seq 1 100); do
-        setup=$(xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/null | tail -n 1 || true)
-        [[ -n "$setup" ]] && break
-        sleep 0.1
-    done
-    sleep 0.5
-    eval "$(xdotool getwindowgeometry --shell "$setup")"
-    # The largest mode heads the list; fullscreen stays ticked, retrace is unticked; then OK.
-    xdotool mousemove $((X + 60)) $((Y + 78)) click 1
-    sleep 0.2
-    [[ ${WINDOWED:-0} == 1 ]] && { xdotool mousemove $((X + 12)) $((Y + 318)) click 1; sleep 0.2; }
-    xdotool mousemove $((X + 12)) $((Y + 338)) click 1
-    sleep 0.2
-    xdotool mousemove $((X + 80)) $((Y + 355)) click 1
-    # Until ShowTime 43 s (the sixth frame is about ShowTime 0), or two minutes.
-    for _ in $(seq 1 1200); do
-        if [[ -s "$work/frames.log" ]] &&
-            awk 'NR == 6 { s = $1 } END { exit !(NR > 6 && $1 - s > 43) }' "$work/frames.log"; then
-            break
-        fi
-        sleep 0.1
-    done
-    xdotool key Escape || true
-    wait "$show" || true
-    kill $xvfb 2>/dev/null || true
-    wait $xvfb 2>/dev/null || true
-}
+source "$(dirname "$0")/live_show_run.sh"
 
 printf '%-9s %-5s %-8s %-12s %8s %9s %9s %9s %9s\n' size round choice ShowTime \
     frames/s "in call" presenter "show cpu" "X server"
 for size in "${sizes[@]}"; do
     for round in $(seq 1 "$rounds"); do
         for choice in "${choices[@]}"; do
-            run_once "$size" "$choice"
+            run_once "$build" "$size" "$choice" 43
             python3 - "$work/frames.log" "$work/times.log" "$size" "$round" "$choice" \
                 "$(grep -m1 'drawing with' "$work/stderr" || true)" <<'PY'
 import sys

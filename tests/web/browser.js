@@ -1,6 +1,7 @@
 // What the browser tests share: a static server on 127.0.0.1 for the built site (and any other
 // folder the test names), Debian's chromium driven headless through puppeteer-core with WebGL2
-// on SwiftShader, and the console errors and uncaught exceptions of its pages.
+// on SwiftShader, the console errors and uncaught exceptions of its pages, and the page's steps
+// every test takes (the start screen, the end of the show).
 'use strict';
 
 const fs = require('fs');
@@ -47,7 +48,20 @@ function serve(roots) {
 }
 
 // Chromium headless with WebGL2 through ANGLE on SwiftShader; `extraArgs` add to the flags.
+// With VESK_BROWSER=firefox, Firefox ESR instead, in a window on $DISPLAY (headless, it offers
+// no WebGL), drawing WebGL2 through Mesa; WebGL in the page's own process, which drew the run-up
+// of a still about six times as fast here as in a separate one.
 function launch(extraArgs = []) {
+  if (process.env.VESK_BROWSER === 'firefox') {
+    return puppeteer.launch({
+      browser: 'firefox',
+      executablePath: '/usr/bin/firefox-esr',
+      headless: false,
+      protocolTimeout: 600000,
+      args: extraArgs,
+      extraPrefsFirefox: { 'webgl.out-of-process': false },
+    });
+  }
   return puppeteer.launch({
     executablePath: process.env.VESK_CHROMIUM || '/usr/bin/chromium',
     headless: true,
@@ -57,14 +71,19 @@ function launch(extraArgs = []) {
   });
 }
 
-// A new page whose console errors and uncaught exceptions are collected in `problems`.
-async function watchedPage(browser, problems) {
+// A new page whose console errors, uncaught exceptions and failed requests are collected in
+// `problems`, but for console errors and failed requests matching `expected` (those the test
+// provokes, such as a missing file).
+async function watchedPage(browser, problems, { expected = null } = {}) {
   const page = await browser.newPage();
+  const report = (problem) => {
+    if (expected === null || !expected.test(problem)) problems.push(problem);
+  };
   page.on('console', (message) => {
-    if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
+    if (message.type() === 'error') report(`console error: ${message.text()}`);
   });
   page.on('pageerror', (error) => problems.push(`uncaught: ${error.message}`));
-  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
+  page.on('requestfailed', (request) => report(`request failed: ${request.url()}`));
   return page;
 }
 
@@ -77,12 +96,92 @@ async function waitReady(page, timeoutMs) {
   if (title !== 'vesk2002: ready') throw new Error(title);
 }
 
-// Runs `body` and exits with 0 when it resolves, 1 (with the reason) when it rejects.
+// Given to page.evaluateOnNewDocument: logs every frame the show draws in window.frameLog, when
+// it starts (`at`, performance.now()) and whether it is drawn inside an animation frame. The
+// show module's frame routine is wrapped once the page has created the module; the loader
+// assigns the routine to the module again on its first call, so the wrapper stays through a setter.
+function logFrames() {
+  window.frameLog = [];
+  let inAnimationFrame = false;
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => request((time) => {
+    inAnimationFrame = true;
+    try {
+      callback(time);
+    } finally {
+      inAnimationFrame = false;
+    }
+  });
+  const wrap = (vesk) => {
+    let frame = vesk._vesk_live_frame;
+    Object.defineProperty(vesk, '_vesk_live_frame', {
+      get: () => (...args) => {
+        window.frameLog.push({ at: performance.now(), animation: inAnimationFrame });
+        return frame(...args);
+      },
+      set: (value) => { frame = value; },
+    });
+    return vesk;
+  };
+  let create;
+  Object.defineProperty(window, 'createVesk', {
+    configurable: true,
+    get: () => create,
+    set: (value) => { create = (...args) => value(...args).then(wrap); },
+  });
+}
+
+// Opens the page at `url` and waits for its start screen.
+async function openStartScreen(page, url) {
+  await page.goto(url);
+  await page.waitForSelector('#ok', { visible: true, timeout: 120000 });
+}
+
+// Waits until the page says the show has ended.
+async function waitEnded(page) {
+  await page.waitForFunction(() => document.title === 'vesk2002: ended', { timeout: 30000 });
+}
+
+// Runs `body({ url, browser, newPage, problems })` with WEB_DIR/site served at `url` (and
+// `roots`, URL prefix -> folder, beside it) and chromium started with `args` added to its flags;
+// closes both after. `newPage(options)` opens a watchedPage: what goes wrong on it goes to
+// `problems`, where `body` may add its own; the run fails with all of them, else resolves to what
+// `body` resolved to.
+async function inBrowser(web, { roots = {}, args = [] }, body) {
+  const server = await serve({ ...roots, '/': path.join(web, 'site') });
+  const browser = await launch(args);
+  const problems = [];
+  let result;
+  try {
+    const newPage = (options) => watchedPage(browser, problems, options);
+    result = await body({ url: server.url, browser, problems, newPage });
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+  if (problems.length) throw new Error(problems.join('\n'));
+  return result;
+}
+
+// Runs `body({ build, web })` with the test's arguments (BUILD_DIR WEB_DIR, as absolute paths)
+// and exits with 0 when it resolves (printing what it resolved to: what passed), 1 (with the
+// reason) when it rejects.
 function main(body) {
-  body().then(() => process.exit(0), (error) => {
+  const [build, web] = process.argv.slice(2).map((p) => path.resolve(p));
+  body({ build, web }).then((passed) => {
+    if (passed) console.log(passed);
+    process.exit(0);
+  }, (error) => {
     console.error(error && error.stack ? error.stack : String(error));
     process.exit(1);
   });
 }
 
-module.exports = { serve, launch, watchedPage, waitReady, main };
+// A test that needs only the site: main() around inBrowser(), `body` given the folders as well.
+function browserTest(options, body) {
+  main((folders) => inBrowser(folders.web, options, (context) => body({ ...folders, ...context })));
+}
+
+module.exports = {
+  serve, launch, watchedPage, waitReady, logFrames, openStartScreen, waitEnded, inBrowser, main, browserTest,
+};

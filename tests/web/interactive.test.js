@@ -2,14 +2,13 @@
 // the window's size and the title's purple is on the canvas within seconds, and the music plays:
 // the AudioContext runs and its worklet goes on consuming the mixer's blocks, without a gap, also
 // while the tab is in the background, and unheard on the clock where the context stays suspended;
-// F2 draws in
-// wireframe, Escape ends the show, closes the AudioContext, and the page says so; cancel ends it
-// as well. No console error, WebGL error or uncaught exception on the way.
+// the show hears the music as late as the output plays it; F2 draws in wireframe, Escape ends the
+// show, closes the AudioContext, and the page says so; cancel ends it as well. No console error,
+// WebGL error or uncaught exception on the way.
 // Usage: node interactive.test.js BUILD_DIR WEB_DIR
 'use strict';
 
-const path = require('path');
-const { serve, launch, watchedPage, main } = require('./browser');
+const { browserTest, openStartScreen, waitEnded } = require('./browser');
 
 // The title's clear colour, 0x1B0B1B.
 const TitlePurple = [0x1B, 0x0B, 0x1B];
@@ -33,122 +32,130 @@ function countColour(page, colour) {
   }, colour);
 }
 
-main(async () => {
-  const web = path.resolve(process.argv[3]);
-  const server = await serve({ '/': path.join(web, 'site') });
-  const browser = await launch();
-  const problems = [];
-  try {
-    const page = await watchedPage(browser, problems);
-    page.on('console', (message) => {
-      if (/INVALID_|GL_OUT_OF|WebGL: /.test(message.text())) problems.push(`WebGL: ${message.text()}`);
-    });
-    await page.setViewport({ width: 640, height: 480 });
-    await page.goto(`${server.url}/index.html`);
-    await page.waitForSelector('#ok', { visible: true, timeout: 120000 });
-    const okAt = Date.now();
-    await page.click('#ok');
-    let purple = 0;
-    while (purple < 640 * 480 / 4 && Date.now() - okAt < 60000) {
-      await new Promise((resolve) => setTimeout(resolve, 250));
-      purple = await countColour(page, TitlePurple);
-    }
-    if (purple < 640 * 480 / 4) throw new Error('the title did not appear within 60 s of OK');
-    console.log(`the title is on the canvas ${((Date.now() - okAt) / 1000).toFixed(1)} s after OK`);
-
-    // In wireframe the wall's triangles leave the purple between their edges. The wall grows over
-    // the title's first seconds: the check waits until it covers a fifth of the canvas.
-    let solid = purple;
-    while (640 * 480 - solid < 640 * 480 / 5 && Date.now() - okAt < 20000) {
-      await new Promise((resolve) => setTimeout(resolve, 250));
-      solid = await countColour(page, TitlePurple);
-    }
-    await page.keyboard.press('F2');
-    await new Promise((resolve) => setTimeout(resolve, 500));
-    const wireframe = await countColour(page, TitlePurple);
-    if (process.env.VESK_SCREENSHOT) await page.screenshot({ path: process.env.VESK_SCREENSHOT });
-    console.log(`purple pixels: ${solid} solid, ${wireframe} in wireframe`);
-    if (!(wireframe > solid + 640 * 480 / 10)) problems.push('F2 did not give wireframe');
-    await page.keyboard.press('F1');
-
-    // The music is heard: the worklet plays block after block (a block is about 20 ms).
-    const sound = () => page.evaluate(() => window.vesk2002.sound());
-    const before = await sound();
-    await new Promise((resolve) => setTimeout(resolve, 2000));
-    const after = await sound();
-    console.log(`sound: ${after.state}, ${after.blocksPlayed - before.blocksPlayed} blocks played in 2 s, ${after.time - before.time} s`);
-    if (after.state !== 'running') problems.push(`the AudioContext is ${after.state}, not running`);
-    if (!(after.blocksPlayed - before.blocksPlayed >= 50)) {
-      problems.push(`the worklet played ${after.blocksPlayed - before.blocksPlayed} blocks in 2 s`);
-    }
-
-    // In the background (another tab in front) the animation frames stop, but the worklet's
-    // reports keep the mixer going: the music plays on without a gap, and the show carries on
-    // when the tab comes back.
-    const other = await browser.newPage();
-    await other.bringToFront();
-    const hidden = await page.evaluate(() => document.hidden);
-    const away = await sound();
-    await new Promise((resolve) => setTimeout(resolve, 4000));
-    const back = await sound();
-    await page.bringToFront();
-    await other.close();
-    console.log(`in the background (hidden: ${hidden}): ${back.blocksPlayed - away.blocksPlayed} blocks in 4 s`);
-    if (!hidden) problems.push('the page was not hidden behind another tab');
-    if (!(back.blocksPlayed - away.blocksPlayed >= 150)) {
-      problems.push(`in the background the worklet played ${back.blocksPlayed - away.blocksPlayed} blocks in 4 s`);
-    }
-    const starved = (await sound()).starvedFrames;
-    // A loaded machine may delay a refill now and then; a page whose refills stop in the
-    // background runs dry for seconds.
-    if (starved > 44100) problems.push(`the worklet ran out of blocks for ${starved} frames`);
-
-    await page.keyboard.press('Escape');
-    await page.waitForFunction(() => document.title === 'vesk2002: ended', { timeout: 30000 });
-    const notice = await page.$eval('#notice', (element) => element.textContent);
-    if (notice !== 'The show has ended.') problems.push(`after Escape the page says "${notice}"`);
-    await page.waitForFunction(() => window.vesk2002.sound().state === 'closed', { timeout: 10000 })
-      .catch(() => problems.push('the AudioContext was not closed after Escape'));
-    await page.close();
-
-    // A browser that keeps the AudioContext suspended: the music goes on unheard on the page's
-    // clock, so the show still follows it.
-    const muted = await watchedPage(browser, problems);
-    await muted.evaluateOnNewDocument(() => {
-      const Context = window.AudioContext;
-      window.AudioContext = class extends Context {
-        constructor(options) {
-          super(options);
-          this.suspend();
-        }
-
-        resume() { return Promise.resolve(); }
-      };
-    });
-    await muted.goto(`${server.url}/index.html`);
-    await muted.waitForSelector('#ok', { visible: true, timeout: 120000 });
-    await muted.click('#ok');
-    await muted.waitForFunction(() => window.vesk2002.sound().state === 'closed', { timeout: 10000 })
-      .catch(() => problems.push('a suspended AudioContext was kept'));
-    const mutedFrom = (await muted.evaluate(() => window.vesk2002.sound())).heardFrames;
-    await new Promise((resolve) => setTimeout(resolve, 1000));
-    const mutedTo = (await muted.evaluate(() => window.vesk2002.sound())).heardFrames;
-    console.log(`without a running AudioContext: ${mutedTo - mutedFrom} frames heard in 1 s`);
-    if (!(mutedTo - mutedFrom > 30000)) problems.push('without a running AudioContext the music stopped');
-    await muted.keyboard.press('Escape');
-    await muted.waitForFunction(() => document.title === 'vesk2002: ended', { timeout: 30000 });
-    await muted.close();
-
-    const cancelled = await watchedPage(browser, problems);
-    await cancelled.goto(`${server.url}/index.html`);
-    await cancelled.waitForSelector('#cancel', { visible: true, timeout: 120000 });
-    await cancelled.click('#cancel');
-    await cancelled.waitForFunction(() => document.title === 'vesk2002: ended', { timeout: 30000 });
-    await cancelled.close();
-  } finally {
-    await browser.close();
-    await server.close();
+browserTest({}, async ({ url, browser, newPage, problems }) => {
+  const page = await newPage();
+  page.on('console', (message) => {
+    if (/INVALID_|GL_OUT_OF|WebGL: /.test(message.text())) problems.push(`WebGL: ${message.text()}`);
+  });
+  await page.setViewport({ width: 640, height: 480 });
+  await openStartScreen(page, `${url}/index.html`);
+  const okAt = Date.now();
+  await page.click('#ok');
+  let purple = 0;
+  while (purple < 640 * 480 / 4 && Date.now() - okAt < 60000) {
+    await new Promise((resolve) => setTimeout(resolve, 250));
+    purple = await countColour(page, TitlePurple);
   }
-  if (problems.length) throw new Error(problems.join('\n'));
-  console.log('OK starts the show, F2 and Escape work, cancel ends it, nothing failed');
+  if (purple < 640 * 480 / 4) throw new Error('the title did not appear within 60 s of OK');
+  console.log(`the title is on the canvas ${((Date.now() - okAt) / 1000).toFixed(1)} s after OK`);
+
+  // In wireframe the wall's triangles leave the purple between their edges. The wall grows over
+  // the title's first seconds: the check waits until it covers a fifth of the canvas.
+  let solid = purple;
+  while (640 * 480 - solid < 640 * 480 / 5 && Date.now() - okAt < 20000) {
+    await new Promise((resolve) => setTimeout(resolve, 250));
+    solid = await countColour(page, TitlePurple);
+  }
+  await page.keyboard.press('F2');
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const wireframe = await countColour(page, TitlePurple);
+  if (process.env.VESK_SCREENSHOT) await page.screenshot({ path: process.env.VESK_SCREENSHOT });
+  console.log(`purple pixels: ${solid} solid, ${wireframe} in wireframe`);
+  if (!(wireframe > solid + 640 * 480 / 10)) problems.push('F2 did not give wireframe');
+  await page.keyboard.press('F1');
+
+  // The music is heard: the worklet plays block after block (a block is about 20 ms).
+  const sound = () => page.evaluate(() => window.vesk2002.sound());
+  const before = await sound();
+  await new Promise((resolve) => setTimeout(resolve, 2000));
+  const after = await sound();
+  console.log(`sound: ${after.state}, ${after.blocksPlayed - before.blocksPlayed} blocks played in 2 s, ${after.time - before.time} s`);
+  if (after.state !== 'running') problems.push(`the AudioContext is ${after.state}, not running`);
+  if (!(after.blocksPlayed - before.blocksPlayed >= 50)) {
+    problems.push(`the worklet played ${after.blocksPlayed - before.blocksPlayed} blocks in 2 s`);
+  }
+
+  // In the background (another tab in front) the animation frames stop, but the worklet's
+  // reports keep the mixer going: the music plays on without a gap, and the show carries on
+  // when the tab comes back.
+  const other = await browser.newPage();
+  await other.bringToFront();
+  const hidden = await page.evaluate(() => document.hidden);
+  const away = await sound();
+  await new Promise((resolve) => setTimeout(resolve, 4000));
+  const back = await sound();
+  await page.bringToFront();
+  await other.close();
+  console.log(`in the background (hidden: ${hidden}): ${back.blocksPlayed - away.blocksPlayed} blocks in 4 s`);
+  if (!hidden) problems.push('the page was not hidden behind another tab');
+  if (!(back.blocksPlayed - away.blocksPlayed >= 150)) {
+    problems.push(`in the background the worklet played ${back.blocksPlayed - away.blocksPlayed} blocks in 4 s`);
+  }
+  const starved = (await sound()).starvedFrames;
+  // A loaded machine may delay a refill now and then; a page whose refills stop in the
+  // background runs dry for seconds.
+  if (starved > 44100) problems.push(`the worklet ran out of blocks for ${starved} frames`);
+
+  await page.keyboard.press('Escape');
+  await waitEnded(page);
+  const notice = await page.$eval('#notice', (element) => element.textContent);
+  if (notice !== 'The show has ended.') problems.push(`after Escape the page says "${notice}"`);
+  await page.waitForFunction(() => window.vesk2002.sound().state === 'closed', { timeout: 10000 })
+    .catch(() => problems.push('the AudioContext was not closed after Escape'));
+  await page.close();
+
+  // A browser that keeps the AudioContext suspended: the music goes on unheard on the page's
+  // clock, so the show still follows it.
+  const muted = await newPage();
+  await muted.evaluateOnNewDocument(() => {
+    const Context = window.AudioContext;
+    window.AudioContext = class extends Context {
+      constructor(options) {
+        super(options);
+        this.suspend();
+      }
+
+      resume() { return Promise.resolve(); }
+    };
+  });
+  await openStartScreen(muted, `${url}/index.html`);
+  await muted.click('#ok');
+  await muted.waitForFunction(() => window.vesk2002.sound().state === 'closed', { timeout: 10000 })
+    .catch(() => problems.push('a suspended AudioContext was kept'));
+  const mutedFrom = (await muted.evaluate(() => window.vesk2002.sound())).heardFrames;
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const mutedTo = (await muted.evaluate(() => window.vesk2002.sound())).heardFrames;
+  console.log(`without a running AudioContext: ${mutedTo - mutedFrom} frames heard in 1 s`);
+  if (!(mutedTo - mutedFrom > 30000)) problems.push('without a running AudioContext the music stopped');
+  await muted.keyboard.press('Escape');
+  await waitEnded(muted);
+  await muted.close();
+
+  // An output a second behind the context (a Bluetooth headset, say): the show follows the music
+  // a second behind the frames the worklet has played, as the listener hears it. The page
+  // counts up to 2048 frames played since the worklet's last report, no more.
+  const late = await newPage();
+  await late.evaluateOnNewDocument(() => {
+    Object.defineProperty(AudioContext.prototype, 'outputLatency', { get: () => 1 });
+    Object.defineProperty(AudioContext.prototype, 'baseLatency', { get: () => 0 });
+  });
+  await openStartScreen(late, `${url}/index.html`);
+  await late.click('#ok');
+  await late.waitForFunction(() => window.vesk2002.sound().playedFrames > 2 * 44100, { timeout: 60000 });
+  const lateSound = await late.evaluate(() => window.vesk2002.sound());
+  const behind = lateSound.playedFrames - lateSound.heardFrames;
+  console.log(`with an output latency of 1 s the show hears ${behind} frames behind the worklet`);
+  if (!(behind >= 44100 - 2048 && behind <= 44100)) {
+    problems.push(`with an output latency of 1 s the show hears ${behind} frames behind the worklet`);
+  }
+  await late.keyboard.press('Escape');
+  await waitEnded(late);
+  await late.close();
+
+  const cancelled = await newPage();
+  await openStartScreen(cancelled, `${url}/index.html`);
+  await cancelled.click('#cancel');
+  await waitEnded(cancelled);
+  await cancelled.close();
+  return 'OK starts the show, F2 and Escape work, cancel ends it, nothing failed';
 });

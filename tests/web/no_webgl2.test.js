@@ -3,27 +3,16 @@
 // Usage: node no_webgl2.test.js BUILD_DIR WEB_DIR
 'use strict';
 
-const path = require('path');
-const { serve, launch, watchedPage, main } = require('./browser');
+const { browserTest } = require('./browser');
 
-main(async () => {
-  const web = path.resolve(process.argv[3]);
-  const server = await serve({ '/': path.join(web, 'site') });
-  const browser = await launch(['--disable-webgl']);
-  const problems = [];
-  try {
-    for (const query of ['', '?at=10&size=640x480']) {
-      const page = await watchedPage(browser, problems);
-      await page.goto(`${server.url}/index.html${query}`);
-      await page.waitForFunction(() => document.title.startsWith('vesk2002: error'), { timeout: 60000 });
-      const notice = await page.$eval('#notice', (element) => (element.hidden ? '' : element.textContent));
-      if (!/WebGL2/.test(notice)) problems.push(`index.html${query} says "${notice}"`);
-      await page.close();
-    }
-  } finally {
-    await browser.close();
-    await server.close();
+browserTest({ args: ['--disable-webgl'] }, async ({ url, newPage, problems }) => {
+  for (const query of ['', '?at=10&size=640x480']) {
+    const page = await newPage();
+    await page.goto(`${url}/index.html${query}`);
+    await page.waitForFunction(() => document.title.startsWith('vesk2002: error'), { timeout: 60000 });
+    const notice = await page.$eval('#notice', (element) => (element.hidden ? '' : element.textContent));
+    if (!/WebGL2/.test(notice)) problems.push(`index.html${query} says "${notice}"`);
+    await page.close();
   }
-  if (problems.length) throw new Error(problems.join('\n'));
-  console.log('without WebGL2 the page says so and nothing fails');
+  return 'without WebGL2 the page says so and nothing fails';
 });

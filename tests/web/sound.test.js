@@ -8,13 +8,12 @@ const { execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { serve, launch, watchedPage, waitReady, main } = require('./browser');
+const { inBrowser, waitReady, main } = require('./browser');
 
 const Seconds = 20;
 const WavHeaderBytes = 44;
 
-main(async () => {
-  const [build, web] = process.argv.slice(2).map((p) => path.resolve(p));
+main(async ({ build, web }) => {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vesk-sound-'));
   const wav = path.join(work, 'music.wav');
   execFileSync(path.join(build, 'tools/capture/vesk-capture'),
@@ -22,21 +21,13 @@ main(async () => {
   const expected = fs.readFileSync(wav).subarray(WavHeaderBytes);
   fs.rmSync(work, { recursive: true, force: true });
 
-  const server = await serve({ '/': path.join(web, 'site') });
-  const browser = await launch();
-  const problems = [];
-  let heard;
-  try {
-    const page = await watchedPage(browser, problems);
-    await page.goto(`${server.url}/index.html?music=${Seconds}`);
+  const heard = await inBrowser(web, {}, async ({ url, newPage }) => {
+    const page = await newPage();
+    await page.goto(`${url}/index.html?music=${Seconds}`);
     await waitReady(page, 300000);
-    heard = Buffer.from(await page.evaluate(() => btoa(
+    return Buffer.from(await page.evaluate(() => btoa(
       Array.from(window.vesk2002.heardMusic(), (b) => String.fromCharCode(b)).join(''))), 'base64');
-  } finally {
-    await browser.close();
-    await server.close();
-  }
-  if (problems.length) throw new Error(problems.join('\n'));
+  });
   if (heard.length !== expected.length) {
     throw new Error(`the page rendered ${heard.length} bytes, the capture ${expected.length}`);
   }
@@ -51,5 +42,5 @@ main(async () => {
   if (differing) {
     throw new Error(`${differing} samples differ, the first at frame ${first} (${(first / 44100).toFixed(3)} s)`);
   }
-  console.log(`${expected.length / 4} frames (${Seconds} s) equal sample for sample`);
+  return `${expected.length / 4} frames (${Seconds} s) equal sample for sample`;
 });

@@ -217,6 +217,7 @@
         state: sound.context ? sound.context.state : 'none',
         blocksPlayed: sound.blocksPlayed,
         starvedFrames: sound.starvedFrames,
+        playedFrames: sound.played,
         heardFrames: sound.heardFrames(),
         time: sound.context ? sound.context.currentTime : 0,
       }),
@@ -309,13 +310,28 @@
     };
   }
 
+  // Where the show's WebAssembly is missing or broken, or the browser runs none. The loader's
+  // console warnings say which.
+  const NotLoaded = 'The invitation could not be loaded: its WebAssembly is missing or broken, '
+    + 'or this browser cannot run it.';
+
+  // The show's module. Where the browser has no WebAssembly the loader throws at once instead
+  // of rejecting.
+  function loadVesk() {
+    try {
+      return createVesk();
+    } catch (error) {
+      return Promise.reject(error);
+    }
+  }
+
   function start() {
     const renderer = webGl2Renderer();
     if (renderer === null) {
       fail('This browser cannot show the invitation: it offers no WebGL2.');
       return;
     }
-    createVesk().then((vesk) => {
+    loadVesk().then((vesk) => {
       if (params.has('music')) {
         renderMusic(vesk, Number(params.get('music')));
       } else if (params.has('at')) {
@@ -329,13 +345,11 @@
       } else {
         measureRefresh().then((refresh) => offerStart(vesk, renderer, refresh));
       }
-    }, (error) => {
-      fail('The show could not be loaded (' + error + ').');
-    });
+    }, () => fail(NotLoaded));
   }
 
   if (typeof createVesk !== 'function') {
-    fail('The show could not be loaded.');
+    fail(NotLoaded);
   } else {
     start();
   }

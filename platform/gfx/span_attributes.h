@@ -100,18 +100,6 @@ inline bool SpanMagnified(const PixelState& ps, const RasterTriangle& t, const f
     return std::max(squared(t.dx), squared(t.dy)) < 0.5;
 }
 
-// The diffuse colour (ARGB) at pixel i of a span.
-inline std::uint32_t PackAt(const float* start, const float* step, float i) {
-    return ToByte(start[3] + step[3] * i) << 24 | ToByte(start[0] + step[0] * i) << 16 |
-           ToByte(start[1] + step[1] * i) << 8 | ToByte(start[2] + step[2] * i);
-}
-
-// The specular colour at pixel i of a span (no alpha).
-inline std::uint32_t SpecularAt(const float* start, const float* step, float i) {
-    return ToByte(start[AttrSR] + step[AttrSR] * i) << 16 |
-           ToByte(start[AttrSG] + step[AttrSG] * i) << 8 | ToByte(start[AttrSB] + step[AttrSB] * i);
-}
-
 // What a span needs interpolated, decided once for the span.
 struct AttributeNeeds {
     bool texture;      // texture coordinates (and the level of detail when `pixelLod`)
@@ -122,5 +110,37 @@ struct AttributeNeeds {
     bool pixelLod;  // the level of detail varies per pixel
     float rhw;      // 1/w when it is constant
 };
+
+// One pixel's interpolated values; what is not interpolated is the triangle's.
+struct PixelValues {
+    float z = 0.0f;
+    std::uint32_t diffuse, specular;
+    float u = 0.0f, v = 0.0f, lod;
+};
+
+// Pixel n's values on the span whose attributes at its first pixel are `start`: evaluated from
+// there, not accumulated, so long spans do not drift.
+inline PixelValues ValuesAt(const PixelState& ps, const RasterTriangle& t, const float* start,
+                            const AttributeNeeds& needs, int n) {
+    const auto i = static_cast<float>(n);
+    auto at = [&](int k) { return start[k] + t.dx[k] * i; };
+    PixelValues a{0.0f, t.diffuse, t.specular, 0.0f, 0.0f, t.lod};
+    if (needs.depth)
+        a.z = at(AttrZ);
+    if (needs.colours) {
+        a.diffuse = ToByte(at(AttrA)) << 24 | ToByte(at(AttrR)) << 16 | ToByte(at(AttrG)) << 8 |
+                    ToByte(at(AttrB));
+        if (needs.specular)
+            a.specular = ToByte(at(AttrSR)) << 16 | ToByte(at(AttrSG)) << 8 | ToByte(at(AttrSB));
+    }
+    if (!needs.texture)
+        return a;
+    const float w = needs.perspective ? 1.0f / at(AttrRhw) : needs.rhw;
+    a.u = at(AttrU) * w;
+    a.v = at(AttrV) * w;
+    if (needs.pixelLod)
+        a.lod = LodOf(ps, t, w, a.u, a.v);
+    return a;
+}
 
 }  // namespace vesk::gfx

@@ -16,24 +16,6 @@ inline std::uint32_t Untextured(std::uint32_t diffuse) {
     return diffuse | 0x00FFFFFFu;
 }
 
-VESK_INLINE bool Finish(const PixelState& ps, BlendKind blend, std::uint32_t diffuse,
-                        std::uint32_t specular, const std::uint32_t* texels,
-                        std::uint32_t* colourOut);
-
-// The pixel pipeline after the depth test, for one pixel with its diffuse and specular
-// colours and (when textured) its texture coordinates and level of detail. False when the
-// alpha test rejects the pixel (then it writes no depth either).
-VESK_INLINE bool ShadePixel(const PixelState& ps, BlendKind blend, std::uint32_t diffuse,
-                            std::uint32_t specular, bool textured, float u, float v, float lod,
-                            std::uint32_t* colourOut) {
-    std::uint32_t texels[StageCount];
-    for (int s = 0; s < ps.stageCount; ++s) {
-        texels[s] = textured && ps.stages[s].textured ? Sample(ps.stages[s].sampler, u, v, lod)
-                                                      : Untextured(diffuse);
-    }
-    return Finish(ps, blend, diffuse, specular, texels, colourOut);
-}
-
 // The rest of the pipeline once every active stage's texel is known.
 VESK_INLINE bool Finish(const PixelState& ps, BlendKind blend, std::uint32_t diffuse,
                         std::uint32_t specular, const std::uint32_t* texels,
@@ -48,35 +30,18 @@ VESK_INLINE bool Finish(const PixelState& ps, BlendKind blend, std::uint32_t dif
     return true;
 }
 
-// One pixel's interpolated values; what is not interpolated is the triangle's.
-struct PixelValues {
-    float z = 0.0f;
-    std::uint32_t diffuse, specular;
-    float u = 0.0f, v = 0.0f, lod;
-};
-
-// Pixel n's values on the span whose attributes at its first pixel are `start`: evaluated from
-// there, not accumulated, so long spans do not drift. The wide kernels follow these steps.
-PixelValues ValuesAt(const PixelState& ps, const RasterTriangle& t, const float* start,
-                     const AttributeNeeds& needs, int n) {
-    const float* step = t.dx;
-    const auto i = static_cast<float>(n);
-    PixelValues a{0.0f, t.diffuse, t.specular, 0.0f, 0.0f, t.lod};
-    if (needs.depth)
-        a.z = start[AttrZ] + step[AttrZ] * i;
-    if (needs.colours) {
-        a.diffuse = PackAt(start + AttrR, step + AttrR, i);
-        if (needs.specular)
-            a.specular = SpecularAt(start, step, i);
+// The pixel pipeline after the depth test, for one pixel with its diffuse and specular
+// colours and (when textured) its texture coordinates and level of detail. False when the
+// alpha test rejects the pixel (then it writes no depth either).
+VESK_INLINE bool ShadePixel(const PixelState& ps, BlendKind blend, std::uint32_t diffuse,
+                            std::uint32_t specular, bool textured, float u, float v, float lod,
+                            std::uint32_t* colourOut) {
+    std::uint32_t texels[StageCount];
+    for (int s = 0; s < ps.stageCount; ++s) {
+        texels[s] = textured && ps.stages[s].textured ? Sample(ps.stages[s].sampler, u, v, lod)
+                                                      : Untextured(diffuse);
     }
-    if (!needs.texture)
-        return a;
-    const float w = needs.perspective ? 1.0f / (start[AttrRhw] + step[AttrRhw] * i) : needs.rhw;
-    a.u = (start[AttrU] + step[AttrU] * i) * w;
-    a.v = (start[AttrV] + step[AttrV] * i) * w;
-    if (needs.pixelLod)
-        a.lod = LodOf(ps, t, w, a.u, a.v);
-    return a;
+    return Finish(ps, blend, diffuse, specular, texels, colourOut);
 }
 
 AttributeNeeds NeedsOf(const PixelState& ps, const RasterTriangle& t, bool textured) {

@@ -35,9 +35,8 @@ inline BlendKind KindOf(const PixelOps& ps) {
         return BlendKind::Replace;
     if (ps.destBlend == Blend::One && ps.sourceBlend == Blend::One)
         return BlendKind::Add;
-    if (ps.destBlend == Blend::One && ps.sourceBlend == Blend::SourceAlpha) {
+    if (ps.destBlend == Blend::One && ps.sourceBlend == Blend::SourceAlpha)
         return BlendKind::AlphaAdd;
-    }
     return BlendKind::General;
 }
 

@@ -44,11 +44,10 @@ Sampler MakeSampler(const TextureLevel* levels, std::size_t count, TextureFilter
 
 namespace detail {
 
+// a and b blended by f / 256 (f in 0…256) per channel, rounded.
 VESK_INLINE std::uint32_t Lerp8(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
-    // f in 0…256; two channels at a time in 16-bit lanes, rounded.
-    std::uint32_t rb = ((a & 0xFF00FF) * (256 - f) + (b & 0xFF00FF) * f + 0x800080) >> 8;
-    std::uint32_t ag = ((a >> 8) & 0xFF00FF) * (256 - f) + ((b >> 8) & 0xFF00FF) * f + 0x800080;
-    return (rb & 0xFF00FF) | (ag & 0xFF00FF00);
+    const std::uint32_t texels[2] = {a, b}, weights[2] = {256 - f, f};
+    return simd::WeightedSum(texels, weights, 2);
 }
 
 // A coordinate 0…1 across the level in 1/256 texel, rounded, offset by `shift` 1/256 texels.

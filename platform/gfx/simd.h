@@ -23,16 +23,13 @@ VESK_INLINE void BilinearWeights(V fx, V fy, V* w) {
     w[3] = pp + pp - p;
 }
 
-// round(a · b / 255) for one channel.
-inline std::uint32_t ModulateChannel(std::uint32_t a, std::uint32_t b) {
-    std::uint32_t x = a * b + 128;
-    return (x + (x >> 8)) >> 8;
-}
-
+// round(a · b / 255) per channel.
 inline std::uint32_t Modulate(std::uint32_t a, std::uint32_t b) {
     std::uint32_t r = 0;
-    for (int s = 0; s < 32; s += 8)
-        r |= ModulateChannel((a >> s) & 0xFF, (b >> s) & 0xFF) << s;
+    for (int s = 0; s < 32; s += 8) {
+        const std::uint32_t x = ((a >> s) & 0xFF) * ((b >> s) & 0xFF) + 128;
+        r |= ((x + (x >> 8)) >> 8) << s;
+    }
     return r;
 }
 
@@ -44,20 +41,27 @@ inline std::uint32_t AddSaturate(std::uint32_t a, std::uint32_t b) {
     return (rb & 0xFF00FF) | (ag & 0xFF00FF) << 8;
 }
 
+// Σ texels[k] · weights[k] per channel, rounded, for weights that add up to 256: two channels at
+// a time, each one's sum (at most 255 · 256, whatever the signs of the weights) within its 16
+// bits.
+inline std::uint32_t WeightedSum(const std::uint32_t* texels, const std::uint32_t* weights,
+                                 int count) {
+    std::uint32_t rb = 0x800080, ag = 0x800080;
+    for (int k = 0; k < count; ++k) {
+        rb += (texels[k] & 0xFF00FF) * weights[k];
+        ag += (texels[k] >> 8 & 0xFF00FF) * weights[k];
+    }
+    return (rb >> 8 & 0xFF00FF) | (ag & 0xFF00FF00);
+}
+
 // The bilinear blend of four texels with fractions fx, fy in 0…255 (1/256 texel): a b on the top
-// row, c d below. Two channels at a time: each one's weighted sum (at most 255 · 256, whatever
-// the signs of the weights) stays within its 16 bits.
+// row, c d below.
 inline std::uint32_t Bilinear(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
                               std::uint32_t fx, std::uint32_t fy) {
+    const std::uint32_t texels[4] = {a, b, c, d};
     std::uint32_t w[4];
     BilinearWeights(fx, fy, w);
-    auto blend = [&](int shift) {
-        const std::uint32_t m = 0xFF00FF;
-        const std::uint32_t sum = (a >> shift & m) * w[0] + (b >> shift & m) * w[1] +
-                                  (c >> shift & m) * w[2] + (d >> shift & m) * w[3] + 0x800080;
-        return (sum >> 8 & m) << shift;
-    };
-    return blend(0) | blend(8);
+    return WeightedSum(texels, w, 4);
 }
 
 }  // namespace vesk::gfx::simd

@@ -13,12 +13,12 @@
 
 #include "platform/bit_cast.h"
 #include "platform/gfx/fixed_level.h"
-#include "platform/gfx/kernel_set.h"
 #include "platform/gfx/pixel_pipeline.h"
 #include "platform/gfx/raster_types.h"
 #include "platform/gfx/sampler.h"
 #include "platform/gfx/simd.h"
 #include "platform/gfx/span_attributes.h"
+#include "platform/gfx/wide_span.h"
 
 namespace vesk::gfx::kernels {
 
@@ -42,34 +42,24 @@ VESK_INLINE V Iota() {
     return v;
 }
 
-template <class V>
-VESK_INLINE V Load(const void* p) {
-    V v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <class V>
-VESK_INLINE void Store(void* p, V v) {
-    std::memcpy(p, &v, sizeof v);
-}
-
 // The first `count` pixels of a group, the lanes past them zero: a whole group is read in one
 // step, a span's last few through a copy, so nothing past the span is touched.
 template <class V>
 VESK_INLINE V LoadFirst(const void* p, int count) {
-    if (count * 4 == sizeof(V))
-        return Load<V>(p);
     V v{};
-    std::memcpy(&v, p, static_cast<std::size_t>(count) * 4);
+    if (count * 4 == sizeof v)
+        std::memcpy(&v, p, sizeof v);
+    else
+        std::memcpy(&v, p, static_cast<std::size_t>(count) * 4);
     return v;
 }
 
 template <class V>
 VESK_INLINE void StoreFirst(void* p, V v, int count) {
-    if (count * 4 == sizeof(V))
-        return Store(p, v);
-    std::memcpy(p, &v, static_cast<std::size_t>(count) * 4);
+    if (count * 4 == sizeof v)
+        std::memcpy(p, &v, sizeof v);
+    else
+        std::memcpy(p, &v, static_cast<std::size_t>(count) * 4);
 }
 
 // The kernels for the lane type L, which gives Count, the vector types Floats, Ints (masks are
@@ -82,6 +72,8 @@ struct SpanKernels {
     using Words = typename L::Words;
     using Spread = typename L::Spread;
     static constexpr int Count = L::Count;
+
+    static VESK_INLINE bool Any(Ints mask) { return L::Bits(mask) != 0; }
 
     // ---- Bilinear filtering ------------------------------------------------------------------
 
@@ -106,7 +98,7 @@ struct SpanKernels {
         const Words top = ((y & maskV) << widthShift) + xa;
         const Words bottom = (((y + 1) & maskV) << widthShift) + xa;
         Words corners[4];
-        if (!L::Any(xa == maskU)) {
+        if (!Any(xa == maskU)) {
             L::GatherPairs(texels, top, corners[0], corners[1]);
             L::GatherPairs(texels, bottom, corners[2], corners[3]);
         } else {
@@ -379,7 +371,7 @@ struct SpanKernels {
         // FastLog2 is below −0.004 for every r < 1 and above 0.004 from 1 on, so the level of
         // detail is at most 0 exactly where r < 1 (or r is not a number, which LodOf takes as −64).
         const Floats r = planes.Footprint(w, out.u, out.v);
-        out.magnified = !L::Any(r >= 1.0f);
+        out.magnified = !Any(r >= 1.0f);
         if (!out.magnified)
             out.lod = Lod(r);
     }
@@ -472,7 +464,7 @@ struct SpanKernels {
             stored = LoadFirst<Floats>(depth, count);
             live &= pixel::Passes(ps.depthFunc, a.z, stored);
         }
-        if (!L::Any(live))
+        if (!Any(live))
             return;
         // A magnified group reads level 0 alone.
         const Words texel = a.magnified ? level0.Sample(a)
@@ -490,10 +482,10 @@ struct SpanKernels {
                                   const AttributeNeeds& needs, std::uint32_t* colour, float* depth,
                                   int count) {
         const Combiner combiner(ps, t.diffuse, t.specular);
-        Values a;
-        a.diffuse = combiner.diffuse;
-        a.specular = combiner.specular;
-        a.lod = Splat<Floats>(t.lod);
+        // What is not interpolated is the triangle's.
+        Values a{.lod = Splat<Floats>(t.lod),
+                 .diffuse = combiner.diffuse,
+                 .specular = combiner.specular};
         const Planes planes(ps, t, start);
         const LevelLanes level0(ps.stages[0].sampler.levels[0]);
         // The whole span magnified: no pixel's footprint needs working out.

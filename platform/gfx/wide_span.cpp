@@ -43,7 +43,6 @@ struct Lanes4 {
     static __m128i M(Words w) { return BitCast<__m128i>(w); }
     static Words W(__m128i m) { return BitCast<Words>(m); }
 
-    static bool Any(Ints mask) { return _mm_movemask_ps(BitCast<__m128>(mask)) != 0; }
     static int Bits(Ints mask) { return _mm_movemask_ps(BitCast<__m128>(mask)); }
 
     // Per byte: `a` where the mask's byte is set (masks are whole bytes), else `b`.

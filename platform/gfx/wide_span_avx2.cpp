@@ -1,9 +1,8 @@
 // The eight-lane kernels, for processors with AVX2 (checked once at run time): the templates of
 // span_kernels.h made with eight AVX2 lanes.
 #include <cstdint>
-#include <cstring>
 
-#include "platform/gfx/kernel_set.h"
+#include "platform/gfx/wide_span.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -18,8 +17,6 @@
 #define VESK_HAVE_AVX2_KERNEL 1
 #endif
 
-namespace vesk::gfx {
-
 #if defined(VESK_HAVE_AVX2_KERNEL)
 
 // Only AVX2 is enabled here, not FMA: a fused multiply-add would round differently from the
@@ -31,8 +28,6 @@ namespace vesk::gfx {
 #pragma GCC push_options
 #pragma GCC target("avx2")
 #endif
-
-}  // namespace vesk::gfx
 
 #include "platform/gfx/span_kernels.h"
 
@@ -58,7 +53,6 @@ struct Lanes8 {
     VESK_AVX2 __m256i M(Words w) { return BitCast<__m256i>(w); }
     VESK_AVX2 Words W(__m256i m) { return BitCast<Words>(m); }
 
-    VESK_AVX2 bool Any(Ints mask) { return _mm256_movemask_ps(BitCast<__m256>(mask)) != 0; }
     VESK_AVX2 int Bits(Ints mask) { return _mm256_movemask_ps(BitCast<__m256>(mask)); }
 
     // Per byte: `a` where the mask's byte is set (masks are whole bytes), else `b`.
@@ -178,6 +172,7 @@ struct Lanes8 {
 constexpr KernelSet EightLanes = kernels::SpanKernels<Lanes8>::Set;
 
 }  // namespace
+}  // namespace vesk::gfx
 
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -185,17 +180,16 @@ constexpr KernelSet EightLanes = kernels::SpanKernels<Lanes8>::Set;
 #pragma GCC pop_options
 #endif
 
-const KernelSet* Avx2Kernels() {
+// Built for every processor: it is what asks whether this one has AVX2.
+const vesk::gfx::KernelSet* vesk::gfx::Avx2Kernels() {
     static const bool available = __builtin_cpu_supports("avx2");
     return available ? &EightLanes : nullptr;
 }
 
 #else
 
-const KernelSet* Avx2Kernels() {
+const vesk::gfx::KernelSet* vesk::gfx::Avx2Kernels() {
     return nullptr;
 }
 
 #endif
-
-}  // namespace vesk::gfx

@@ -207,12 +207,23 @@ struct SpanKernels {
     // The texture stage, specular, alpha test and blend for a group of pixels. At stage 0
     // "current" is the diffuse colour, so an argument is the texel or the diffuse colour.
     struct Combiner {
-        const StageSetup& stage;
-        const PixelState& ps;
+        // Copies, not references: the pixel stores may alias any memory, and a copy the kernel
+        // owns need not be read again after each.
+        const StageOps stage;
+        const PixelOps ps;
         BlendKind blend;
         Words diffuse, specular;  // the triangle's, for spans of one colour
         Words alphaMask = Splat<Words>(0xFF000000u);
         Ints alphaRef;
+        // The show's common stage, a texture modulated by the diffuse colour, is worked out
+        // without branching on the stage: its alpha byte is the product's, or where these masks
+        // say the texel's or the diffuse colour's.
+        bool modulates = false;
+        Words alphaFromTexel{}, alphaFromDiffuse{};
+        // The alphas the alpha test lets through, where they are one range (all but "not equal"
+        // inside 0…255), tested without branching on the comparison.
+        bool alphaRange;
+        Ints lowestAlpha, highestAlpha;
 
         Combiner(const PixelState& state, std::uint32_t diffuseColour, std::uint32_t specularColour)
             : stage(state.stages[0]),
@@ -220,21 +231,53 @@ struct SpanKernels {
               blend(KindOf(state)),
               diffuse(Splat<Words>(diffuseColour)),
               specular(Splat<Words>(specularColour)),
-              alphaRef(Splat<Ints>(static_cast<std::int32_t>(state.alphaRef))) {}
+              alphaRef(Splat<Ints>(static_cast<std::int32_t>(state.alphaRef))) {
+            // A comparison with the reference passes by which side of it an alpha lies.
+            const int ref = alphaRef[0];
+            auto passes = [&](int alpha) {
+                return !state.alphaTest || pixel::Passes(state.alphaFunc, alpha, ref);
+            };
+            const bool below = passes(ref - 1), at = passes(ref), above = passes(ref + 1);
+            alphaRange = !(below && !at && above);
+            lowestAlpha = Splat<Ints>(below ? 0 : at ? ref : ref + 1);
+            highestAlpha = Splat<Ints>(above ? 255 : at ? ref : ref - 1);
+            // At stage 0 "current" is the diffuse colour: an argument is the texel or not.
+            auto texel = [](TextureArg arg) { return arg == TextureArg::Texture; };
+            const TextureOp op = stage.alphaOp;
+            const bool select = op == TextureOp::SelectArg1 || op == TextureOp::SelectArg2;
+            const bool product =
+                op == TextureOp::Modulate && texel(stage.alphaArg1) != texel(stage.alphaArg2);
+            if (stage.colourOp != TextureOp::Modulate ||
+                texel(stage.colourArg1) == texel(stage.colourArg2) ||
+                !(select || product || op == TextureOp::Disable)) {
+                return;
+            }
+            const bool selectsTexel =
+                select && texel(op == TextureOp::SelectArg1 ? stage.alphaArg1 : stage.alphaArg2);
+            modulates = true;
+            alphaFromTexel = selectsTexel ? alphaMask : Words{};
+            alphaFromDiffuse = product || selectsTexel ? Words{} : alphaMask;
+        }
 
         // The colours to write over `dest`, and in `pass` the pixels the alpha test lets through.
         VESK_INLINE Words Apply(Words texel, Words diffuseIn, Words specularIn, Words dest,
                                 Ints& pass) const {
             auto add = [](Words a, Words b) { return L::AddSaturate(a, b); };
-            Words colour = pixel::StageColour(
-                stage, texel, diffuseIn, diffuseIn,
-                [](Words a, Words b) { return L::Modulate(a, b); }, add);
+            auto modulate = [](Words a, Words b) { return L::Modulate(a, b); };
+            Words colour;
+            if (modulates) {
+                colour = L::Select(alphaFromDiffuse, diffuseIn, modulate(texel, diffuseIn));
+                colour = L::Select(alphaFromTexel, texel, colour);
+            } else {
+                colour = pixel::StageColour(stage, texel, diffuseIn, diffuseIn, modulate, add);
+            }
             if (ps.specular)
                 colour = L::AddSaturate(colour, specularIn & ~alphaMask);
             const Words sourceAlpha = colour >> 24;
             colour = pixel::BlendOver(ps, blend, colour, dest, Scale, add);
-            pass = ps.alphaTest ? pixel::Passes(ps.alphaFunc, BitCast<Ints>(sourceAlpha), alphaRef)
-                                : Splat<Ints>(-1);
+            const Ints alpha = BitCast<Ints>(sourceAlpha);
+            pass = alphaRange ? ~((lowestAlpha > alpha) | (alpha > highestAlpha))
+                              : pixel::Passes(ps.alphaFunc, alpha, alphaRef);
             return colour | alphaMask;
         }
 

@@ -29,7 +29,7 @@ VESK_INLINE V Splat(S s) {
         using Ints = decltype(V{} < V{});  // the integer lanes of the same shape
         return BitCast<V>(Splat<Ints>(BitCast<std::int32_t>(s)));
     } else {
-        return V{} + static_cast<decltype(+V{}[0])>(s);
+        return V{} + static_cast<std::remove_cvref_t<decltype(V{}[0])>>(s);
     }
 }
 
@@ -77,10 +77,9 @@ struct SpanKernels {
 
     // ---- Bilinear filtering ------------------------------------------------------------------
 
-    // Texels blended by fractions fx, fy (0…255 in each lane) from their corners a b (top row)
-    // and c d, with simd::BilinearWeights.
-    static VESK_INLINE Words Bilinear(const Words* corners, Words fx, Words fy) {
-        const Spread x = L::SpreadFractions(fx), y = L::SpreadFractions(fy);
+    // Texels blended by fractions x, y (0…255, spread over the channel lanes) from their corners
+    // a b (top row) and c d, with simd::BilinearWeights.
+    static VESK_INLINE Words Bilinear(const Words* corners, Spread x, Spread y) {
         typename L::Shorts low[4], high[4];
         simd::BilinearWeights(x.low, y.low, low);
         simd::BilinearWeights(x.high, y.high, high);
@@ -108,7 +107,7 @@ struct SpanKernels {
             corners[2] = L::Gather(texels, bottom);
             corners[3] = L::Gather(texels, bottom + next);
         }
-        return Bilinear(corners, fx, fy);
+        return Bilinear(corners, L::SpreadFractions(fx), L::SpreadFractions(fy));
     }
 
     // Two samples blended per pixel by f / 256 (f in 0…256), as detail::Lerp8.
@@ -193,10 +192,12 @@ struct SpanKernels {
             const Words a = (u >> 16) - (u0 >> 16), b = a + 1;
             const Words corners[4] = {L::FromWindow(rowA, start, a), L::FromWindow(rowA, start, b),
                                       L::FromWindow(rowB, start, a), L::FromWindow(rowB, start, b)};
-            if (rowFy != 0)
-                return Bilinear(corners, fx, Splat<Words>(static_cast<std::uint32_t>(rowFy)));
-            // No vertical fraction: the weights are 256 − fx and fx on the top row alone.
             const Spread x = L::SpreadFractions(fx);
+            if (rowFy != 0) {
+                const auto y = Splat<typename L::Shorts>(rowFy);
+                return Bilinear(corners, x, {y, y});
+            }
+            // No vertical fraction: the weights are 256 − fx and fx on the top row alone.
             const Spread weights[2] = {{256 - x.low, 256 - x.high}, x};
             return L::WeightedSum(corners, weights, 2);
         }
@@ -214,16 +215,16 @@ struct SpanKernels {
         BlendKind blend;
         Words diffuse, specular;  // the triangle's, for spans of one colour
         Words alphaMask = Splat<Words>(0xFF000000u);
-        Ints alphaRef;
+        Words specularMask;  // the channels specular adds to: none without specular
         // The show's common stage, a texture modulated by the diffuse colour, is worked out
         // without branching on the stage: its alpha byte is the product's, or where these masks
         // say the texel's or the diffuse colour's.
         bool modulates = false;
         Words alphaFromTexel{}, alphaFromDiffuse{};
-        // The alphas the alpha test lets through, where they are one range (all but "not equal"
-        // inside 0…255), tested without branching on the comparison.
-        bool alphaRange;
-        Ints lowestAlpha, highestAlpha;
+        // The alpha test without branching on its comparison: on alphas 0…255 every comparison
+        // with the reference passes on one range of them (perhaps empty or all), or ("not
+        // equal") outside one.
+        Ints lowestAlpha, highestAlpha, passesInside;
 
         Combiner(const PixelState& state, std::uint32_t diffuseColour, std::uint32_t specularColour)
             : stage(state.stages[0]),
@@ -231,16 +232,17 @@ struct SpanKernels {
               blend(KindOf(state)),
               diffuse(Splat<Words>(diffuseColour)),
               specular(Splat<Words>(specularColour)),
-              alphaRef(Splat<Ints>(static_cast<std::int32_t>(state.alphaRef))) {
-            // A comparison with the reference passes by which side of it an alpha lies.
-            const int ref = alphaRef[0];
+              specularMask(Splat<Words>(state.specular ? 0x00FFFFFFu : 0u)) {
+            // Which alphas pass follows from the sides of the reference that pass.
+            const auto ref = static_cast<int>(state.alphaRef);
             auto passes = [&](int alpha) {
                 return !state.alphaTest || pixel::Passes(state.alphaFunc, alpha, ref);
             };
             const bool below = passes(ref - 1), at = passes(ref), above = passes(ref + 1);
-            alphaRange = !(below && !at && above);
-            lowestAlpha = Splat<Ints>(below ? 0 : at ? ref : ref + 1);
-            highestAlpha = Splat<Ints>(above ? 255 : at ? ref : ref - 1);
+            const bool outside = below && !at && above;
+            lowestAlpha = Splat<Ints>(below && !outside ? 0 : at || outside ? ref : ref + 1);
+            highestAlpha = Splat<Ints>(above && !outside ? 255 : at || outside ? ref : ref - 1);
+            passesInside = Splat<Ints>(outside ? 0 : -1);
             // At stage 0 "current" is the diffuse colour: an argument is the texel or not.
             auto texel = [](TextureArg arg) { return arg == TextureArg::Texture; };
             const TextureOp op = stage.alphaOp;
@@ -271,14 +273,10 @@ struct SpanKernels {
             } else {
                 colour = pixel::StageColour(stage, texel, diffuseIn, diffuseIn, modulate, add);
             }
-            if (ps.specular)
-                colour = L::AddSaturate(colour, specularIn & ~alphaMask);
-            const Words sourceAlpha = colour >> 24;
-            colour = pixel::BlendOver(ps, blend, colour, dest, Scale, add);
-            const Ints alpha = BitCast<Ints>(sourceAlpha);
-            pass = alphaRange ? ~((lowestAlpha > alpha) | (alpha > highestAlpha))
-                              : pixel::Passes(ps.alphaFunc, alpha, alphaRef);
-            return colour | alphaMask;
+            colour = L::AddSaturate(colour, specularIn & specularMask);
+            const Ints alpha = BitCast<Ints>(colour >> 24);
+            pass = ((lowestAlpha > alpha) | (alpha > highestAlpha)) ^ passesInside;
+            return pixel::BlendOver(ps, blend, colour, dest, Scale, add) | alphaMask;
         }
 
         // The triangle's own colours over `dest`; pixels the alpha test rejects keep `dest`.
@@ -313,9 +311,12 @@ struct SpanKernels {
                 texel = Lerp(texel, second.template Sample<Filtered>(), blend);
                 second.Advance();
             }
-            // The span's last pixels: the lanes beyond it are shaded and thrown away.
-            const int count = left < Count ? left : Count;
-            StoreFirst(out, combiner.Shade(texel, LoadFirst<Words>(out, count)), count);
+            // A whole group in one step; the span's last pixels through a copy, the lanes beyond
+            // them shaded and thrown away.
+            if (left >= Count)
+                StoreFirst(out, combiner.Shade(texel, LoadFirst<Words>(out, Count)), Count);
+            else
+                StoreFirst(out, combiner.Shade(texel, LoadFirst<Words>(out, left)), left);
         }
     }
 

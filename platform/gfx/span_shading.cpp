@@ -57,11 +57,11 @@ AttributeNeeds NeedsOf(const PixelState& ps, const RasterTriangle& t, bool textu
 // One span through the per-pixel pipeline, or through the interpolated kernel where it fits.
 void ShadeInterpolatedSpan(const PixelState& ps, const RasterTriangle& t,
                            const RenderTarget& target, int y, int x0, int x1, bool textured,
-                           bool wide) {
+                           const KernelSet* kernels) {
     const SpanStart span = StartSpan(t, target, x0, y);
     const AttributeNeeds needs = NeedsOf(ps, t, textured);
-    if (wide && textured && WidePixelsFit(ps)) {
-        return Widest().shadeInterpolated(ps, t, span.start, needs, span.colour + x0,
+    if (kernels && textured && WidePixelsFit(ps)) {
+        return kernels->shadeInterpolated(ps, t, span.start, needs, span.colour + x0,
                                           needs.depth ? span.depth + x0 : nullptr, x1 - x0 + 1);
     }
     const BlendKind blend = KindOf(ps);
@@ -116,8 +116,8 @@ void ShadeAffineSpan(const PixelState& ps, const RasterTriangle& t, const SpanPl
     if (c.blend != 0)
         blended.emplace(s.levels[c.second], bilinear, u, v, plan.dudx, plan.dvdx);
     const FixedLevel& b = blended ? *blended : a;
-    if (plan.wide)
-        return Widest().shadeAffine(ps, t, target, y, x0, x1, a, b, c.blend, bilinear);
+    if (plan.kernels)
+        return plan.kernels->shadeAffine(ps, t, target, y, x0, x1, a, b, c.blend, bilinear);
     WithFilter(bilinear, c.blend != 0, [&](auto bilinearFilter, auto blended) {
         ShadeAffineSpanT<bilinearFilter, blended>(ps, t, target, y, x0, x1, a, b, c.blend);
     });
@@ -125,7 +125,7 @@ void ShadeAffineSpan(const PixelState& ps, const RasterTriangle& t, const SpanPl
 
 // The span of a constant fill, the pixel pipeline already run: written where the depth passes.
 void FillConstantRow(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
-                     std::uint32_t colour, int y, int x0, int x1, bool wide) {
+                     std::uint32_t colour, int y, int x0, int x1, const KernelSet* kernels) {
     std::uint32_t* row = target.colour + static_cast<std::ptrdiff_t>(y) * target.pitch;
     if (!ps.depthTest) {
         std::fill(row + x0, row + x1 + 1, colour);
@@ -133,8 +133,8 @@ void FillConstantRow(const PixelState& ps, const RasterTriangle& t, const Render
     }
     float* depth = target.depth + static_cast<std::ptrdiff_t>(y) * target.pitch;
     float z0 = PlaneAt(t, AttrZ, x0, y);
-    if (wide) {
-        return Widest().fillDepthTested(ps, colour, z0, t.dx[AttrZ], row + x0, depth + x0,
+    if (kernels) {
+        return kernels->fillDepthTested(ps, colour, z0, t.dx[AttrZ], row + x0, depth + x0,
                                         x1 - x0 + 1);
     }
     for (int x = x0; x <= x1; ++x) {
@@ -149,7 +149,7 @@ void FillConstantRow(const PixelState& ps, const RasterTriangle& t, const Render
 
 SpanPlan Plan(const PixelState& ps, const RasterTriangle& t, bool wide) {
     SpanPlan plan;
-    plan.wide = wide && WideKernels;
+    plan.kernels = wide ? Widest() : nullptr;
     if (!ps.textured && !t.colourVaries && !ps.blend) {
         // An untextured triangle of one colour that replaces what is below (the silhouettes
         // and flat quads of the show): the pipeline runs once for every pixel.
@@ -167,7 +167,8 @@ SpanPlan Plan(const PixelState& ps, const RasterTriangle& t, bool wide) {
         plan.w = 1.0f / t.value[AttrRhw];
         plan.dudx = t.dx[AttrU] * plan.w;
         plan.dvdx = t.dx[AttrV] * plan.w;
-        plan.wide = plan.wide && WideSpanFits(ps, t);
+        if (!WideSpanFits(ps, t))
+            plan.kernels = nullptr;
     } else {
         plan.path = SpanPath::Textured;
     }
@@ -179,12 +180,12 @@ void ShadeSpanWith(const PixelState& ps, const RasterTriangle& t, const SpanPlan
     switch (plan.path) {
         case SpanPath::Constant:
             if (plan.visible)
-                FillConstantRow(ps, t, target, plan.colour, y, x0, x1, plan.wide);
+                FillConstantRow(ps, t, target, plan.colour, y, x0, x1, plan.kernels);
             return;
         case SpanPath::Untextured:
-            return ShadeInterpolatedSpan(ps, t, target, y, x0, x1, false, plan.wide);
+            return ShadeInterpolatedSpan(ps, t, target, y, x0, x1, false, plan.kernels);
         case SpanPath::Textured:
-            return ShadeInterpolatedSpan(ps, t, target, y, x0, x1, true, plan.wide);
+            return ShadeInterpolatedSpan(ps, t, target, y, x0, x1, true, plan.kernels);
         case SpanPath::Affine:
             return ShadeAffineSpan(ps, t, plan, target, y, x0, x1);
     }

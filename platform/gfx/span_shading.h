@@ -9,6 +9,8 @@
 
 namespace vesk::gfx {
 
+struct KernelSet;
+
 // How a triangle's spans are shaded, chosen once for the triangle rather than once a span.
 enum class SpanPath {
     Constant,    // untextured, one colour, unblended: one colour where the depth passes
@@ -24,7 +26,9 @@ struct SpanPlan {
     LevelChoice levels;        // Affine: levels and filter of the triangle's level of detail
     float w = 1.0f;            // Affine: w, and the texture coordinates' steps along a row
     float dudx = 0.0f, dvdx = 0.0f;
-    bool wide = false;  // the wide kernels shade the spans (for Affine: the triangle fits them)
+    // The wide kernels that shade the spans, chosen once for the triangle; null: the one-pixel
+    // path (for Affine, also where the triangle does not fit the kernels).
+    const KernelSet* kernels = nullptr;
 };
 
 // The plan of a triangle's spans under the state `ps` (for the wide kernels where they fit).

@@ -3,7 +3,6 @@
 #include "platform/gfx/wide_span.h"
 
 #include <atomic>
-#include <cstdlib>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -127,20 +126,16 @@ constexpr KernelSet FourLanes = kernels::SpanKernels<Lanes4>::Set;
 
 }  // namespace
 
-const KernelSet& Widest() {
-    if (wideLanes.load(std::memory_order_relaxed) >= 8) {
-        if (const KernelSet* eight = Avx2Kernels())
-            return *eight;
-    }
-    return FourLanes;
+const KernelSet* Widest() {
+    const KernelSet* eight =
+        wideLanes.load(std::memory_order_relaxed) >= 8 ? Avx2Kernels() : nullptr;
+    return eight ? eight : &FourLanes;
 }
 
 #else
 
-// Without SSE2 no span is planned wide, so no kernel set is asked for; one asked for all the
-// same stops the program rather than drop pixels silently.
-const KernelSet& Widest() {
-    std::abort();
+const KernelSet* Widest() {
+    return nullptr;
 }
 
 #endif

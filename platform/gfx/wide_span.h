@@ -36,18 +36,13 @@ struct KernelSet {
 // The eight-lane set where the processor runs AVX2 (checked once), else null.
 const KernelSet* Avx2Kernels();
 
-#if defined(__SSE2__)
-constexpr bool WideKernels = true;
-#else
-constexpr bool WideKernels = false;  // every span takes the one-pixel path
-#endif
-
 // The widest kernels spans may use: 8 pixels (AVX2, where the processor has it, the default) or
 // 4 (SSE2). Tests lower it to hold each kernel set to the one-pixel path.
 void LimitWideLanes(int lanes);
 
-// The widest kernel set within that limit; only where WideKernels.
-const KernelSet& Widest();
+// The widest kernel set within that limit, or null without SSE2 (every span then takes the
+// one-pixel path).
+const KernelSet* Widest();
 
 // Whether the affine kernel takes this triangle with one textured stage: both axes wrap, the
 // colour is constant, no depth test and a 32-bit target. Else the one-pixel path.

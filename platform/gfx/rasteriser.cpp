@@ -26,7 +26,7 @@ void PlotLinePixel(const PixelState& ps, const RasterTriangle& t, const RenderTa
                    int y) {
     if (x < target.clipX0 || x >= target.clipX1 || y < target.clipY0 || y >= target.clipY1)
         return;
-    ShadeSpan(ps, t, target, y, x, x);
+    ShadeSpan(ps, t, PlanSpans(ps, t), target, y, x, x);
 }
 
 // n / d (d ≠ 0) without the division when n is zero, as for an attribute alike at all three
@@ -329,9 +329,8 @@ void FillTriangles(const PixelState& ps, const RasterTriangle* triangles,
         if (constant && !plan.visible)
             continue;  // the alpha test rejects every pixel
         if (!constant || ps.depthTest) {
-            ForEachSpan(t, target, rowBegin, rowEnd, [&](int y, int x0, int x1) {
-                ShadePlannedSpan(ps, t, plan, target, y, x0, x1);
-            });
+            ForEachSpan(t, target, rowBegin, rowEnd,
+                        [&](int y, int x0, int x1) { ShadeSpan(ps, t, plan, target, y, x0, x1); });
             continue;
         }
         // Long thin triangles of one colour (silhouettes) have a few pixels a row: written

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
+#include "platform/bit_cast.h"
 #include "platform/gfx/pixel_pipeline.h"
 #include "platform/gfx/raster_types.h"
 #include "platform/gfx/simd.h"
@@ -50,12 +50,9 @@ constexpr float Log2FitOffset = 1.67487759f;
 // log2 of x > 0 from its exponent and a quadratic fit of the mantissa (error below 0.01),
 // accurate enough to pick and blend mip levels.
 inline float FastLog2(float x) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &x, 4);
-    float exponent = static_cast<float>(static_cast<int>(bits >> 23) - 127);
-    std::uint32_t mantissaBits = (bits & 0x7FFFFF) | 0x3F800000;
-    float m;
-    std::memcpy(&m, &mantissaBits, 4);  // 1 ≤ m < 2
+    const auto bits = BitCast<std::uint32_t>(x);
+    const auto exponent = static_cast<float>(static_cast<int>(bits >> 23) - 127);
+    const auto m = BitCast<float>((bits & 0x7FFFFF) | 0x3F800000);  // 1 ≤ m < 2
     return exponent + (Log2FitA * m + Log2FitB) * m - Log2FitOffset;
 }
 

@@ -42,26 +42,6 @@ VESK_INLINE V Iota() {
     return v;
 }
 
-// The first `count` pixels of a group, the lanes past them zero: a whole group is read in one
-// step, a span's last few through a copy, so nothing past the span is touched.
-template <class V>
-VESK_INLINE V LoadFirst(const void* p, int count) {
-    V v{};
-    if (count * 4 == sizeof v)
-        std::memcpy(&v, p, sizeof v);
-    else
-        std::memcpy(&v, p, static_cast<std::size_t>(count) * 4);
-    return v;
-}
-
-template <class V>
-VESK_INLINE void StoreFirst(void* p, V v, int count) {
-    if (count * 4 == sizeof v)
-        std::memcpy(p, &v, sizeof v);
-    else
-        std::memcpy(p, &v, static_cast<std::size_t>(count) * 4);
-}
-
 // The kernels for the lane type L, which gives Count, the vector types Floats, Ints (masks are
 // all ones where true), Words (colours, texel indices) and Shorts (16-bit channel lanes), and the
 // steps vector arithmetic does not say.
@@ -74,6 +54,24 @@ struct SpanKernels {
     static constexpr int Count = L::Count;
 
     static VESK_INLINE bool Any(Ints mask) { return L::Bits(mask) != 0; }
+
+    // The first `count` pixels of a group, the lanes past them zero: a whole group in one step,
+    // a span's last few as the lane type reads part of a group, touching nothing past them.
+    template <class V>
+    static VESK_INLINE V LoadFirst(const void* p, int count) {
+        V v;
+        if (count != Count)
+            return L::template LoadPart<V>(p, count);
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+
+    template <class V>
+    static VESK_INLINE void StoreFirst(void* p, V v, int count) {
+        if (count != Count)
+            return L::StorePart(p, v, count);
+        std::memcpy(p, &v, sizeof v);
+    }
 
     // ---- Bilinear filtering ------------------------------------------------------------------
 
@@ -219,8 +217,8 @@ struct SpanKernels {
         // The show's common stage, a texture modulated by the diffuse colour, is worked out
         // without branching on the stage: its alpha byte is the product's, or where these masks
         // say the texel's or the diffuse colour's.
-        bool modulates = false;
-        Words alphaFromTexel{}, alphaFromDiffuse{};
+        bool modulates;
+        Words alphaFromTexel, alphaFromDiffuse;
         // The alpha test without branching on its comparison: on alphas 0…255 every comparison
         // with the reference passes on one range of them (perhaps empty or all), or ("not
         // equal") outside one.
@@ -233,30 +231,28 @@ struct SpanKernels {
               diffuse(Splat<Words>(diffuseColour)),
               specular(Splat<Words>(specularColour)),
               specularMask(Splat<Words>(state.specular ? 0x00FFFFFFu : 0u)) {
-            // Which alphas pass follows from the sides of the reference that pass.
+            // Which alphas pass follows from the sides of the reference that pass; for "not
+            // equal" the range is of those that fail.
             const auto ref = static_cast<int>(state.alphaRef);
             auto passes = [&](int alpha) {
                 return !state.alphaTest || pixel::Passes(state.alphaFunc, alpha, ref);
             };
-            const bool below = passes(ref - 1), at = passes(ref), above = passes(ref + 1);
-            const bool outside = below && !at && above;
-            lowestAlpha = Splat<Ints>(below && !outside ? 0 : at || outside ? ref : ref + 1);
-            highestAlpha = Splat<Ints>(above && !outside ? 255 : at || outside ? ref : ref - 1);
-            passesInside = Splat<Ints>(outside ? 0 : -1);
+            const bool flip = passes(ref - 1) && !passes(ref) && passes(ref + 1);
+            auto inside = [&](int alpha) { return passes(alpha) != flip; };
+            lowestAlpha = Splat<Ints>(inside(ref - 1) ? 0 : inside(ref) ? ref : ref + 1);
+            highestAlpha = Splat<Ints>(inside(ref + 1) ? 255 : inside(ref) ? ref : ref - 1);
+            passesInside = Splat<Ints>(flip ? 0 : -1);
             // At stage 0 "current" is the diffuse colour: an argument is the texel or not.
             auto texel = [](TextureArg arg) { return arg == TextureArg::Texture; };
             const TextureOp op = stage.alphaOp;
             const bool select = op == TextureOp::SelectArg1 || op == TextureOp::SelectArg2;
             const bool product =
                 op == TextureOp::Modulate && texel(stage.alphaArg1) != texel(stage.alphaArg2);
-            if (stage.colourOp != TextureOp::Modulate ||
-                texel(stage.colourArg1) == texel(stage.colourArg2) ||
-                !(select || product || op == TextureOp::Disable)) {
-                return;
-            }
             const bool selectsTexel =
                 select && texel(op == TextureOp::SelectArg1 ? stage.alphaArg1 : stage.alphaArg2);
-            modulates = true;
+            modulates = stage.colourOp == TextureOp::Modulate &&
+                        texel(stage.colourArg1) != texel(stage.colourArg2) &&
+                        (select || product || op == TextureOp::Disable);
             alphaFromTexel = selectsTexel ? alphaMask : Words{};
             alphaFromDiffuse = product || selectsTexel ? Words{} : alphaMask;
         }
@@ -560,7 +556,7 @@ struct SpanKernels {
         }
     }
 
-    static constexpr KernelSet Set{Count, ShadeAffine, ShadeInterpolated, FillDepthTested};
+    static constexpr KernelSet Set{ShadeAffine, ShadeInterpolated, FillDepthTested};
 };
 
 }  // namespace vesk::gfx::kernels

@@ -30,20 +30,6 @@ VESK_INLINE bool Finish(const PixelState& ps, BlendKind blend, std::uint32_t dif
     return true;
 }
 
-// The pixel pipeline after the depth test, for one pixel with its diffuse and specular
-// colours and (when textured) its texture coordinates and level of detail. False when the
-// alpha test rejects the pixel (then it writes no depth either).
-VESK_INLINE bool ShadePixel(const PixelState& ps, BlendKind blend, std::uint32_t diffuse,
-                            std::uint32_t specular, bool textured, float u, float v, float lod,
-                            std::uint32_t* colourOut) {
-    std::uint32_t texels[StageCount];
-    for (int s = 0; s < ps.stageCount; ++s) {
-        texels[s] = textured && ps.stages[s].textured ? Sample(ps.stages[s].sampler, u, v, lod)
-                                                      : Untextured(diffuse);
-    }
-    return Finish(ps, blend, diffuse, specular, texels, colourOut);
-}
-
 AttributeNeeds NeedsOf(const PixelState& ps, const RasterTriangle& t, bool textured) {
     return {.texture = textured,
             .perspective = textured && t.perspective,
@@ -52,6 +38,23 @@ AttributeNeeds NeedsOf(const PixelState& ps, const RasterTriangle& t, bool textu
             .specular = ps.specular,
             .pixelLod = ps.needsLod && !t.constantLod,
             .rhw = 1.0f / t.value[AttrRhw]};
+}
+
+// Pixels x0…x1 of a span one at a time: each pixel's values and depth test, the active stages'
+// texels from `texelsAt(n, values, texels)` for pixel n of the span, and the rest of the pipeline.
+template <class TexelsAt>
+VESK_INLINE void ShadePixels(const PixelState& ps, const RasterTriangle& t, const SpanStart& span,
+                             const AttributeNeeds& needs, int x0, int x1, TexelsAt texelsAt) {
+    const BlendKind blend = KindOf(ps);
+    for (int x = x0; x <= x1; ++x) {
+        const PixelValues a = ValuesAt(ps, t, span.start, needs, x - x0);
+        if (needs.depth && !pixel::Passes(ps.depthFunc, a.z, span.depth[x]))
+            continue;
+        std::uint32_t texels[StageCount];
+        texelsAt(x - x0, a, texels);
+        if (Finish(ps, blend, a.diffuse, a.specular, texels, span.colour + x) && ps.depthWrite)
+            span.depth[x] = a.z;
+    }
 }
 
 // One span through the per-pixel pipeline, or through the interpolated kernel where it fits.
@@ -64,44 +67,18 @@ void ShadeInterpolatedSpan(const PixelState& ps, const RasterTriangle& t,
         return kernels->shadeInterpolated(ps, t, span.start, needs, span.colour + x0,
                                           needs.depth ? span.depth + x0 : nullptr, x1 - x0 + 1);
     }
-    const BlendKind blend = KindOf(ps);
-    for (int x = x0; x <= x1; ++x) {
-        const PixelValues a = ValuesAt(ps, t, span.start, needs, x - x0);
-        if (needs.depth && !pixel::Passes(ps.depthFunc, a.z, span.depth[x]))
-            continue;
-        if (ShadePixel(ps, blend, a.diffuse, a.specular, textured, a.u, a.v, a.lod,
-                       span.colour + x) &&
-            ps.depthWrite) {
-            span.depth[x] = a.z;
+    ShadePixels(ps, t, span, needs, x0, x1, [&](int, const PixelValues& a, std::uint32_t* texels) {
+        for (int s = 0; s < ps.stageCount; ++s) {
+            texels[s] = textured && ps.stages[s].textured
+                            ? Sample(ps.stages[s].sampler, a.u, a.v, a.lod)
+                            : Untextured(a.diffuse);
         }
-    }
+    });
 }
 
-// An affine span whose only texture is on stage 0: the level of detail is the triangle's, so
-// the levels and filter are chosen once and the coordinates step in fixed point.
-template <bool Bilinear, bool Blended>
-void ShadeAffineSpanT(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
-                      int y, int x0, int x1, const FixedLevel& a, const FixedLevel& b,
-                      std::uint32_t levelBlend) {
-    const SpanStart span = StartSpan(t, target, x0, y);
-    const AttributeNeeds needs = NeedsOf(ps, t, false);
-    const bool wrapU = ps.stages[0].sampler.wrapU, wrapV = ps.stages[0].sampler.wrapV;
-    const BlendKind blend = KindOf(ps);
-    for (int x = x0; x <= x1; ++x) {
-        const int n = x - x0;
-        const PixelValues v = ValuesAt(ps, t, span.start, needs, n);
-        if (needs.depth && !pixel::Passes(ps.depthFunc, v.z, span.depth[x]))
-            continue;
-        std::uint32_t texel = a.At<Bilinear>(n, wrapU, wrapV);
-        if constexpr (Blended)
-            texel = detail::Lerp8(texel, b.At<Bilinear>(n, wrapU, wrapV), levelBlend);
-        if (Finish(ps, blend, v.diffuse, v.specular, &texel, span.colour + x) && ps.depthWrite)
-            span.depth[x] = v.z;
-    }
-}
-
-// An affine span with the levels, filter and steps its triangle's plan chose: only the texture
-// coordinates at the span's start are its own.
+// An affine span whose only texture is on stage 0, with the levels, filter and steps its
+// triangle's plan chose (the level of detail is the triangle's): only the texture coordinates at
+// the span's start are its own, and they step in fixed point.
 void ShadeAffineSpan(const PixelState& ps, const RasterTriangle& t, const SpanPlan& plan,
                      const RenderTarget& target, int y, int x0, int x1) {
     const Sampler& s = ps.stages[0].sampler;
@@ -118,8 +95,14 @@ void ShadeAffineSpan(const PixelState& ps, const RasterTriangle& t, const SpanPl
     const FixedLevel& b = blended ? *blended : a;
     if (plan.kernels)
         return plan.kernels->shadeAffine(ps, t, target, y, x0, x1, a, b, c.blend, bilinear);
-    WithFilter(bilinear, c.blend != 0, [&](auto bilinearFilter, auto blended) {
-        ShadeAffineSpanT<bilinearFilter, blended>(ps, t, target, y, x0, x1, a, b, c.blend);
+    const SpanStart span = StartSpan(t, target, x0, y);
+    WithFilter(bilinear, c.blend != 0, [&](auto filtered, auto blends) {
+        auto texel = [&](int n, const PixelValues&, std::uint32_t* texels) {
+            texels[0] = a.At<filtered>(n, s.wrapU, s.wrapV);
+            if constexpr (blends)
+                texels[0] = detail::Lerp8(texels[0], b.At<filtered>(n, s.wrapU, s.wrapV), c.blend);
+        };
+        ShadePixels(ps, t, span, NeedsOf(ps, t, false), x0, x1, texel);
     });
 }
 
@@ -147,7 +130,9 @@ void FillConstantRow(const PixelState& ps, const RasterTriangle& t, const Render
     }
 }
 
-SpanPlan Plan(const PixelState& ps, const RasterTriangle& t, bool wide) {
+}  // namespace
+
+SpanPlan PlanSpans(const PixelState& ps, const RasterTriangle& t, bool wide) {
     SpanPlan plan;
     plan.kernels = wide ? Widest() : nullptr;
     if (!ps.textured && !t.colourVaries && !ps.blend) {
@@ -175,8 +160,8 @@ SpanPlan Plan(const PixelState& ps, const RasterTriangle& t, bool wide) {
     return plan;
 }
 
-void ShadeSpanWith(const PixelState& ps, const RasterTriangle& t, const SpanPlan& plan,
-                   const RenderTarget& target, int y, int x0, int x1) {
+void ShadeSpan(const PixelState& ps, const RasterTriangle& t, const SpanPlan& plan,
+               const RenderTarget& target, int y, int x0, int x1) {
     switch (plan.path) {
         case SpanPath::Constant:
             if (plan.visible)
@@ -189,27 +174,6 @@ void ShadeSpanWith(const PixelState& ps, const RasterTriangle& t, const SpanPlan
         case SpanPath::Affine:
             return ShadeAffineSpan(ps, t, plan, target, y, x0, x1);
     }
-}
-
-}  // namespace
-
-SpanPlan PlanSpans(const PixelState& ps, const RasterTriangle& t) {
-    return Plan(ps, t, true);
-}
-
-void ShadePlannedSpan(const PixelState& ps, const RasterTriangle& t, const SpanPlan& plan,
-                      const RenderTarget& target, int y, int x0, int x1) {
-    ShadeSpanWith(ps, t, plan, target, y, x0, x1);
-}
-
-void ShadeSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
-               int x0, int x1) {
-    ShadeSpanWith(ps, t, Plan(ps, t, true), target, y, x0, x1);
-}
-
-void ShadeSpanScalar(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
-                     int y, int x0, int x1) {
-    ShadeSpanWith(ps, t, Plan(ps, t, false), target, y, x0, x1);
 }
 
 }  // namespace vesk::gfx

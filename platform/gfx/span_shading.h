@@ -31,20 +31,12 @@ struct SpanPlan {
     const KernelSet* kernels = nullptr;
 };
 
-// The plan of a triangle's spans under the state `ps` (for the wide kernels where they fit).
-SpanPlan PlanSpans(const PixelState& ps, const RasterTriangle& t);
+// The plan of a triangle's spans under the state `ps`: with the wide kernels where they fit, or
+// (`wide` false) one pixel at a time, the reference the tests hold the kernels to.
+SpanPlan PlanSpans(const PixelState& ps, const RasterTriangle& t, bool wide = true);
 
-// ShadeSpan with the triangle's plan made beforehand.
-void ShadePlannedSpan(const PixelState& ps, const RasterTriangle& t, const SpanPlan& plan,
-                      const RenderTarget& target, int y, int x0, int x1);
-
-// Shades the pixels x0…x1 (inclusive) of row y.
-void ShadeSpan(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target, int y,
-               int x0, int x1);
-
-// The same one pixel at a time, without the wide (four- and eight-pixel) kernels: the reference the
-// tests hold those kernels to.
-void ShadeSpanScalar(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
-                     int y, int x0, int x1);
+// Shades the pixels x0…x1 (inclusive) of row y as the triangle's plan says.
+void ShadeSpan(const PixelState& ps, const RasterTriangle& t, const SpanPlan& plan,
+               const RenderTarget& target, int y, int x0, int x1);
 
 }  // namespace vesk::gfx

@@ -3,6 +3,7 @@
 #include "platform/gfx/wide_span.h"
 
 #include <atomic>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -49,6 +50,19 @@ struct Lanes4 {
     static V Select(Mask mask, V a, V b) {
         const Words m = BitCast<Words>(mask);
         return BitCast<V>((BitCast<Words>(a) & m) | (BitCast<Words>(b) & ~m));
+    }
+
+    // The first `count` pixels of a group, the lanes past them zero.
+    template <class V>
+    static V LoadPart(const void* p, int count) {
+        V v{};
+        std::memcpy(&v, p, static_cast<std::size_t>(count) * 4);
+        return v;
+    }
+
+    template <class V>
+    static void StorePart(void* p, V v, int count) {
+        std::memcpy(p, &v, static_cast<std::size_t>(count) * 4);
     }
 
     static Words Gather(const std::uint32_t* texels, Words index) {

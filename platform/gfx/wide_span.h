@@ -15,7 +15,6 @@ namespace vesk::gfx {
 
 // The kernels of one lane width.
 struct KernelSet {
-    int lanes;
     // Pixels x0…x1 of row y of an affine span that WideSpanFits takes, from the stage-0 levels
     // `a` and `b`, the latter blended in by levelBlend / 256 when it is not 0.
     void (*shadeAffine)(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,

@@ -62,6 +62,22 @@ struct Lanes8 {
             _mm256_blendv_epi8(BitCast<__m256i>(b), BitCast<__m256i>(a), BitCast<__m256i>(mask)));
     }
 
+    // The first `count` pixels of a group, the lanes past them zero, by masked loads and stores
+    // that touch nothing past them.
+    VESK_AVX2 __m256i First(int count) {
+        return BitCast<__m256i>(kernels::Splat<Ints>(count) > kernels::Iota<Ints>());
+    }
+
+    template <class V>
+    VESK_AVX2 V LoadPart(const void* p, int count) {
+        return BitCast<V>(_mm256_maskload_epi32(static_cast<const int*>(p), First(count)));
+    }
+
+    template <class V>
+    VESK_AVX2 void StorePart(void* p, V v, int count) {
+        _mm256_maskstore_epi32(static_cast<int*>(p), First(count), BitCast<__m256i>(v));
+    }
+
     VESK_AVX2 Words Gather(const std::uint32_t* texels, Words index) {
         return W(_mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), M(index), 4));
     }

@@ -144,7 +144,7 @@ void ReferenceFill(const PixelState& ps, const RasterTriangle& t, const RenderTa
             }
         }
         if (x0 <= x1)
-            ShadeSpanScalar(ps, t, target, y, x0, x1);
+            ShadeSpan(ps, t, PlanSpans(ps, t, false), target, y, x0, x1);
     }
 }
 

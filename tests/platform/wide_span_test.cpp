@@ -120,9 +120,9 @@ void ExpectSameSpans(std::mt19937& random, const PixelState& ps, const RasterTri
         int x0 = static_cast<int>(random() % Width);
         int x1 = x0 + static_cast<int>(random() % (Width - x0));
         for (int k = 0; redraw && k < 2; ++k)
-            ShadeSpanScalar(first, t, targets[k], y, x0, x1);
-        ShadeSpan(ps, t, targets[0], y, x0, x1);
-        ShadeSpanScalar(ps, t, targets[1], y, x0, x1);
+            ShadeSpan(first, t, PlanSpans(first, t, false), targets[k], y, x0, x1);
+        ShadeSpan(ps, t, PlanSpans(ps, t), targets[0], y, x0, x1);
+        ShadeSpan(ps, t, PlanSpans(ps, t, false), targets[1], y, x0, x1);
     }
     for (int i = 0; i < Width * Height; ++i) {
         EXPECT_EQ(pictures[0][i], pictures[1][i])

@@ -42,11 +42,6 @@ inline BlendKind KindOf(const PixelOps& ps) {
 
 namespace pixel {
 
-// Every channel times f / 255, rounded.
-inline std::uint32_t Scale(std::uint32_t c, std::uint32_t f) {
-    return simd::Modulate(c, f * 0x01010101u);
-}
-
 // Depth (float) and alpha (byte) comparisons alike, for one value (true or false) or for lanes of
 // them (a mask of all ones where the comparison holds); NaN compares as the operators have it.
 template <typename Value>
@@ -148,11 +143,15 @@ VESK_INLINE Value Factor(Blend blend, Value sourceAlpha) {
     }
 }
 
-// `colour` blended over `dest` as the state says, for one pixel or for lanes: `scale` is every
-// channel times a factor (0…255) / 255, `add` a sum that saturates.
-template <class Colour, class ScaleOp, class AddOp>
+// `colour` blended over `dest` as the state says, for one pixel or for lanes: `modulate` and
+// `add` are the channel-wise products and saturating sums.
+template <class Colour, class ModulateOp, class AddOp>
 VESK_INLINE Colour BlendOver(const PixelOps& ops, BlendKind kind, Colour colour, Colour dest,
-                             ScaleOp scale, AddOp add) {
+                             ModulateOp modulate, AddOp add) {
+    auto scale = [&](Colour c, Colour factor) {  // every channel times factor (0…255) / 255
+        const Colour f = factor | factor << 8;
+        return modulate(c, f | f << 16);
+    };
     const Colour sourceAlpha = colour >> 24;
     switch (kind) {
         case BlendKind::Add:

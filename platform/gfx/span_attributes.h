@@ -56,14 +56,22 @@ inline float FastLog2(float x) {
     return exponent + (Log2FitA * m + Log2FitB) * m - Log2FitOffset;
 }
 
+// A pixel's squared footprint in level-0 texels, for one pixel or for lanes: the larger squared
+// length of (du, dv) across and down, from the steps `dx` and `dy` of the planes of u/w, v/w and
+// 1/w, the pixel's w, u and v, and the texture's size. Half its log2 is the level of detail.
+template <class F>
+VESK_INLINE F Footprint(const F* dx, const F* dy, F w, F u, F v, F width, F height) {
+    auto derivative = [&](F d, F dRhw, F c, F size) { return (d - c * dRhw) * w * size; };
+    const F dudx = derivative(dx[AttrU], dx[AttrRhw], u, width);
+    const F dvdx = derivative(dx[AttrV], dx[AttrRhw], v, height);
+    const F dudy = derivative(dy[AttrU], dy[AttrRhw], u, width);
+    const F dvdy = derivative(dy[AttrV], dy[AttrRhw], v, height);
+    const F rx = dudx * dudx + dvdx * dvdx, ry = dudy * dudy + dvdy * dvdy;
+    return rx < ry ? ry : rx;  // std::max(rx, ry), for lanes too
+}
+
 inline float LodOf(const PixelState& ps, const RasterTriangle& t, float w, float u, float v) {
-    float dudx = (t.dx[AttrU] - u * t.dx[AttrRhw]) * w * ps.lodWidth;
-    float dvdx = (t.dx[AttrV] - v * t.dx[AttrRhw]) * w * ps.lodHeight;
-    float dudy = (t.dy[AttrU] - u * t.dy[AttrRhw]) * w * ps.lodWidth;
-    float dvdy = (t.dy[AttrV] - v * t.dy[AttrRhw]) * w * ps.lodHeight;
-    float rx = dudx * dudx + dvdx * dvdx;
-    float ry = dudy * dudy + dvdy * dvdy;
-    float r = std::max(rx, ry);
+    const float r = Footprint(t.dx, t.dy, w, u, v, ps.lodWidth, ps.lodHeight);
     return r > 0.0f ? 0.5f * FastLog2(r) : -64.0f;
 }
 

@@ -1,8 +1,7 @@
-// The wide span kernels, written once for any lane width. `L` is the lane type of the unit that
-// includes this header after defining it: four SSE2 lanes in wide_span.cpp, eight AVX2 lanes in
-// wide_span_avx2.cpp. Arithmetic is written with the lanes' vector types; L gives the few steps
-// that differ by width (gathers, byte channels, packing). Every step is the one-pixel path's
-// arithmetic in lanes, so the pixels are exactly the one-pixel path's.
+// The wide span kernels, written once for any lane width: every step is the one-pixel path's
+// arithmetic in lanes, so the pixels are exactly its pixels. `L` is the lane type of the unit that
+// includes this header (four SSE2 lanes in wide_span.cpp, eight AVX2 lanes in wide_span_avx2.cpp);
+// it gives the steps vector arithmetic does not say (gathers, byte channels, packing).
 #pragma once
 
 #include <cassert>
@@ -42,9 +41,8 @@ VESK_INLINE V Iota() {
     return v;
 }
 
-// The kernels for the lane type L, which gives Count, the vector types Floats, Ints (masks are
-// all ones where true), Words (colours, texel indices) and Shorts (16-bit channel lanes), and the
-// steps vector arithmetic does not say.
+// The kernels for the lane type L, which gives Count and the vector types Floats, Ints (masks are
+// all ones where true), Words (colours, texel indices) and Shorts (16-bit channel lanes).
 template <class L>
 struct SpanKernels {
     using Floats = typename L::Floats;
@@ -61,7 +59,7 @@ struct SpanKernels {
     static VESK_INLINE V LoadFirst(const void* p, int count) {
         V v;
         if (count != Count)
-            return L::template LoadPart<V>(p, count);
+            return BitCast<V>(L::LoadPart(p, count));
         std::memcpy(&v, p, sizeof v);
         return v;
     }
@@ -69,7 +67,7 @@ struct SpanKernels {
     template <class V>
     static VESK_INLINE void StoreFirst(void* p, V v, int count) {
         if (count != Count)
-            return L::StorePart(p, v, count);
+            return L::StorePart(p, BitCast<Words>(v), count);
         std::memcpy(p, &v, sizeof v);
     }
 
@@ -86,27 +84,43 @@ struct SpanKernels {
         return L::WeightedSum(corners, weights, 4);
     }
 
-    // Bilinear samples of wrapping texels at columns x, x + 1 and rows y, y + 1 of a level. Where
-    // no pixel's next column wraps to 0, each pair of corners is neighbours in memory.
-    static VESK_INLINE Words WrappedBilinear(const std::uint32_t* texels, Words x, Words y,
-                                             Words maskU, Words maskV, int widthShift, Words fx,
-                                             Words fy) {
-        const Words xa = x & maskU;
-        const Words top = ((y & maskV) << widthShift) + xa;
-        const Words bottom = (((y + 1) & maskV) << widthShift) + xa;
-        Words corners[4];
-        if (!Any(xa == maskU)) {
-            L::GatherPairs(texels, top, corners[0], corners[1]);
-            L::GatherPairs(texels, bottom, corners[2], corners[3]);
-        } else {
-            const Words next = ((xa + 1) & maskU) - xa;
-            corners[0] = L::Gather(texels, top);
-            corners[1] = L::Gather(texels, top + next);
-            corners[2] = L::Gather(texels, bottom);
-            corners[3] = L::Gather(texels, bottom + next);
+    // A level's texels and the masks that wrap coordinates to it.
+    struct WrappedLevel {
+        const std::uint32_t* texels;
+        Words maskU, maskV;
+        int widthShift;
+
+        explicit WrappedLevel(const SamplerLevel& l)
+            : texels(l.texels),
+              maskU(Splat<Words>(static_cast<std::uint32_t>(l.width - 1))),
+              maskV(Splat<Words>(static_cast<std::uint32_t>(l.height - 1))),
+              widthShift(l.widthShift) {}
+
+        // The texels at columns x and rows y, wrapped.
+        VESK_INLINE Words At(Words x, Words y) const {
+            return L::Gather(texels, ((y & maskV) << widthShift) + (x & maskU));
         }
-        return Bilinear(corners, L::SpreadFractions(fx), L::SpreadFractions(fy));
-    }
+
+        // Bilinear samples at columns x, x + 1 and rows y, y + 1, both wrapping. Where no pixel's
+        // next column wraps to 0, each pair of corners is neighbours in memory.
+        VESK_INLINE Words Bilinear(Words x, Words y, Words fx, Words fy) const {
+            const Words xa = x & maskU;
+            const Words top = ((y & maskV) << widthShift) + xa;
+            const Words bottom = (((y + 1) & maskV) << widthShift) + xa;
+            Words corners[4];
+            if (!Any(xa == maskU)) {
+                L::GatherPairs(texels, top, corners[0], corners[1]);
+                L::GatherPairs(texels, bottom, corners[2], corners[3]);
+            } else {
+                const Words next = ((xa + 1) & maskU) - xa;
+                corners[0] = L::Gather(texels, top);
+                corners[1] = L::Gather(texels, top + next);
+                corners[2] = L::Gather(texels, bottom);
+                corners[3] = L::Gather(texels, bottom + next);
+            }
+            return SpanKernels::Bilinear(corners, L::SpreadFractions(fx), L::SpreadFractions(fy));
+        }
+    };
 
     // Two samples blended per pixel by f / 256 (f in 0…256), as detail::Lerp8.
     static VESK_INLINE Words Lerp(Words a, Words b, Words f) {
@@ -121,9 +135,8 @@ struct SpanKernels {
     // wrapping keeps only the low bits, so 32-bit steps address the texels FixedLevel's 64-bit
     // ones do.
     struct SteppedLevel {
-        const std::uint32_t* texels;
-        Words u, v, stepU, stepV, maskU, maskV;
-        int widthShift;
+        WrappedLevel level;
+        Words u, v, stepU, stepV;
         // When v does not change along the span (a screen-aligned quad) and u moves less than a
         // texel a pixel, a group reads a window of as many neighbouring texels of two fixed rows
         // as it has pixels: the window is loaded whole and shuffled into place instead of
@@ -135,11 +148,10 @@ struct SpanKernels {
         std::uint32_t u0, stepU0;  // lane 0's u, and its step a group on
         int width;
 
-        SteppedLevel(const FixedLevel& f, bool bilinear) {
+        SteppedLevel(const FixedLevel& f, bool bilinear) : level(*f.level) {
             const SamplerLevel& l = *f.level;
             const std::int64_t round = bilinear ? 128 : 0;  // to 1/256 texel, as the sampler
             const auto du = static_cast<std::uint32_t>(f.du), dv = static_cast<std::uint32_t>(f.dv);
-            texels = l.texels;
             u0 = static_cast<std::uint32_t>(f.u0 + round);
             const auto v0 = static_cast<std::uint32_t>(f.v0 + round);
             u = Splat<Words>(u0) + Iota<Words>() * du;
@@ -147,14 +159,11 @@ struct SpanKernels {
             stepU0 = du * Count;
             stepU = Splat<Words>(stepU0);
             stepV = Splat<Words>(dv * Count);
-            maskU = Splat<Words>(static_cast<std::uint32_t>(l.width - 1));
-            maskV = Splat<Words>(static_cast<std::uint32_t>(l.height - 1));
-            widthShift = l.widthShift;
             // The last lane's right tap then stays within the window.
             rowWindow = f.dv == 0 && f.du >= 0 && (Count - 1) * f.du <= (Count - 2) * 65536 &&
                         l.width >= Count;
-            rowA = texels + (((v0 >> 16) & (l.height - 1)) << widthShift);
-            rowB = texels + ((((v0 >> 16) + 1) & (l.height - 1)) << widthShift);
+            rowA = l.texels + (((v0 >> 16) & (l.height - 1)) << l.widthShift);
+            rowB = l.texels + ((((v0 >> 16) + 1) & (l.height - 1)) << l.widthShift);
             rowFy = static_cast<int>((v0 >> 8) & 255);
             width = l.width;
         }
@@ -180,13 +189,11 @@ struct SpanKernels {
             if constexpr (!Filtered) {
                 if (start >= 0)
                     return L::FromWindow(rowA, start, (u >> 16) - (u0 >> 16));
-                return L::Gather(texels, (((v >> 16) & maskV) << widthShift) + ((u >> 16) & maskU));
+                return level.At(u >> 16, v >> 16);
             }
             const Words fx = (u >> 8) & 255;
-            if (start < 0) {
-                return WrappedBilinear(texels, u >> 16, v >> 16, maskU, maskV, widthShift, fx,
-                                       (v >> 8) & 255);
-            }
+            if (start < 0)
+                return level.Bilinear(u >> 16, v >> 16, fx, (v >> 8) & 255);
             const Words a = (u >> 16) - (u0 >> 16), b = a + 1;
             const Words corners[4] = {L::FromWindow(rowA, start, a), L::FromWindow(rowA, start, b),
                                       L::FromWindow(rowB, start, a), L::FromWindow(rowB, start, b)};
@@ -237,10 +244,10 @@ struct SpanKernels {
             auto passes = [&](int alpha) {
                 return !state.alphaTest || pixel::Passes(state.alphaFunc, alpha, ref);
             };
-            const bool flip = passes(ref - 1) && !passes(ref) && passes(ref + 1);
-            auto inside = [&](int alpha) { return passes(alpha) != flip; };
-            lowestAlpha = Splat<Ints>(inside(ref - 1) ? 0 : inside(ref) ? ref : ref + 1);
-            highestAlpha = Splat<Ints>(inside(ref + 1) ? 255 : inside(ref) ? ref : ref - 1);
+            const bool below = passes(ref - 1), at = passes(ref), above = passes(ref + 1);
+            const bool flip = below && !at && above;
+            lowestAlpha = Splat<Ints>(below != flip ? 0 : at != flip ? ref : ref + 1);
+            highestAlpha = Splat<Ints>(above != flip ? 255 : at != flip ? ref : ref - 1);
             passesInside = Splat<Ints>(flip ? 0 : -1);
             // At stage 0 "current" is the diffuse colour: an argument is the texel or not.
             auto texel = [](TextureArg arg) { return arg == TextureArg::Texture; };
@@ -272,7 +279,7 @@ struct SpanKernels {
             colour = L::AddSaturate(colour, specularIn & specularMask);
             const Ints alpha = BitCast<Ints>(colour >> 24);
             pass = ((lowestAlpha > alpha) | (alpha > highestAlpha)) ^ passesInside;
-            return pixel::BlendOver(ps, blend, colour, dest, Scale, add) | alphaMask;
+            return pixel::BlendOver(ps, blend, colour, dest, modulate, add) | alphaMask;
         }
 
         // The triangle's own colours over `dest`; pixels the alpha test rejects keep `dest`.
@@ -280,12 +287,6 @@ struct SpanKernels {
             Ints pass;
             const Words colour = Apply(texel, diffuse, specular, dest, pass);
             return ps.alphaTest ? L::Select(pass, colour, dest) : colour;
-        }
-
-        // Every channel times its pixel's factor (0…255) / 255.
-        static VESK_INLINE Words Scale(Words c, Words factor) {
-            const Words f = factor | factor << 8;
-            return L::Modulate(c, f | f << 16);
         }
     };
 
@@ -330,18 +331,17 @@ struct SpanKernels {
     // made once per span (they are not reloaded after every store, nor broadcast per group).
     struct Planes {
         Floats start[AttrCount], step[AttrCount];
-        Floats dyU, dyV, dyRhw, lodWidth, lodHeight;  // what the footprint needs besides
+        Floats dy[AttrCount];  // of u, v and 1/w alone: what the footprint needs besides
+        Floats lodWidth, lodHeight;
 
         Planes(const PixelState& ps, const RasterTriangle& t, const float* first)
-            : dyU(Splat<Floats>(t.dy[AttrU])),
-              dyV(Splat<Floats>(t.dy[AttrV])),
-              dyRhw(Splat<Floats>(t.dy[AttrRhw])),
-              lodWidth(Splat<Floats>(ps.lodWidth)),
-              lodHeight(Splat<Floats>(ps.lodHeight)) {
+            : lodWidth(Splat<Floats>(ps.lodWidth)), lodHeight(Splat<Floats>(ps.lodHeight)) {
             for (int k = 0; k < AttrCount; ++k) {
                 start[k] = Splat<Floats>(first[k]);
                 step[k] = Splat<Floats>(t.dx[k]);
             }
+            for (int k : {AttrU, AttrV, AttrRhw})
+                dy[k] = Splat<Floats>(t.dy[k]);
         }
 
         // start + step · i for the pixels i.
@@ -351,19 +351,6 @@ struct SpanKernels {
         // clamp does).
         VESK_INLINE Ints Byte(int k, Floats i) const {
             return __builtin_convertvector(Along(k, i) + 0.5f, Ints);
-        }
-
-        // The squared footprint LodOf takes the log of.
-        VESK_INLINE Floats Footprint(Floats w, Floats u, Floats v) const {
-            auto derivative = [&](Floats d, Floats dRhw, Floats c, Floats size) {
-                return (d - c * dRhw) * w * size;
-            };
-            const Floats dudx = derivative(step[AttrU], step[AttrRhw], u, lodWidth);
-            const Floats dvdx = derivative(step[AttrV], step[AttrRhw], v, lodHeight);
-            const Floats dudy = derivative(dyU, dyRhw, u, lodWidth);
-            const Floats dvdy = derivative(dyV, dyRhw, v, lodHeight);
-            const Floats rx = dudx * dudx + dvdx * dvdx, ry = dudy * dudy + dvdy * dvdy;
-            return rx < ry ? ry : rx;  // std::max(rx, ry)
         }
     };
 
@@ -410,7 +397,8 @@ struct SpanKernels {
             return;
         // FastLog2 is below −0.004 for every r < 1 and above 0.004 from 1 on, so the level of
         // detail is at most 0 exactly where r < 1 (or r is not a number, which LodOf takes as −64).
-        const Floats r = planes.Footprint(w, out.u, out.v);
+        const Floats r =
+            Footprint(planes.step, planes.dy, w, out.u, out.v, planes.lodWidth, planes.lodHeight);
         out.magnified = !Any(r >= 1.0f);
         if (!out.magnified)
             out.lod = Lod(r);
@@ -418,24 +406,16 @@ struct SpanKernels {
 
     // A level as the interpolated span reads it, in lanes.
     struct LevelLanes {
-        const std::uint32_t* texels;
+        WrappedLevel level;
         double scaleU, scaleV;  // the level's size · 256
-        Words maskU, maskV;
-        int widthShift;
 
         explicit LevelLanes(const SamplerLevel& l)
-            : texels(l.texels),
-              scaleU(l.fwidth * 256.0),
-              scaleV(l.fheight * 256.0),
-              maskU(Splat<Words>(static_cast<std::uint32_t>(l.width - 1))),
-              maskV(Splat<Words>(static_cast<std::uint32_t>(l.height - 1))),
-              widthShift(l.widthShift) {}
+            : level(l), scaleU(l.fwidth * 256.0), scaleV(l.fheight * 256.0) {}
 
         // Each pixel's bilinear sample as SampleBilinear takes it, both axes wrapping.
         VESK_INLINE Words Sample(const Values& a) const {
             const Words tu = L::Fixed(a.u, scaleU), tv = L::Fixed(a.v, scaleV);
-            return WrappedBilinear(texels, tu >> 8, tv >> 8, maskU, maskV, widthShift, tu & 255,
-                                   tv & 255);
+            return level.Bilinear(tu >> 8, tv >> 8, tu & 255, tv & 255);
         }
     };
 

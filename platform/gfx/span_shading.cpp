@@ -25,7 +25,7 @@ VESK_INLINE bool Finish(const PixelState& ps, BlendKind blend, std::uint32_t dif
         colour = simd::AddSaturate(colour, specular & 0x00FFFFFF);
     if (ps.alphaTest && !pixel::Passes(ps.alphaFunc, colour >> 24, ps.alphaRef))
         return false;
-    colour = pixel::BlendOver(ps, blend, colour, *colourOut, pixel::Scale, simd::AddSaturate);
+    colour = pixel::BlendOver(ps, blend, colour, *colourOut, simd::Modulate, simd::AddSaturate);
     *colourOut = ps.quantise565 ? pixel::Quantise565(colour) : (colour | 0xFF000000u);
     return true;
 }
@@ -57,13 +57,13 @@ VESK_INLINE void ShadePixels(const PixelState& ps, const RasterTriangle& t, cons
     }
 }
 
-// One span through the per-pixel pipeline, or through the interpolated kernel where it fits.
+// One span through the per-pixel pipeline, or through the interpolated kernel of `kernels`.
 void ShadeInterpolatedSpan(const PixelState& ps, const RasterTriangle& t,
                            const RenderTarget& target, int y, int x0, int x1, bool textured,
                            const KernelSet* kernels) {
     const SpanStart span = StartSpan(t, target, x0, y);
     const AttributeNeeds needs = NeedsOf(ps, t, textured);
-    if (kernels && textured && WidePixelsFit(ps)) {
+    if (kernels) {
         return kernels->shadeInterpolated(ps, t, span.start, needs, span.colour + x0,
                                           needs.depth ? span.depth + x0 : nullptr, x1 - x0 + 1);
     }
@@ -145,6 +145,7 @@ SpanPlan PlanSpans(const PixelState& ps, const RasterTriangle& t, bool wide) {
         plan.visible = Finish(ps, BlendKind::Replace, t.diffuse, t.specular, texels, &plan.colour);
     } else if (!ps.textured) {
         plan.path = SpanPath::Untextured;
+        plan.kernels = nullptr;
     } else if (!t.perspective && ps.stageCount == 1) {
         // The level of detail is the triangle's: its levels, filter and steps are too.
         plan.path = SpanPath::Affine;
@@ -156,6 +157,8 @@ SpanPlan PlanSpans(const PixelState& ps, const RasterTriangle& t, bool wide) {
             plan.kernels = nullptr;
     } else {
         plan.path = SpanPath::Textured;
+        if (!WidePixelsFit(ps))
+            plan.kernels = nullptr;
     }
     return plan;
 }

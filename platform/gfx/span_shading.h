@@ -26,8 +26,8 @@ struct SpanPlan {
     LevelChoice levels;        // Affine: levels and filter of the triangle's level of detail
     float w = 1.0f;            // Affine: w, and the texture coordinates' steps along a row
     float dudx = 0.0f, dvdx = 0.0f;
-    // The wide kernels that shade the spans, chosen once for the triangle; null: the one-pixel
-    // path (for Affine, also where the triangle does not fit the kernels).
+    // The wide kernels that shade the spans, chosen once for the triangle; null where none fit
+    // it: the one-pixel path.
     const KernelSet* kernels = nullptr;
 };
 

@@ -53,15 +53,13 @@ struct Lanes4 {
     }
 
     // The first `count` pixels of a group, the lanes past them zero.
-    template <class V>
-    static V LoadPart(const void* p, int count) {
-        V v{};
+    static Words LoadPart(const void* p, int count) {
+        Words v{};
         std::memcpy(&v, p, static_cast<std::size_t>(count) * 4);
         return v;
     }
 
-    template <class V>
-    static void StorePart(void* p, V v, int count) {
+    static void StorePart(void* p, Words v, int count) {
         std::memcpy(p, &v, static_cast<std::size_t>(count) * 4);
     }
 

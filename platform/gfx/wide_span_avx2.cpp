@@ -14,10 +14,6 @@
 #include "platform/gfx/sampler.h"
 #include "platform/gfx/simd.h"
 #include "platform/gfx/span_attributes.h"
-#define VESK_HAVE_AVX2_KERNEL 1
-#endif
-
-#if defined(VESK_HAVE_AVX2_KERNEL)
 
 // Only AVX2 is enabled here, not FMA: a fused multiply-add would round differently from the
 // one-pixel path's separate multiply and add. Everything above is included first, so only this
@@ -68,14 +64,12 @@ struct Lanes8 {
         return BitCast<__m256i>(kernels::Splat<Ints>(count) > kernels::Iota<Ints>());
     }
 
-    template <class V>
-    VESK_AVX2 V LoadPart(const void* p, int count) {
-        return BitCast<V>(_mm256_maskload_epi32(static_cast<const int*>(p), First(count)));
+    VESK_AVX2 Words LoadPart(const void* p, int count) {
+        return W(_mm256_maskload_epi32(static_cast<const int*>(p), First(count)));
     }
 
-    template <class V>
-    VESK_AVX2 void StorePart(void* p, V v, int count) {
-        _mm256_maskstore_epi32(static_cast<int*>(p), First(count), BitCast<__m256i>(v));
+    VESK_AVX2 void StorePart(void* p, Words v, int count) {
+        _mm256_maskstore_epi32(static_cast<int*>(p), First(count), M(v));
     }
 
     VESK_AVX2 Words Gather(const std::uint32_t* texels, Words index) {

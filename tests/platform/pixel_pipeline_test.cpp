@@ -59,13 +59,15 @@ TEST(PixelPipeline, BilinearBlendsNeighboursAndWraps) {
 TEST(PixelPipeline, MipLevelFollowsTheFootprint) {
     // Each level of a 64-texel texture has its own colour; a quad showing the whole texture at
     // 64 / 2^k pixels picks level k. A quad in perspective (its 1/w varies, so the level of
-    // detail is found pixel by pixel) picks the same level as a flat one.
+    // detail is found pixel by pixel) picks the same level as a flat one. A quad squeezed on one
+    // axis picks the level of the axis that shrinks the texture more.
     auto colour = [](std::uint32_t level) { return 0xFF000000u | (level * 40) << 16 | 0x20; };
     struct Case {
         float size;
         TextureFilter mip;
         std::uint32_t expected;
         bool perspective = false;
+        float height = 0;  // 0: size
     };
     const Case cases[] = {
         {64, TextureFilter::Point, colour(0)},
@@ -80,6 +82,9 @@ TEST(PixelPipeline, MipLevelFollowsTheFootprint) {
         {32, TextureFilter::Point, colour(1), true},
         {16, TextureFilter::Point, colour(2), true},
         {64 / std::sqrt(2.0f), TextureFilter::Linear, 0xFF140020, true},
+        {64, TextureFilter::Point, colour(2), false, 16},
+        {64, TextureFilter::Point, colour(2), true, 16},
+        {16, TextureFilter::Point, colour(2), true, 64},
     };
     for (const auto& c : cases) {
         TestDevice d(128, 128);
@@ -91,17 +96,17 @@ TEST(PixelPipeline, MipLevelFollowsTheFootprint) {
         SetFilters(d, TextureFilter::Linear, TextureFilter::Linear, c.mip);
         if (c.perspective) {
             // The bottom edge a ten-thousandth nearer: the footprint barely changes.
-            const float s = c.size, near = 1.0001f;
+            const float w = c.size, h = c.height > 0 ? c.height : c.size, near = 1.0001f;
             d.Fan({{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
-                   {s, 0, 0.5f, 1, 0xFFFFFFFF, 1, 0},
-                   {s, s, 0.5f, near, 0xFFFFFFFF, 1, 1},
-                   {0, s, 0.5f, near, 0xFFFFFFFF, 0, 1}});
+                   {w, 0, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                   {w, h, 0.5f, near, 0xFFFFFFFF, 1, 1},
+                   {0, h, 0.5f, near, 0xFFFFFFFF, 0, 1}});
         } else {
-            d.Quad(0, 0, c.size, c.size, 0xFFFFFFFF);
+            d.Quad(0, 0, c.size, c.height > 0 ? c.height : c.size, 0xFFFFFFFF);
         }
         EXPECT_TRUE(Near(d.Pixel(1, 1), c.expected, 1))
-            << "size " << c.size << (c.perspective ? " in perspective" : "") << " got " << std::hex
-            << d.Pixel(1, 1);
+            << "size " << c.size << " × " << c.height << (c.perspective ? " in perspective" : "")
+            << " got " << std::hex << d.Pixel(1, 1);
         d->SetTexture(0, nullptr);
         t->Release();
     }

@@ -31,7 +31,7 @@ run_once() {
     rm -f "$work/frames.log" "$work/times.log"
     PRESENT_LOG="$work/frames.log" PRESENT_TIMES="$work/times.log" XVFB_PID=$xvfb \
         LD_PRELOAD="$work/present_counter.so:$work/present_timer.so" SDL_AUDIODRIVER=dummy \
-        "$build/app/vesk2002" "${args[@]}" 2>"$work/stderr" &
+        "$build/hosts/desktop/vesk2002" "${args[@]}" 2>"$work/stderr" &
     local show=$! setup=""
     for _ in $(seq 1 100); do
         setup=$(xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/null | tail -n 1 || true)

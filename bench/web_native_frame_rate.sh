@@ -8,7 +8,7 @@
 # Other work on the machine moves all of these; the ratio within a round is the figure to read.
 # Run it at high priority where allowed (`nice -n -20`).
 # Usage: PRESENT_COUNTER=FILE.c bench/web_native_frame_rate.sh BUILD_DIR WEB_DIR [ROUNDS [WxH...]]
-#   BUILD_DIR: the native build (app/vesk2002); WEB_DIR: where the site and the browser tests'
+#   BUILD_DIR: the native build (hosts/desktop/vesk2002); WEB_DIR: where the site and the browser tests'
 #   puppeteer-core are (tests/web/prepare.sh BUILD_DIR WEB_DIR). FILE.c: the present counter's
 #   source (see bench/live_show_run.sh). Sizes default to 640x480 and 1280x720.
 set -euo pipefail

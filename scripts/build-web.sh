@@ -35,12 +35,12 @@ launcher=()
 if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-emcmake cmake -S platform/web -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
+emcmake cmake -S hosts/web -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
     -DVESK_EMBEDDED_MEDIA="$native/data/embedded_media.cpp" \
     -DVESK_FREETYPE_DIR="$out/freetype/install" >/dev/null
 cmake --build "$out/wasm" -j"$jobs"
 
 mkdir -p "$out/site"
-cp platform/web/site/* "$out/site/"
+cp hosts/web/site/* "$out/site/"
 cp "$out/wasm/vesk2002.js" "$out/wasm/vesk2002.wasm" "$out/site/"
 echo "build-web: the page is in $out/site"

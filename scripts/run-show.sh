@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 scripts/install-packages.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build --target vesk2002 vesk-capture -j"$(nproc)"
-exec build/app/vesk2002
+exec build/hosts/desktop/vesk2002

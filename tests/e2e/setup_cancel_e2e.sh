@@ -5,7 +5,7 @@ set -euo pipefail
 build="$1"
 source "$(dirname "$0")/xvfb.sh"
 
-SDL_AUDIODRIVER=dummy "$build/app/vesk2002" &
+SDL_AUDIODRIVER=dummy "$build/hosts/desktop/vesk2002" &
 show=$!
 caption="Vesk2002, where toruses are sexy"
 if ! find_window "$caption" 30 >/dev/null; then

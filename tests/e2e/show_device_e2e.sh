@@ -56,24 +56,24 @@ expect_line() {
     fi
 }
 
-run_show "F2 F1" "$build/app/vesk2002"
+run_show "F2 F1" "$build/hosts/desktop/vesk2002"
 expect_line "^vesk2002: drawing with the software device (OpenGL here is llvmpipe.*, itself a software rasteriser; --device gl draws with it)$"
 if [[ $(grep -c "drawing with" "$log") -ne 1 ]]; then echo "not one device line"; cat "$log"; exit 1; fi
 
-run_show "F2 F1" "$build/app/vesk2002" --device gl
+run_show "F2 F1" "$build/hosts/desktop/vesk2002" --device gl
 expect_line "^vesk2002: drawing with OpenGL (llvmpipe.*)$"
 
 # Mesa told to offer no more than OpenGL 3.0: no 3.3 core context, so the software device.
-run_show "F2" MESA_GL_VERSION_OVERRIDE=3.0 "$build/app/vesk2002"
+run_show "F2" MESA_GL_VERSION_OVERRIDE=3.0 "$build/hosts/desktop/vesk2002"
 expect_line "^vesk2002: no OpenGL (.*); drawing with the software device$"
 expect_line "^vesk2002: drawing with the software device$"
 
-run_show "F2" "$build/app/vesk2002" --device software
+run_show "F2" "$build/hosts/desktop/vesk2002" --device software
 expect_line "^vesk2002: drawing with the software device$"
 if grep -q "OpenGL" "$log"; then echo "--device software tried OpenGL"; cat "$log"; exit 1; fi
 
-if "$build/app/vesk2002" --device glide 2>/dev/null; then
+if "$build/hosts/desktop/vesk2002" --device glide 2>/dev/null; then
     echo "an unknown device was accepted"; exit 1
 fi
-"$build/app/vesk2002" --help | grep -q -- "--device gl|software"
+"$build/hosts/desktop/vesk2002" --help | grep -q -- "--device gl|software"
 echo "software in place of llvmpipe by default, OpenGL and software on request, software as the fallback, Escape exits with 1"

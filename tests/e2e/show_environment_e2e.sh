@@ -13,7 +13,7 @@ expect_refusal() {
     local what="$1" pattern="$2"
     shift 2
     local status=0
-    timeout 30 env "$@" "$build/app/vesk2002" >"$show_log" 2>&1 || status=$?
+    timeout 30 env "$@" "$build/hosts/desktop/vesk2002" >"$show_log" 2>&1 || status=$?
     if [[ $status -ne 1 ]] || ! grep -q "$pattern" "$show_log" || [[ $(wc -l <"$show_log") -ne 1 ]]; then
         echo "$what: exit $status, expected 1 and one line matching '$pattern':"; cat "$show_log"
         exit 1

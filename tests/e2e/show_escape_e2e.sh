@@ -7,7 +7,7 @@ set -euo pipefail
 build="$1"
 source "$(dirname "$0")/xvfb.sh"
 
-SDL_AUDIODRIVER=dummy "$build/app/vesk2002" "${@:2}" &
+SDL_AUDIODRIVER=dummy "$build/hosts/desktop/vesk2002" "${@:2}" &
 show=$!
 caption="Vesk2002, where toruses are sexy"
 

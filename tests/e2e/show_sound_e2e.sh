@@ -13,7 +13,7 @@ source "$(dirname "$0")/xvfb.sh"
 
 scratch=$(mktemp -d)
 trap 'kill $xvfb_pid 2>/dev/null || true; rm -rf "$scratch"' EXIT
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$scratch/audio.raw" "$build/app/vesk2002" &
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$scratch/audio.raw" "$build/hosts/desktop/vesk2002" &
 show=$!
 
 caption="Vesk2002, where toruses are sexy"

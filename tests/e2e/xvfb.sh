@@ -75,7 +75,7 @@ now_ms() {
 start_show() {
     show_log=${show_log:-$(mktemp)}
     # shellcheck disable=SC2086
-    env SDL_AUDIODRIVER=dummy ${VESK_SHOW_ENV:-} "$build/app/vesk2002" "$@" >"$show_log" 2>&1 &
+    env SDL_AUDIODRIVER=dummy ${VESK_SHOW_ENV:-} "$build/hosts/desktop/vesk2002" "$@" >"$show_log" 2>&1 &
     show=$!
     if ! setup=$(find_window "Vesk2002, where toruses are sexy" 30); then
         echo "the setup window did not appear"; cat "$show_log"; kill -9 "$show" 2>/dev/null || true

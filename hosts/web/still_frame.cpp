@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "hosts/web/page_show.h"
 #include "platform/clock.h"
-#include "platform/web/page_show.h"
 
 namespace vesk::web {
 

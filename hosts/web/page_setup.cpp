@@ -1,20 +1,20 @@
 // The page's start screen has the setup window's logic (app/setup_model.h) behind it: the page
 // describes what it can offer (the WebGL renderer as the adapter; the window's size, the
-// screen's size and the classic modes that fit, each in 32 and 16 bits) and shows the model's
-// mode list in the model's words; OK hands the choices back, and the model fills the settings
-// the live show starts with.
+// screen's size and the classic modes that fit, each in 16 and 32 bits), the start screen
+// (platform/web/start_screen.h) shows the model's choices, and OK has the model fill the
+// settings the live show starts with.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
 #include <memory>
-#include <string>
 #include <utility>
 #include <vector>
 
 #include "app/setup_model.h"
 #include "app/show_settings.h"
+#include "hosts/web/page_setup.h"
 #include "platform/display_system.h"
-#include "platform/web/page_setup.h"
+#include "platform/web/start_screen.h"
 
 namespace vesk::web {
 
@@ -27,7 +27,6 @@ struct PageSetup {
 };
 
 PageSetup TheSetup;
-std::string ModeText;
 
 constexpr std::pair<int, int> ClassicSizes[] = {{320, 240},  {400, 300},   {512, 384},
                                                 {640, 480},  {800, 600},   {1024, 768},
@@ -72,6 +71,7 @@ EMSCRIPTEN_KEEPALIVE int vesk_setup_open(const char* renderer, int windowWidth, 
                                          int screenWidth, int screenHeight, int refreshRate) {
     using namespace vesk;
     web::PageSetup& setup = web::TheSetup;
+    platform::OpenStartScreen(nullptr);
     setup.model.reset();
     platform::ScriptedAdapter adapter;
     adapter.description = renderer != nullptr ? renderer : "";
@@ -84,53 +84,11 @@ EMSCRIPTEN_KEEPALIVE int vesk_setup_open(const char* renderer, int windowWidth, 
         std::vector<platform::ScriptedAdapter>{adapter});
     setup.settings = app::ShowSettings{};
     setup.model = std::make_unique<app::SetupModel>(*setup.displays, setup.settings);
+    platform::OpenStartScreen(setup.model.get());
     return static_cast<int>(setup.model->ModeEntries().size());
 }
 
-// The adapter's name as the model lists it.
-EMSCRIPTEN_KEEPALIVE const char* vesk_setup_adapter() {
-    using namespace vesk::web;
-    ModeText = TheSetup.model ? TheSetup.model->AdapterNames().front() : "";
-    return ModeText.c_str();
-}
-
-// The text of mode-list entry `entry`.
-EMSCRIPTEN_KEEPALIVE const char* vesk_setup_mode(int entry) {
-    using namespace vesk::web;
-    ModeText.clear();
-    if (TheSetup.model) {
-        const std::vector<std::string> entries = TheSetup.model->ModeEntries();
-        if (entry >= 0 && entry < static_cast<int>(entries.size()))
-            ModeText = entries[static_cast<std::size_t>(entry)];
-    }
-    return ModeText.c_str();
-}
-
-// The entry the model selects at first (-1: none), and its three options: bit 0 background
-// mode, bit 1 fullscreen, bit 2 wait for the retrace.
-EMSCRIPTEN_KEEPALIVE int vesk_setup_selected() {
-    return vesk::web::TheSetup.model ? vesk::web::TheSetup.model->SelectedEntry() : -1;
-}
-EMSCRIPTEN_KEEPALIVE int vesk_setup_options() {
-    const auto* model = vesk::web::TheSetup.model.get();
-    if (model == nullptr)
-        return 0;
-    return (model->BackgroundMode() ? 1 : 0) | (model->Fullscreen() ? 2 : 0) |
-           (model->WaitForRetrace() ? 4 : 0);
-}
-
-// OK: the chosen entry and options (bits as above) go to the model, which fills the settings;
-// 0 when accepted (vesk_setup_width and vesk_setup_height give the chosen size), else 1.
-EMSCRIPTEN_KEEPALIVE int vesk_setup_accept(int entry, int options) {
-    using namespace vesk::web;
-    if (!TheSetup.model)
-        return 1;
-    TheSetup.model->SelectEntry(entry);
-    TheSetup.model->SetBackgroundMode((options & 1) != 0);
-    TheSetup.model->SetFullscreen((options & 2) != 0);
-    TheSetup.model->SetWaitForRetrace((options & 4) != 0);
-    return TheSetup.model->Accept() ? 0 : 1;
-}
+// The size OK chose.
 EMSCRIPTEN_KEEPALIVE int vesk_setup_width() {
     return vesk::web::TheSetup.settings.width;
 }

@@ -1,4 +1,4 @@
-#include "platform/web/page_show.h"
+#include "hosts/web/page_show.h"
 
 #include <emscripten/emscripten.h>
 

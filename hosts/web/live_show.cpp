@@ -11,11 +11,11 @@
 #include <string>
 
 #include "app/process.h"
+#include "hosts/web/page_setup.h"
+#include "hosts/web/page_show.h"
 #include "music/audio_output.h"
 #include "platform/clock.h"
 #include "platform/web/canvas_window.h"
-#include "platform/web/page_setup.h"
-#include "platform/web/page_show.h"
 #include "platform/web/web_audio_output.h"
 
 namespace vesk::web {

@@ -21,4 +21,12 @@ void PlayVirtualOutput(AudioOutput& output, platform::VirtualWaveOutput& device,
     }
 }
 
+MusicDevices FollowingMusicDevices(platform::VirtualWaveOutput& soundCard) {
+    MusicDevices devices;
+    devices.waveOutput = &soundCard;
+    devices.pump = AudioPump::FollowClock;
+    devices.startWaitSeconds = 0.0;
+    return devices;
+}
+
 }  // namespace vesk::music

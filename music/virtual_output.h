@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "music/audio_output.h"
+#include "music/music_player.h"
 #include "platform/virtual_wave_output.h"
 
 namespace vesk::music {
@@ -15,5 +16,10 @@ namespace vesk::music {
 // `heard`, the bytes played are appended to it. Only for AudioPump::Manual outputs.
 void PlayVirtualOutput(AudioOutput& output, platform::VirtualWaveOutput& device,
                        std::uint64_t frame, std::vector<std::uint8_t>* heard = nullptr);
+
+// The devices of music that follows a virtual clock: `soundCard` is played on as the clock moves,
+// so a show on that clock (a capture, a still frame, a test) sees the same music position on
+// every run.
+MusicDevices FollowingMusicDevices(platform::VirtualWaveOutput& soundCard);
 
 }  // namespace vesk::music

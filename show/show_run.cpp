@@ -8,6 +8,7 @@
 #include "app/frame.h"
 #include "assets/texture_table.h"
 #include "data/embedded.h"
+#include "music/virtual_output.h"
 #include "render/show_meshes.h"
 #include "text/draw_string.h"
 
@@ -19,17 +20,6 @@ namespace {
 text::ScreenArea ShowScreenArea(const ShowViewport& viewport, const app::ShowSettings& settings) {
     return {static_cast<float>(viewport.width), static_cast<float>(viewport.height),
             static_cast<float>(settings.height)};
-}
-
-music::MusicDevices MusicDevicesOf(const ShowContext& context,
-                                   platform::VirtualWaveOutput& quietOutput) {
-    if (context.music != nullptr)
-        return *context.music;
-    music::MusicDevices devices;
-    devices.waveOutput = &quietOutput;
-    devices.pump = music::AudioPump::FollowClock;
-    devices.startWaitSeconds = 0.0;
-    return devices;
 }
 
 void DrawLoadingLine(const ShowContext& context, const text::ScreenArea& area, const char* line) {
@@ -77,7 +67,8 @@ PartScene ShowPartScene(const ShowContext& context, const text::ScreenArea& area
 }  // namespace
 
 ShowRun::ShowRun(ShowContext& showContext) : context(showContext) {
-    const music::MusicDevices devices = MusicDevicesOf(context, quietOutput);
+    const music::MusicDevices devices =
+        context.music != nullptr ? *context.music : music::FollowingMusicDevices(quietOutput);
     const std::span<const std::uint8_t> module = data::FindEmbedded("music.xm");
     player =
         std::make_unique<music::MusicPlayer>(module.data(), module.size(), *context.clock, devices);

@@ -1,6 +1,6 @@
 // The page's music as its mixer renders it, from the moment it starts, through the show's own
-// player on a virtual sound card: the very path vesk-capture's WAV comes from, compiled for the
-// browser. The sound test compares the two sample for sample (index.html?music=S).
+// player on a virtual sound card: the very path vesk-capture's WAV comes from. The sound test
+// compares the two sample for sample (index.html?music=S).
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/embedded.h"
-#include "tools/capture/heard_music.h"
+#include "music/heard_music.h"
 
 namespace {
 
@@ -28,12 +28,12 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* vesk_heard_music(double seconds) {
     const std::span<const std::uint8_t> embedded = data::FindEmbedded("music.xm");
     const std::vector<std::uint8_t> module(embedded.begin(), embedded.end());
     const auto end = static_cast<std::uint64_t>(seconds * music::OutputRate);
-    const capture::HeardResult result = capture::PlayHeardMusic(
+    const music::HeardResult result = music::PlayHeardMusic(
         module, 0, end, [](const std::vector<std::uint8_t>& bytes, music::MusicPosition) {
             Heard.insert(Heard.end(), bytes.begin(), bytes.end());
             return true;
         });
-    return result == capture::HeardResult::Played ? Heard.data() : nullptr;
+    return result == music::HeardResult::Played ? Heard.data() : nullptr;
 }
 
 EMSCRIPTEN_KEEPALIVE int vesk_heard_bytes() {

@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "data/embedded.h"
+#include "music/heard_music.h"
 #include "music/music_player.h"
 #include "music/replay_state.h"
-#include "tools/capture/heard_music.h"
 #include "tools/capture/mode_options.h"
 #include "tools/capture/output_set.h"
+#include "tools/capture/stop_request.h"
+#include "tools/capture/wav_header.h"
 
 namespace vesk::capture {
 
@@ -196,8 +198,9 @@ int RunMusicMode(int argc, char** argv) {
     const auto totalFrames =
         static_cast<std::uint64_t>(std::llround(options.seconds * music::OutputRate));
     // The limit on --seconds keeps this within the header's 32-bit size fields.
-    if (!wav.Write(WavHeader(static_cast<std::uint32_t>(totalFrames * HeardBytesPerFrame)).data(),
-                   44)) {
+    if (!wav.Write(
+            WavHeader(static_cast<std::uint32_t>(totalFrames * music::HeardBytesPerFrame)).data(),
+            WavHeaderBytes)) {
         return cannotWrite(wav);
     }
 
@@ -218,20 +221,20 @@ int RunMusicMode(int argc, char** argv) {
         return true;
     };
     music::LoadReport load;
-    switch (PlayHeardMusic(module, 0, totalFrames, sink, &load)) {
-        case HeardResult::Played:
+    switch (music::PlayHeardMusic(module, 0, totalFrames, sink, StopCaught, &load)) {
+        case music::HeardResult::Played:
             break;
-        case HeardResult::NotAModule:
+        case music::HeardResult::NotAModule:
             return RunFailure("music",
                               (options.module.empty()
                                    ? std::string("the embedded module does not load")
                                    : "'" + options.module + "' is not a module this player loads") +
                                   ": " + music::DescribeLoad(load));
-        case HeardResult::NoOutput:
+        case music::HeardResult::NoOutput:
             return RunFailure("music", "the virtual sound card did not open");
-        case HeardResult::SinkFailed:
+        case music::HeardResult::SinkFailed:
             return cannotWrite(*failed);
-        case HeardResult::Stopped:
+        case music::HeardResult::Stopped:
             return RunFailure("music", "interrupted");
     }
     if (!outputs.Commit())

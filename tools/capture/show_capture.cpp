@@ -5,11 +5,11 @@
 
 #include "app/process.h"
 #include "music/music_player.h"
+#include "music/virtual_output.h"
 #include "platform/egl_surface.h"
 #include "platform/virtual_wave_output.h"
 #include "show/show_thread.h"
 #include "text/screen_font.h"
-#include "tools/capture/heard_music.h"
 
 namespace vesk::capture {
 
@@ -62,7 +62,7 @@ bool RunShowCapture(const ShowCaptureRun& run) {
     };
     // The parts read the music position: it follows the clock, so they see the same on every run.
     platform::VirtualWaveOutput soundCard;
-    const music::MusicDevices music = FollowingMusicDevices(soundCard);
+    const music::MusicDevices music = music::FollowingMusicDevices(soundCard);
     environment.showThread = show::ShowThreadPlaying(&music);
     environment.clock = &clock;
     app::ShowSignals signals;  // a run's own, so that one process can capture more than once

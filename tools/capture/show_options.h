@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tools/capture/frame_schedule.h"
-#include "tools/capture/heard_music.h"
 #include "tools/capture/mode_options.h"
+#include "tools/capture/wav_header.h"
 
 namespace vesk::capture {
 

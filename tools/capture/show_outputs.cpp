@@ -6,8 +6,10 @@
 #include <string>
 
 #include "data/embedded.h"
+#include "music/heard_music.h"
 #include "music/replay_state.h"
-#include "tools/capture/heard_music.h"
+#include "tools/capture/stop_request.h"
+#include "tools/capture/wav_header.h"
 
 namespace vesk::capture {
 
@@ -47,16 +49,18 @@ bool ShowOutputs::WriteSound(std::uint64_t first, std::uint64_t end) {
     const auto module = data::FindEmbedded("music.xm");
     const std::vector<std::uint8_t> bytes(module.begin(), module.end());
     // The limit on ShowTime keeps this within the header's 32-bit size fields.
-    const auto dataBytes = static_cast<std::uint32_t>((end - first) * HeardBytesPerFrame);
-    if (!sound_->Write(WavHeader(dataBytes).data(), 44)) {
+    const auto dataBytes = static_cast<std::uint32_t>((end - first) * music::HeardBytesPerFrame);
+    if (!sound_->Write(WavHeader(dataBytes).data(), WavHeaderBytes)) {
         return Fail("cannot write the sound to", options_.wav, sound_->Error());
     }
     music::ShowReplay.settings = music::ReplaySettings{};
-    const HeardResult result = PlayHeardMusic(
-        bytes, first, end, [&](const std::vector<std::uint8_t>& heard, music::MusicPosition) {
+    const music::HeardResult result = music::PlayHeardMusic(
+        bytes, first, end,
+        [&](const std::vector<std::uint8_t>& heard, music::MusicPosition) {
             return sound_->Write(heard.data(), heard.size());
-        });
-    if (result != HeardResult::Played || !sound_->Finish()) {
+        },
+        StopCaught);
+    if (result != music::HeardResult::Played || !sound_->Finish()) {
         return Fail("cannot write the sound to", options_.wav, sound_->Error());
     }
     return true;

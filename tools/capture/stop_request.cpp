@@ -36,6 +36,10 @@ int StopSignal() {
     return caught.load();
 }
 
+bool StopCaught() {
+    return StopSignal() != 0;
+}
+
 const char* StopSignalName(int signal) {
     switch (signal) {
         case SIGINT:

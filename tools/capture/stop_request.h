@@ -12,6 +12,9 @@ void CatchStopSignals();
 // The signal caught (SIGINT, SIGTERM or SIGHUP), or 0 while none was.
 int StopSignal();
 
+// Whether a stop signal was caught: the stop test of long runs (music/heard_music.h).
+bool StopCaught();
+
 // "SIGINT", "SIGTERM" or "SIGHUP".
 const char* StopSignalName(int signal);
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/frame.h"
+#include "app/show_clock.h"
 #include "assets/archive.h"
 #include "assets/cosine_table.h"
 #include "assets/texture_table.h"
@@ -18,13 +19,14 @@ namespace {
 
 constexpr const char* ShowCaption = "Vesk2002, where toruses are sexy";
 
-// Three clears and two presents, so no stale picture shows before the first frame.
+// Cleared and presented frames, and one more clear, so no stale picture shows before the first
+// frame.
 void BlankSwapChain(gfx::Device& device) {
     const std::uint32_t all = gfx::ClearTarget | gfx::ClearDepth | gfx::ClearStencil;
-    device.Clear(all, 0x00000000u, 1.0f, 0);
-    device.Present();
-    device.Clear(all, 0x00000000u, 1.0f, 0);
-    device.Present();
+    for (int i = 0; i < StartupPresents; ++i) {
+        device.Clear(all, 0x00000000u, 1.0f, 0);
+        device.Present();
+    }
     device.Clear(all, 0x00000000u, 1.0f, 0);
 }
 

@@ -3,6 +3,7 @@
 // any frame rate.
 #include "show/show_run.h"
 
+#include <cstdlib>
 #include <span>
 
 #include "app/frame.h"
@@ -34,7 +35,6 @@ void DrawLoadingFrame(ShowRun& run, int step) {
     app::BeginFrame(display, 0);
     switch (step) {
         case 0:
-            render::BuildShowMeshes(*display.device);
             DrawLoadingLine(run.context, run.area, "generating mesh...");
             break;
         case 1:
@@ -66,6 +66,24 @@ PartScene ShowPartScene(const ShowContext& context, const text::ScreenArea& area
 
 }  // namespace
 
+ShowViewport ReadViewport(gfx::Device& device) {
+    gfx::Viewport viewport{};
+    device.GetViewport(&viewport);
+    ShowViewport read;
+    read.width = static_cast<int>(viewport.width);
+    read.height = static_cast<int>(viewport.height);
+    read.aspect = static_cast<float>(read.height) / static_cast<float>(read.width);
+    device.SetViewport(viewport);
+    return read;
+}
+
+bool BeginRepeatableShow(text::ShowFontSource fonts) {
+    if (!text::UseShowFontSource(fonts))
+        return false;
+    std::srand(1);
+    return true;
+}
+
 ShowRun::ShowRun(ShowContext& showContext) : context(showContext) {
     const music::MusicDevices devices =
         context.music != nullptr ? *context.music : music::FollowingMusicDevices(quietOutput);
@@ -77,16 +95,18 @@ ShowRun::ShowRun(ShowContext& showContext) : context(showContext) {
     titleTexts = ShowTitleTexts();
 }
 
-void ShowRunStep(ShowRun& run) {
+StepDrawn ShowRunStep(ShowRun& run) {
     platform::Clock& clock = *run.context.clock;
-    if (run.loadingStep < LoadingFrameCount) {
+    if (!Loaded(run)) {
+        if (run.loadingStep == 0)
+            render::BuildShowMeshes(*run.context.display->device);
         DrawLoadingFrame(run, run.loadingStep++);
-        if (run.loadingStep == LoadingFrameCount) {
+        if (Loaded(run)) {
             run.partScene = ShowPartScene(run.context, run.area, run.viewport);
             run.start = clock.Seconds();
             run.player->Start();
         }
-        return;
+        return StepDrawn::LoadingFrame;
     }
     app::Display& display = *run.context.display;
     const double t = clock.Seconds() - run.start;
@@ -99,6 +119,7 @@ void ShowRunStep(ShowRun& run) {
         PartSequencer(run.partScene, run.parts, TextPages(), t, position.row, position.orderIndex);
     }
     app::EndFrame(display);
+    return StepDrawn::ShowFrame;
 }
 
 }  // namespace vesk::show

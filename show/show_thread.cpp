@@ -1,20 +1,7 @@
 // The show thread: the show's steps (show_run.h) in a loop until the quit signal.
 #include "show/show_thread.h"
 
-#include "show/show_run.h"
-
 namespace vesk::show {
-
-ShowViewport ReadViewport(gfx::Device& device) {
-    gfx::Viewport viewport{};
-    device.GetViewport(&viewport);
-    ShowViewport read;
-    read.width = static_cast<int>(viewport.width);
-    read.height = static_cast<int>(viewport.height);
-    read.aspect = static_cast<float>(read.height) / static_cast<float>(read.width);
-    device.SetViewport(viewport);
-    return read;
-}
 
 void ShowThread(ShowContext& context) {
     const bool sleepEachFrame = context.display->windowed && context.settings->backgroundMode;

@@ -2,8 +2,6 @@
 
 #include <emscripten/emscripten.h>
 
-#include <cstdlib>
-
 #include "app/process.h"
 #include "platform/web/canvas_window.h"
 #include "text/screen_font.h"
@@ -24,11 +22,10 @@ std::unique_ptr<PageShow> StartPageShow(platform::Clock& clock, const app::ShowS
         *why = "the size must be 16x16 to 8192x8192";
         return nullptr;
     }
-    if (!text::UseShowFontSource(text::ShowFontSource::EmbeddedBytes)) {
+    if (!show::BeginRepeatableShow(text::ShowFontSource::EmbeddedBytes)) {
         *why = "the show has already started in this page";
         return nullptr;
     }
-    std::srand(1);
     text::ShowFont();
 
     auto page = std::make_unique<PageShow>(clock);

@@ -5,19 +5,17 @@
 // stalls; the frame stays on the canvas.
 #include <emscripten/emscripten.h>
 
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "app/show_clock.h"
 #include "hosts/web/page_show.h"
 #include "platform/clock.h"
 
 namespace vesk::web {
 
 namespace {
-
-constexpr int FramesPerSecond = 60;
 
 struct Still {
     platform::VirtualClock clock{0.0};
@@ -28,7 +26,7 @@ struct Still {
 
 std::unique_ptr<Still> TheStill;
 bool Start(double at, int width, int height) {
-    if (!(at >= 0.0 && at <= 20000.0)) {
+    if (!(at >= 0.0 && at <= app::MaxShowSeconds)) {
         PageError() = "the time must be 0 to 20000 seconds";
         return false;
     }
@@ -39,7 +37,7 @@ bool Start(double at, int width, int height) {
     still->show = StartPageShow(still->clock, settings, nullptr, &PageError());
     if (!still->show)
         return false;
-    still->lastFrame = static_cast<std::int64_t>(std::floor(at * FramesPerSecond + 1e-6));
+    still->lastFrame = app::FrameOnScreen(at);
     TheStill = std::move(still);
     return true;
 }
@@ -64,14 +62,9 @@ EMSCRIPTEN_KEEPALIVE int vesk_still_step(int budget) {
     if (still == nullptr)
         return 0;
     for (int i = 0; i < budget && still->nextFrame <= still->lastFrame; ++i) {
-        show::ShowRun& run = *still->show->run;
-        if (!show::Loaded(run)) {
-            show::ShowRunStep(run);
-            continue;
-        }
-        still->clock.Set(static_cast<double>(still->nextFrame) / web::FramesPerSecond);
-        show::ShowRunStep(run);
-        ++still->nextFrame;
+        still->clock.Set(app::FrameTime(still->nextFrame));
+        if (show::ShowRunStep(*still->show->run) == show::StepDrawn::ShowFrame)
+            ++still->nextFrame;
     }
     return static_cast<int>(still->lastFrame - still->nextFrame + 1);
 }
@@ -81,8 +74,8 @@ EMSCRIPTEN_KEEPALIVE int vesk_still_step(int budget) {
 EMSCRIPTEN_KEEPALIVE int vesk_still_advance(double at) {
     using namespace vesk;
     web::Still* still = web::TheStill.get();
-    const auto frame = static_cast<std::int64_t>(std::floor(at * web::FramesPerSecond + 1e-6));
-    if (still == nullptr || !(at <= 20000.0) || frame < still->nextFrame - 1)
+    const std::int64_t frame = app::FrameOnScreen(at);
+    if (still == nullptr || !(at <= app::MaxShowSeconds) || frame < still->nextFrame - 1)
         return 1;
     still->lastFrame = frame;
     return 0;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/show_clock.h"
 #include "assets/archive.h"
 #include "assets/cosine_table.h"
 #include "show/show_thread.h"
@@ -24,8 +25,7 @@ using platform::ScriptedShowWindow;
 using platform::WindowEvent;
 using Kind = platform::WindowEvent::Kind;
 
-constexpr int StartupPresents = 2;  // the blank swap chain
-constexpr int LoadingFrames = 3;
+constexpr int FramesBeforeShow = app::StartupPresents + app::LoadingFrameCount;
 
 // The show thread as the program starts it, with its music on a quiet virtual output.
 void RunQuietShow(Display& display, const ShowSettings& settings, ShowSignals& signals,
@@ -66,7 +66,7 @@ TEST(Process, EscapeDuringLoadingEndsBeforeTheFirstFrameWithExitCodeOne) {
     process.prepareWindow = [&](ScriptedShowWindow& window) {
         window.OnPresent([&, windowPointer = &window](int frameCount) {
             framesSeen = frameCount;
-            if (frameCount == StartupPresents + LoadingFrames) {
+            if (frameCount == FramesBeforeShow) {
                 // Escape arrives while the last loading frame is on its way to the screen.
                 windowPointer->Push({Kind::KeyDown, Key::Escape});
                 while (process.signals.quitRequested.load() == 0) {
@@ -77,7 +77,7 @@ TEST(Process, EscapeDuringLoadingEndsBeforeTheFirstFrameWithExitCodeOne) {
     };
 
     EXPECT_EQ(RunProcess(process.environment), 1);
-    EXPECT_EQ(framesSeen.load(), StartupPresents + LoadingFrames);
+    EXPECT_EQ(framesSeen.load(), FramesBeforeShow);
     EXPECT_EQ(process.signals.showFinished.load(), 1);
 }
 

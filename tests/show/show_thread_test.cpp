@@ -11,7 +11,7 @@
 namespace vesk::show {
 namespace {
 
-constexpr int LoadingFrames = 3;
+constexpr int LoadingFrames = app::LoadingFrameCount;
 
 // Drives the loop: after each frame it records the clear colour, moves the virtual clock to the
 // next scripted time, and raises the quit signal after the last one.
@@ -142,6 +142,34 @@ TEST(ShowThread, BackgroundModeSleepsOnlyWhenWindowed) {
         EXPECT_EQ(clock.sleeps, 4 * c.sleepsPerFrame)
             << "windowed " << c.windowed << " background " << c.backgroundMode;
     }
+}
+
+// A caller on a virtual clock (the page's stills) moves its clock only for the steps that draw
+// the show: the loading frames draw without it, and the show's time starts where the clock stood
+// when the last of them was drawn.
+TEST(ShowThread, StepsDrawTheLoadingFramesAndThenTheShowOnTheClock) {
+    platform::MemoryPresenter frames;
+    Rig rig(&frames);
+    platform::VirtualClock clock(7.0);
+    ShowContext context{&rig.display, &rig.settings, &rig.signals, &clock};
+    ShowRun run(context);
+
+    for (int step = 0; step < LoadingFrames; ++step) {
+        EXPECT_FALSE(Loaded(run));
+        EXPECT_EQ(ShowRunStep(run), StepDrawn::LoadingFrame) << step;
+        EXPECT_EQ(frames.FrameCount(), step + 1);
+    }
+    EXPECT_TRUE(Loaded(run));
+    EXPECT_EQ(run.start, 7.0);
+    const auto centre = [&frames] {
+        int width = 0;
+        return frames.LastFrame(&width)[static_cast<std::size_t>(24 * width + 32)] & 0xFFFFFF;
+    };
+    EXPECT_EQ(ShowRunStep(run), StepDrawn::ShowFrame);
+    EXPECT_EQ(centre(), TitleClearColour);
+    clock.Set(7.0 + TitleEnd + 1.0);
+    EXPECT_EQ(ShowRunStep(run), StepDrawn::ShowFrame);
+    EXPECT_EQ(centre(), 0x000000u);
 }
 
 TEST(ShowThread, ReadsTheViewportSize) {

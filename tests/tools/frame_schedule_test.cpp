@@ -19,7 +19,7 @@ struct Walked {
 Walked Walk(FrameSchedule schedule) {
     Walked walked;
     while (auto frame = schedule.Next()) {
-        EXPECT_EQ(frame->time, FrameTime(walked.drawn));
+        EXPECT_EQ(frame->time, app::FrameTime(walked.drawn));
         if (frame->write)
             walked.written.emplace_back(walked.drawn, frame->number);
         ++walked.drawn;
@@ -34,7 +34,7 @@ TEST(FrameSchedule, ATimeShowsTheLastFrameDrawnAtOrBeforeIt) {
     } cases[] = {{0.0, 0},        {1.0 / 60, 1}, {0.0166, 0},   {25.55, 1533},     {30.8001, 1848},
                  {30.8004, 1848}, {31.5, 1890},  {31.51, 1890}, {20000.0, 1200000}};
     for (const auto& c : cases)
-        EXPECT_EQ(FrameOnScreen(c.seconds), c.frame) << c.seconds;
+        EXPECT_EQ(app::FrameOnScreen(c.seconds), c.frame) << c.seconds;
 }
 
 TEST(FrameSchedule, ASpanIsDrawnFromTheStartAndNumberedFromItsFirstFrame) {

@@ -39,7 +39,7 @@ const std::vector<GoldenFrame>& Schedule() {
     static const std::vector<GoldenFrame> schedule = {
         {{10.0, {}}, "title.png"},
         // The first frame after the title's 25.5 s: the floor still sees the device defaults.
-        {{FrameTime(FrameOnScreen(25.5) + 1), {}}, "first_part_frame.png"},
+        {{app::FrameTime(app::FrameOnScreen(25.5) + 1), {}}, "first_part_frame.png"},
         {{29.0, {}}, "page_typing.png"},
         {{31.5, {}}, "flash_judo.png"},
         {{40.0, platform::Key::F2}, "wireframe.png", true},

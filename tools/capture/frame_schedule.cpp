@@ -5,14 +5,6 @@
 
 namespace vesk::capture {
 
-std::int64_t FrameOnScreen(double seconds) {
-    return static_cast<std::int64_t>(std::floor(seconds * ShowFramesPerSecond + 1e-6));
-}
-
-double FrameTime(std::int64_t frame) {
-    return static_cast<double>(frame) / ShowFramesPerSecond;
-}
-
 FrameSchedule FrameSchedule::Span(double from, double to, int fps) {
     FrameSchedule schedule;
     schedule.fps_ = fps;
@@ -21,7 +13,7 @@ FrameSchedule FrameSchedule::Span(double from, double to, int fps) {
     schedule.nextN_ = schedule.firstN_;
     // n / fps falls on frame floor(n × 60 / fps), in integers so that it is exact.
     schedule.lastFrame_ =
-        schedule.lastN_ < schedule.firstN_ ? -1 : schedule.lastN_ * ShowFramesPerSecond / fps;
+        schedule.lastN_ < schedule.firstN_ ? -1 : schedule.lastN_ * app::ShowFramesPerSecond / fps;
     return schedule;
 }
 
@@ -29,7 +21,7 @@ FrameSchedule FrameSchedule::Moments(std::vector<Moment> moments) {
     FrameSchedule schedule;
     std::stable_sort(moments.begin(), moments.end(),
                      [](const Moment& a, const Moment& b) { return a.time < b.time; });
-    schedule.lastFrame_ = moments.empty() ? -1 : FrameOnScreen(moments.back().time);
+    schedule.lastFrame_ = moments.empty() ? -1 : app::FrameOnScreen(moments.back().time);
     schedule.moments_ = std::move(moments);
     return schedule;
 }
@@ -43,16 +35,16 @@ std::optional<ScheduledFrame> FrameSchedule::Next() {
     if (nextFrame_ > lastFrame_)
         return std::nullopt;
     ScheduledFrame frame;
-    frame.time = FrameTime(nextFrame_);
+    frame.time = app::FrameTime(nextFrame_);
     frame.write = false;
     if (fps_ > 0) {
-        if (nextN_ <= lastN_ && nextN_ * ShowFramesPerSecond / fps_ == nextFrame_) {
+        if (nextN_ <= lastN_ && nextN_ * app::ShowFramesPerSecond / fps_ == nextFrame_) {
             frame.write = true;
             frame.number = nextN_ - firstN_;
             ++nextN_;
         }
     } else if (nextMoment_ < moments_.size() &&
-               FrameOnScreen(moments_[nextMoment_].time) == nextFrame_) {
+               app::FrameOnScreen(moments_[nextMoment_].time) == nextFrame_) {
         frame.write = true;
         frame.number = static_cast<std::int64_t>(nextMoment_);
         frame.pressBefore = moments_[nextMoment_].pressBefore;

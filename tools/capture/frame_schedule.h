@@ -1,20 +1,18 @@
 // What a capture draws and writes, made one frame at a time as the show draws it, so a long
-// span costs no memory. The show is drawn at its own pace, 60 frames a second of ShowTime
-// (frame k at k / 60 s), as on a 60 Hz display, from its first frame on: so a flash the music
-// starts begins on the same frame in every capture, and a written frame shows the same picture
-// whatever else is asked. A written frame is the one the show has on screen at its time: the
-// last one drawn at or before it.
+// span costs no memory. The show is drawn at its own pace (app/show_clock.h) from its first
+// frame on: so a flash the music starts begins on the same frame in every capture, and a
+// written frame shows the same picture whatever else is asked. A written frame is the one the
+// show has on screen at its time: the last one drawn at or before it.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "app/show_clock.h"
 #include "platform/show_window.h"
 
 namespace vesk::capture {
-
-constexpr int ShowFramesPerSecond = 60;
 
 struct ScheduledFrame {
     double time = 0.0;  // ShowTime of the frame
@@ -25,13 +23,6 @@ struct ScheduledFrame {
     std::optional<platform::Key> pressBefore;
     std::int64_t number = 0;  // a written frame's place among the written ones, from 0
 };
-
-// The frame on screen at `seconds`. A time within a microsecond of a frame's counts as that
-// frame's, so that 25.55 is frame 1533 however the decimal rounds.
-std::int64_t FrameOnScreen(double seconds);
-
-// ShowTime of frame k: k / 60.
-double FrameTime(std::int64_t frame);
 
 // A moment to write, with a key pressed just before the frame that shows it (tests only).
 struct Moment {

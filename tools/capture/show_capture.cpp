@@ -13,22 +13,13 @@
 
 namespace vesk::capture {
 
-namespace {
-
-constexpr int StartupPresents = 2;  // the blank swap chain of the start-up
-constexpr int LoadingFrames = 3;
-
-}  // namespace
-
 bool RunShowCapture(const ShowCaptureRun& run) {
     // By default the glyphs must not depend on the user's fonts folder, nor the capture write
     // into it.
-    if (!text::UseShowFontSource(run.installedFont ? text::ShowFontSource::InstalledFile
-                                                   : text::ShowFontSource::EmbeddedBytes)) {
+    if (!show::BeginRepeatableShow(run.installedFont ? text::ShowFontSource::InstalledFile
+                                                     : text::ShowFontSource::EmbeddedBytes)) {
         return false;
     }
-    // The cursor and flash flicker come from rand(): start its sequence where a new process has it.
-    std::srand(1);
 
     platform::VirtualClock clock(0.0);
     // The window is gone when the process path returns: its outcome is kept here.
@@ -53,9 +44,9 @@ bool RunShowCapture(const ShowCaptureRun& run) {
         return true;
     };
     environment.openWindow = [&](const platform::WindowOptions& options) {
-        auto window =
-            std::make_unique<CaptureWindow>(options.width, options.height, clock, schedule, sink,
-                                            StartupPresents + LoadingFrames, run.drawCost);
+        auto window = std::make_unique<CaptureWindow>(
+            options.width, options.height, clock, schedule, sink,
+            app::StartupPresents + app::LoadingFrameCount, run.drawCost);
         if (run.openGl)
             window->UseGlSurface(platform::CreateOffscreenGlSurface());
         return std::unique_ptr<platform::ShowWindow>(std::move(window));

@@ -77,7 +77,7 @@ bool ParseSize(const char* text, int& width, int& height) {
 }
 
 bool ParseSeconds(const std::string& text, double& value) {
-    return ParseDecimal(text.c_str(), value) && value <= MaxShowSeconds;
+    return ParseDecimal(text.c_str(), value) && value <= app::MaxShowSeconds;
 }
 
 bool ParseTimes(const std::string& list, std::vector<double>& times) {
@@ -106,12 +106,12 @@ std::string BadTime(const char* value) {
 std::string CheckMoments(std::vector<double> times) {
     std::sort(times.begin(), times.end());
     for (std::size_t i = 1; i < times.size(); ++i) {
-        if (FrameOnScreen(times[i]) == FrameOnScreen(times[i - 1])) {
+        if (app::FrameOnScreen(times[i]) == app::FrameOnScreen(times[i - 1])) {
             char message[200];
             std::snprintf(message, sizeof message,
                           "--at %g and %g show the same frame, the one drawn at %.3f s (the show "
                           "draws 60 frames a second); give one of them",
-                          times[i - 1], times[i], FrameTime(FrameOnScreen(times[i])));
+                          times[i - 1], times[i], app::FrameTime(app::FrameOnScreen(times[i])));
             return message;
         }
     }
@@ -193,7 +193,7 @@ ParseOutcome ParseShowOptions(int argc, char** argv, ShowOptions& options) {
          [&](const char* value) -> std::string {
              options.span = true;
              long fps = 0;
-             if (!ParseWhole(value, fps) || fps < 1 || fps > ShowFramesPerSecond) {
+             if (!ParseWhole(value, fps) || fps < 1 || fps > app::ShowFramesPerSecond) {
                  return std::string("bad frame rate '") + value +
                         "' (1 to 60: the show is drawn 60 times a second)";
              }

@@ -12,9 +12,8 @@
 
 namespace vesk::capture {
 
-// The last ShowTime a capture may reach: it bounds the run-up (1.2 million frames) and keeps a
-// span's WAV below its 4 GiB size field, as in the music mode.
-constexpr double MaxShowSeconds = MaxHeardSeconds;
+// The show's latest ShowTime also keeps a span's WAV below its 4 GiB size field.
+static_assert(app::MaxShowSeconds <= MaxHeardSeconds);
 // Pixels written in all (width × height × frames): about four hours of 1920 × 1080 at 30 frames/s.
 constexpr double MaxWrittenPixels = 1e12;
 

@@ -37,8 +37,8 @@ void SetDeviceDefaults(Display& display) {
 std::unique_ptr<platform::DisplaySystem> SoftwareDisplaySystem(int width, int height) {
     platform::DisplayMode desktop{static_cast<std::uint32_t>(width),
                                   static_cast<std::uint32_t>(height), 60, gfx::Format::X8R8G8B8};
-    return std::make_unique<platform::ScriptedDisplaySystem>(
-        std::vector<platform::ScriptedAdapter>{{"Software device", {desktop}, desktop, true}});
+    return std::make_unique<platform::ListedDisplaySystem>(
+        std::vector<platform::ListedAdapter>{{"Software device", {desktop}, desktop, true}});
 }
 
 }  // namespace

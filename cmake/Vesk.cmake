@@ -14,12 +14,16 @@ function(vesk_warnings target)
   target_compile_options(${target} PRIVATE ${VESK_WARNINGS})
 endfunction()
 
-# vesk_subsystem(name [DEPENDS targets...]): a static library vesk_<name> from every .cpp
-# of the calling directory (not its subdirectories); headers are included as
-# "<subsystem>/<file>.h" from the repository root.
+# vesk_subsystem(name [FOLDERS folders...] [DEPENDS targets...]): a static library vesk_<name>
+# from every .cpp of the calling directory (not its subdirectories) and of each folder named
+# (relative to it); headers are included as "<subsystem>/<file>.h" from the repository root.
 function(vesk_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPENDS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(folder ${ARG_FOLDERS})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   if(sources)
     add_library(vesk_${name} STATIC ${sources})
     target_include_directories(vesk_${name} PUBLIC ${PROJECT_SOURCE_DIR})

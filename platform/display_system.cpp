@@ -1,6 +1,5 @@
 // The device's format checks and creation (OpenGL where the window offers it, else the
-// software device), shared by every display system, and the scripted display system of the
-// tests.
+// software device), shared by every display system, and the listed display system.
 #include "platform/display_system.h"
 
 #include <algorithm>
@@ -149,26 +148,26 @@ std::vector<DisplayMode> WithStandardModes(std::vector<DisplayMode> modes,
     return modes;
 }
 
-std::uint32_t ScriptedDisplaySystem::GetAdapterCount() {
+std::uint32_t ListedDisplaySystem::GetAdapterCount() {
     return static_cast<std::uint32_t>(adapters_.size());
 }
 
-gfx::Result ScriptedDisplaySystem::GetAdapterIdentifier(std::uint32_t adapter,
-                                                        AdapterIdentifier* identifier) {
+gfx::Result ListedDisplaySystem::GetAdapterIdentifier(std::uint32_t adapter,
+                                                      AdapterIdentifier* identifier) {
     if (adapter >= adapters_.size() || !identifier)
         return gfx::Result::InvalidCall;
     identifier->description = adapters_[adapter].description;
     return gfx::Result::Ok;
 }
 
-std::uint32_t ScriptedDisplaySystem::GetAdapterModeCount(std::uint32_t adapter) {
+std::uint32_t ListedDisplaySystem::GetAdapterModeCount(std::uint32_t adapter) {
     if (adapter >= adapters_.size())
         return 0;
     return static_cast<std::uint32_t>(adapters_[adapter].modes.size());
 }
 
-gfx::Result ScriptedDisplaySystem::EnumAdapterModes(std::uint32_t adapter, std::uint32_t mode,
-                                                    DisplayMode* out) {
+gfx::Result ListedDisplaySystem::EnumAdapterModes(std::uint32_t adapter, std::uint32_t mode,
+                                                  DisplayMode* out) {
     if (adapter >= adapters_.size() || !out || mode >= adapters_[adapter].modes.size()) {
         return gfx::Result::InvalidCall;
     }
@@ -176,7 +175,7 @@ gfx::Result ScriptedDisplaySystem::EnumAdapterModes(std::uint32_t adapter, std::
     return gfx::Result::Ok;
 }
 
-gfx::Result ScriptedDisplaySystem::GetAdapterDisplayMode(std::uint32_t adapter, DisplayMode* out) {
+gfx::Result ListedDisplaySystem::GetAdapterDisplayMode(std::uint32_t adapter, DisplayMode* out) {
     if (adapter >= adapters_.size() || !out)
         return gfx::Result::InvalidCall;
     if (!adapters_[adapter].desktopReadable)

@@ -1,7 +1,8 @@
 // The display system: adapters, their display modes, format checks and device creation. It
 // stands where the show expects its 3D object. The SDL system lists the real displays; the
-// scripted one serves tests. Format checks and device creation are the software device's own
-// and the same for both, except where a DeviceProfile makes chosen steps fail.
+// listed one the adapters it is given (the page's canvas, the display without SDL, tests). Format
+// checks and device creation are the software device's own and the same for both, except where a
+// DeviceProfile makes chosen steps fail.
 #pragma once
 
 #include <cstdint>
@@ -95,18 +96,18 @@ std::unique_ptr<DisplaySystem> CreateSdlDisplaySystem(DeviceProfile profile = {}
 // of the process, once no window, display system or sound output is left.
 void ReleaseSdl();
 
-// Adapters and modes given by the test. An adapter without a desktop mode answers
-// GetAdapterDisplayMode with a failure.
-struct ScriptedAdapter {
+// Adapters and modes given by whoever makes the system. An adapter whose desktop mode is not
+// readable answers GetAdapterDisplayMode with a failure.
+struct ListedAdapter {
     std::string description;
     std::vector<DisplayMode> modes;
     DisplayMode desktop;
     bool desktopReadable = true;
 };
 
-class ScriptedDisplaySystem final : public DisplaySystem {
+class ListedDisplaySystem final : public DisplaySystem {
   public:
-    ScriptedDisplaySystem(std::vector<ScriptedAdapter> adapters, DeviceProfile profile = {})
+    ListedDisplaySystem(std::vector<ListedAdapter> adapters, DeviceProfile profile = {})
         : DisplaySystem(std::move(profile)), adapters_(std::move(adapters)) {}
 
     std::uint32_t GetAdapterCount() override;
@@ -117,7 +118,7 @@ class ScriptedDisplaySystem final : public DisplaySystem {
     gfx::Result GetAdapterDisplayMode(std::uint32_t adapter, DisplayMode* out) override;
 
   private:
-    std::vector<ScriptedAdapter> adapters_;
+    std::vector<ListedAdapter> adapters_;
 };
 
 // Maps an SDL-style description of a pixel layout to the formats the show knows: 32 bits

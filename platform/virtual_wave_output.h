@@ -1,6 +1,6 @@
-// Wave outputs without a sound card. The virtual one plays nothing by itself: its owner moves
-// the play position, which makes block refills happen at the same points on every run (tests,
-// vesk-capture). The failing one never opens, as on a machine without sound.
+// A wave output without a sound card. It plays nothing by itself: its owner moves the play
+// position, which makes block refills happen at the same points on every run (tests,
+// vesk-capture, the page's stills).
 #pragma once
 
 #include <atomic>
@@ -35,15 +35,6 @@ class VirtualWaveOutput final : public WaveOutput {
     const std::uint8_t* ring_ = nullptr;
     std::size_t ringBytes_ = 0;
     std::atomic<std::uint64_t> played_{0};
-};
-
-class FailingWaveOutput final : public WaveOutput {
-  public:
-    bool Open(int) override { return false; }
-    bool PlayLooped(const std::uint8_t*, std::size_t) override { return false; }
-    std::uint64_t BytesPlayed() override { return 0; }
-    void Reset() override {}
-    void Close() override {}
 };
 
 }  // namespace vesk::platform

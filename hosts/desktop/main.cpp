@@ -10,11 +10,11 @@
 #include "data/embedded.h"
 #include "music/music_player.h"
 #include "platform/clock.h"
+#include "platform/desktop/sdl_wave_output.h"
+#include "platform/desktop/stop_requests.h"
+#include "platform/desktop/x11_errors.h"
 #include "platform/display_system.h"
-#include "platform/sdl_wave_output.h"
 #include "platform/setup_window.h"
-#include "platform/stop_requests.h"
-#include "platform/x11_errors.h"
 #include "show/show_thread.h"
 
 namespace {

@@ -21,7 +21,7 @@ namespace vesk::web {
 namespace {
 
 struct PageSetup {
-    std::unique_ptr<platform::ScriptedDisplaySystem> displays;
+    std::unique_ptr<platform::ListedDisplaySystem> displays;
     app::ShowSettings settings;
     std::unique_ptr<app::SetupModel> model;
 };
@@ -73,15 +73,15 @@ EMSCRIPTEN_KEEPALIVE int vesk_setup_open(const char* renderer, int windowWidth, 
     web::PageSetup& setup = web::TheSetup;
     platform::OpenStartScreen(nullptr);
     setup.model.reset();
-    platform::ScriptedAdapter adapter;
+    platform::ListedAdapter adapter;
     adapter.description = renderer != nullptr ? renderer : "";
     adapter.modes =
         web::PageModes(windowWidth, windowHeight, screenWidth, screenHeight, refreshRate);
     adapter.desktop = {static_cast<std::uint32_t>(screenWidth),
                        static_cast<std::uint32_t>(screenHeight),
                        static_cast<std::uint32_t>(std::max(refreshRate, 0)), gfx::Format::X8R8G8B8};
-    setup.displays = std::make_unique<platform::ScriptedDisplaySystem>(
-        std::vector<platform::ScriptedAdapter>{adapter});
+    setup.displays = std::make_unique<platform::ListedDisplaySystem>(
+        std::vector<platform::ListedAdapter>{adapter});
     setup.settings = app::ShowSettings{};
     setup.model = std::make_unique<app::SetupModel>(*setup.displays, setup.settings);
     platform::OpenStartScreen(setup.model.get());

@@ -40,7 +40,7 @@ std::unique_ptr<PageShow> StartPageShow(platform::Clock& clock, const app::ShowS
         *why = "no graphics device could be created";
         return nullptr;
     }
-    if (page->display.device->BackendName().rfind("OpenGL", 0) != 0) {
+    if (!page->display.device->DrawsWithOpenGl()) {
         *why = "this browser offers no WebGL2";
         return nullptr;
     }

@@ -26,9 +26,12 @@ struct BackBufferSpec {
     bool waitForRetrace = false;  // fullscreen: one present per retrace
 };
 
+enum class BackendKind { Software, OpenGl };
+
 class Backend {
   public:
     virtual ~Backend() = default;
+    virtual BackendKind Kind() const = 0;
     // The device's one line for the user: which device draws.
     virtual std::string Name() const = 0;
     // Clears the rectangle of `viewport` (the caller holds the device lock for every call). No

@@ -123,7 +123,9 @@ class Device {
     std::uint32_t BackBufferHeight() const;
     Format BackBufferFormat() const;
     void ReadBackBuffer(std::uint32_t* pixels);
-    // Which backend draws, in words for the user ("the software device", "OpenGL: ...").
+    // Which backend draws, and the same in words for the user ("the software device",
+    // "OpenGL (...)").
+    bool DrawsWithOpenGl() const;
     std::string BackendName() const;
 
     struct Impl;

@@ -47,6 +47,7 @@ class GlBackend final : public Backend {
         return started;
     }
 
+    BackendKind Kind() const override { return BackendKind::OpenGl; }
     std::string Name() const override { return "OpenGL (" + rendererName_ + ")"; }
 
     void Clear(const Viewport& viewport, std::uint32_t flags, std::uint32_t colour,

@@ -85,6 +85,7 @@ class SoftwareBackend final : public Backend {
   public:
     explicit SoftwareBackend(const BackBufferSpec& backBuffer);
 
+    BackendKind Kind() const override { return BackendKind::Software; }
     std::string Name() const override { return "the software device"; }
     void Clear(const Viewport& viewport, std::uint32_t flags, std::uint32_t colour,
                float z) override;

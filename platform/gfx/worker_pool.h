@@ -18,7 +18,6 @@ class WorkerPool {
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
-    int Helpers() const { return static_cast<int>(threads_.size()); }
     // Runs piece(i) for every i in [0, count), on the helpers and the caller.
     void Run(int count, const std::function<void(int)>& piece);
 

@@ -5,14 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "app/frame.h"
+#include "tests/support/scripted_show_window.h"
 
 namespace vesk::app {
 namespace {
 
 using gfx::Format;
 using platform::DeviceProfile;
-using platform::ScriptedAdapter;
-using platform::ScriptedDisplaySystem;
+using platform::ListedAdapter;
+using platform::ListedDisplaySystem;
 
 struct Message {
     platform::MessageKind kind;
@@ -23,12 +24,12 @@ struct Message {
 struct Creation {
     Creation(DeviceProfile profile, bool desktopReadable = true,
              Format desktopFormat = Format::X8R8G8B8) {
-        ScriptedAdapter adapter{"Scripted adapter",
-                                {{640, 480, 60, Format::X8R8G8B8}, {640, 480, 60, Format::R5G6B5}},
-                                {1280, 1024, 60, desktopFormat},
-                                desktopReadable};
-        auto made = std::make_unique<ScriptedDisplaySystem>(std::vector<ScriptedAdapter>{adapter},
-                                                            std::move(profile));
+        ListedAdapter adapter{"Scripted adapter",
+                              {{640, 480, 60, Format::X8R8G8B8}, {640, 480, 60, Format::R5G6B5}},
+                              {1280, 1024, 60, desktopFormat},
+                              desktopReadable};
+        auto made = std::make_unique<ListedDisplaySystem>(std::vector<ListedAdapter>{adapter},
+                                                          std::move(profile));
         system = made.get();
         display.system = std::move(made);
         display.showMessage = [this](platform::MessageKind kind, const std::string& caption,
@@ -53,7 +54,7 @@ struct Creation {
 
     ShowSettings settings;
     Display display;
-    ScriptedDisplaySystem* system = nullptr;
+    ListedDisplaySystem* system = nullptr;
     std::vector<Message> messages;
 };
 
@@ -76,8 +77,8 @@ TEST(CreateDisplay, DepthFormatChainAndItsWarning) {
         {16, all, Format::D16, true},
     };
     for (const auto& c : cases) {
-        platform::ScriptedDisplaySystem system({{"a", {}, {640, 480, 60, Format::X8R8G8B8}}},
-                                               {c.failing, {}, 4096});
+        platform::ListedDisplaySystem system({{"a", {}, {640, 480, 60, Format::X8R8G8B8}}},
+                                             {c.failing, {}, 4096});
         bool found = true;
         EXPECT_EQ(ChooseDepthFormat(system, 0, Format::X8R8G8B8, c.bitsPerPixel, &found), c.chosen);
         EXPECT_EQ(found, !c.warned);

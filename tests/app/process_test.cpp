@@ -12,6 +12,7 @@
 #include "assets/archive.h"
 #include "assets/cosine_table.h"
 #include "show/show_thread.h"
+#include "tests/support/scripted_show_window.h"
 #include "tests/support/user_folders.h"
 
 namespace vesk::app {

@@ -9,11 +9,11 @@ namespace {
 
 using gfx::Format;
 using platform::DisplayMode;
-using platform::ScriptedAdapter;
-using platform::ScriptedDisplaySystem;
+using platform::ListedAdapter;
+using platform::ListedDisplaySystem;
 
-ScriptedAdapter Adapter(std::string name, std::vector<DisplayMode> modes) {
-    ScriptedAdapter adapter;
+ListedAdapter Adapter(std::string name, std::vector<DisplayMode> modes) {
+    ListedAdapter adapter;
     adapter.description = std::move(name);
     adapter.modes = std::move(modes);
     adapter.desktop = {1920, 1080, 60, Format::X8R8G8B8};
@@ -41,12 +41,12 @@ TEST(SetupModel, BitsPerPixelAndEntryTextOfEachFormat) {
 }
 
 TEST(SetupModel, SkippedFormatsShiftEntriesButOkTakesTheModeShown) {
-    ScriptedDisplaySystem displays({Adapter("card", {
-                                                        {1280, 1024, 60, Format::Other},
-                                                        {1024, 768, 85, Format::X8R8G8B8},
-                                                        {800, 600, 60, Format::Other},
-                                                        {800, 600, 72, Format::R5G6B5},
-                                                    })});
+    ListedDisplaySystem displays({Adapter("card", {
+                                                      {1280, 1024, 60, Format::Other},
+                                                      {1024, 768, 85, Format::X8R8G8B8},
+                                                      {800, 600, 60, Format::Other},
+                                                      {800, 600, 72, Format::R5G6B5},
+                                                  })});
     ShowSettings settings;
     SetupModel model(displays, settings);
 
@@ -81,7 +81,7 @@ TEST(SetupModel, TheLast640By480EntryIsSelected) {
         {{}, -1},
     };
     for (const Case& c : cases) {
-        ScriptedDisplaySystem displays({Adapter("card", c.modes)});
+        ListedDisplaySystem displays({Adapter("card", c.modes)});
         ShowSettings settings;
         SetupModel model(displays, settings);
         EXPECT_EQ(model.SelectedEntry(), c.selected);
@@ -89,9 +89,9 @@ TEST(SetupModel, TheLast640By480EntryIsSelected) {
 }
 
 TEST(SetupModel, OkWithNothingSelectedTakesTheFirstListedMode) {
-    ScriptedDisplaySystem displays({Adapter("card", {{1024, 768, 0, Format::Other},
-                                                     {800, 600, 60, Format::X8R8G8B8},
-                                                     {1024, 768, 60, Format::R5G6B5}})});
+    ListedDisplaySystem displays({Adapter("card", {{1024, 768, 0, Format::Other},
+                                                   {800, 600, 60, Format::X8R8G8B8},
+                                                   {1024, 768, 60, Format::R5G6B5}})});
     ShowSettings settings;
     SetupModel model(displays, settings);
     ASSERT_EQ(model.SelectedEntry(), -1);
@@ -103,7 +103,7 @@ TEST(SetupModel, OkWithNothingSelectedTakesTheFirstListedMode) {
 }
 
 TEST(SetupModel, AnAdapterWithoutUsableModesRefusesOk) {
-    ScriptedDisplaySystem displays({Adapter("odd", {{1024, 768, 60, Format::Other}})});
+    ListedDisplaySystem displays({Adapter("odd", {{1024, 768, 60, Format::Other}})});
     ShowSettings settings;
     const ShowSettings before = settings;
     SetupModel model(displays, settings);
@@ -112,7 +112,7 @@ TEST(SetupModel, AnAdapterWithoutUsableModesRefusesOk) {
 }
 
 TEST(SetupModel, FullscreenDrivesRetraceWhichStaysFreeToChange) {
-    ScriptedDisplaySystem displays({Adapter("card", {{640, 480, 60, Format::X8R8G8B8}})});
+    ListedDisplaySystem displays({Adapter("card", {{640, 480, 60, Format::X8R8G8B8}})});
     ShowSettings settings;
     SetupModel model(displays, settings);
     EXPECT_FALSE(model.BackgroundMode());
@@ -136,7 +136,7 @@ TEST(SetupModel, FullscreenDrivesRetraceWhichStaysFreeToChange) {
 }
 
 TEST(SetupModel, ChangingTheAdapterRebuildsTheListAndReselects) {
-    ScriptedDisplaySystem displays(
+    ListedDisplaySystem displays(
         {Adapter("first", {{640, 480, 60, Format::X8R8G8B8}, {800, 600, 60, Format::X8R8G8B8}}),
          Adapter("second", {{1280, 720, 60, Format::X8R8G8B8},
                             {1024, 768, 60, Format::R5G6B5},

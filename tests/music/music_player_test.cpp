@@ -11,6 +11,7 @@
 #include "data/embedded.h"
 #include "music/virtual_output.h"
 #include "platform/virtual_wave_output.h"
+#include "tests/support/failing_wave_output.h"
 #include "tests/support/xm_writer.h"
 
 namespace vesk::music {

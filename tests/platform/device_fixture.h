@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/egl_surface.h"
+#include "platform/desktop/egl_surface.h"
 #include "platform/gfx/backend.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/gl_backend.h"

@@ -9,12 +9,12 @@ namespace {
 using gfx::Format;
 using gfx::Result;
 
-ScriptedAdapter Desktop() {
+ListedAdapter Desktop() {
     return {"Test adapter", {{640, 480, 60, Format::X8R8G8B8}}, {1920, 1080, 60, Format::X8R8G8B8}};
 }
 
 TEST(DisplaySystem, DepthChecksFollowTheProfile) {
-    ScriptedDisplaySystem system({Desktop()}, {{Format::D24S8, Format::D16}, {}, 4096});
+    ListedDisplaySystem system({Desktop()}, {{Format::D24S8, Format::D16}, {}, 4096});
     EXPECT_EQ(system.CheckDeviceFormat(0, Format::X8R8G8B8, UsageDepthStencil, Format::D24S8),
               Result::NotAvailable);
     EXPECT_EQ(system.CheckDeviceFormat(0, Format::X8R8G8B8, UsageDepthStencil, Format::D24X8),
@@ -26,7 +26,7 @@ TEST(DisplaySystem, DepthChecksFollowTheProfile) {
 }
 
 TEST(DisplaySystem, CreationAttemptsFailAsScriptedAndWindowedTakesTheClientSize) {
-    ScriptedDisplaySystem system({Desktop()}, {{}, {1, 2}, 1024});
+    ListedDisplaySystem system({Desktop()}, {{}, {1, 2}, 1024});
     DeviceWindow window{nullptr, 320, 200};
     gfx::PresentParameters p;
     p.backBufferFormat = Format::X8R8G8B8;

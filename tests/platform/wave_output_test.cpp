@@ -7,8 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl_wave_output.h"
+#include "platform/desktop/sdl_wave_output.h"
 #include "platform/virtual_wave_output.h"
+#include "tests/support/failing_wave_output.h"
 #include "tests/support/paths.h"
 
 namespace vesk::platform {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/egl_surface.h"
+#include "platform/desktop/egl_surface.h"
 #include "tools/capture/frame_schedule.h"
 #include "tools/capture/show_capture.h"
 

@@ -4,14 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 
+#include "platform/desktop/stop_requests.h"
 #include "tools/capture/capture_modes.h"
 #include "tools/capture/mode_options.h"
-#include "tools/capture/stop_request.h"
 
 namespace vesk::capture {
 
@@ -82,10 +81,11 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     HoldStandardDescriptors();
-    // A reader that leaves early (an encoder on a pipe) is a write error like any other: the
-    // mode says so, removes what it made and exits with 1, rather than dying silently.
-    std::signal(SIGPIPE, SIG_IGN);
-    vesk::capture::CatchStopSignals();
+    // A stop signal ends the run at its next step, which removes what it made, as any failure
+    // does. A signal ignored at the start stays ignored (nohup, a background job), and a write
+    // blocked on a pipe returns at the signal. A reader that leaves early (an encoder on a pipe)
+    // is a write error like any other: the mode says so, removes what it made and exits with 1.
+    vesk::platform::CatchStopSignals({.keepIgnored = true, .interruptBlockedCalls = true});
     const int code = Run(argc, argv);
     // What went to standard output (help, a list of files) must have arrived.
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/capture/stop_request.h"
+#include "platform/desktop/stop_requests.h"
 
 namespace vesk::capture {
 
@@ -99,8 +99,9 @@ bool ParseWhole(const char* text, long& value) {
 }
 
 int RunFailure(const char* mode, const std::string& message) {
-    if (const int signal = StopSignal()) {
-        std::fprintf(stderr, "vesk-capture %s: interrupted by %s\n", mode, StopSignalName(signal));
+    if (const int signal = platform::StopSignal()) {
+        std::fprintf(stderr, "vesk-capture %s: interrupted by %s\n", mode,
+                     platform::StopSignalName(signal));
     } else {
         std::fprintf(stderr, "vesk-capture %s: %s\n", mode, message.c_str());
     }

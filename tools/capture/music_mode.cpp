@@ -17,9 +17,9 @@
 #include "music/heard_music.h"
 #include "music/music_player.h"
 #include "music/replay_state.h"
+#include "platform/desktop/stop_requests.h"
 #include "tools/capture/mode_options.h"
 #include "tools/capture/output_set.h"
-#include "tools/capture/stop_request.h"
 #include "tools/capture/wav_header.h"
 
 namespace vesk::capture {
@@ -221,7 +221,7 @@ int RunMusicMode(int argc, char** argv) {
         return true;
     };
     music::LoadReport load;
-    switch (music::PlayHeardMusic(module, 0, totalFrames, sink, StopCaught, &load)) {
+    switch (music::PlayHeardMusic(module, 0, totalFrames, sink, platform::StopRequested, &load)) {
         case music::HeardResult::Played:
             break;
         case music::HeardResult::NotAModule:

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/desktop/stop_requests.h"
 #include "tools/capture/mode_options.h"
-#include "tools/capture/stop_request.h"
 
 namespace vesk::capture {
 
@@ -80,12 +80,12 @@ bool OutputSet::Commit() {
             return Fail("cannot replace", move.place, EISDIR);
     }
     for (const Move& move : moves) {
-        if (StopSignal() != 0 || !PlaceFile(move.staged, move.place)) {
+        if (platform::StopRequested() || !PlaceFile(move.staged, move.place)) {
             TakeBackPlaced();
             return false;
         }
     }
-    if (StopSignal() != 0) {
+    if (platform::StopRequested()) {
         TakeBackPlaced();
         return false;
     }

@@ -6,7 +6,7 @@
 #include "app/process.h"
 #include "music/music_player.h"
 #include "music/virtual_output.h"
-#include "platform/egl_surface.h"
+#include "platform/desktop/egl_surface.h"
 #include "platform/virtual_wave_output.h"
 #include "show/show_thread.h"
 #include "text/screen_font.h"

@@ -8,11 +8,11 @@
 #include <optional>
 
 #include "music/music_player.h"
+#include "platform/desktop/stop_requests.h"
 #include "tools/capture/capture_progress.h"
 #include "tools/capture/show_capture.h"
 #include "tools/capture/show_options.h"
 #include "tools/capture/show_outputs.h"
-#include "tools/capture/stop_request.h"
 
 namespace vesk::capture {
 
@@ -49,7 +49,7 @@ int RunShowMode(int argc, char** argv) {
     run.openGl = options.openGl;
     run.installedFont = options.installedFont;
     run.schedule = [&]() -> std::optional<ScheduledFrame> {
-        if (StopSignal() != 0)
+        if (platform::StopRequested())
             return std::nullopt;
         auto next = schedule.Next();
         if (next)
@@ -60,7 +60,7 @@ int RunShowMode(int argc, char** argv) {
         return outputs.WriteFrame(frame, scheduled);
     };
     run.drawCost = [&](double seconds) { cost.Add(seconds); };
-    const bool complete = RunShowCapture(run) && StopSignal() == 0;
+    const bool complete = RunShowCapture(run) && !platform::StopRequested();
     progress.Finish(complete);
     if (!complete) {
         const std::string why =

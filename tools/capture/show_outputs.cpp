@@ -8,7 +8,7 @@
 #include "data/embedded.h"
 #include "music/heard_music.h"
 #include "music/replay_state.h"
-#include "tools/capture/stop_request.h"
+#include "platform/desktop/stop_requests.h"
 #include "tools/capture/wav_header.h"
 
 namespace vesk::capture {
@@ -59,7 +59,7 @@ bool ShowOutputs::WriteSound(std::uint64_t first, std::uint64_t end) {
         [&](const std::vector<std::uint8_t>& heard, music::MusicPosition) {
             return sound_->Write(heard.data(), heard.size());
         },
-        StopCaught);
+        platform::StopRequested);
     if (result != music::HeardResult::Played || !sound_->Finish()) {
         return Fail("cannot write the sound to", options_.wav, sound_->Error());
     }

@@ -9,9 +9,9 @@
 #include "assets/halve_image.h"
 #include "assets/image.h"
 #include "data/embedded.h"
+#include "platform/desktop/stop_requests.h"
 #include "tools/capture/mode_options.h"
 #include "tools/capture/output_set.h"
-#include "tools/capture/stop_request.h"
 
 namespace vesk::capture {
 namespace {
@@ -89,7 +89,7 @@ int RunTexturesMode(int argc, char** argv) {
         const assets::AssetRecord* record = assets::FindAsset(archive, tag);
         if (!record || record->pixels.size() != assets::ImagePixels)
             continue;
-        if (StopSignal() != 0)
+        if (platform::StopRequested())
             return RunFailure("textures", "interrupted");
         const std::string name = assets::AssetTagName(tag);
         if (!WriteLevels(folder, name, record->pixels, options.mips)) {

@@ -105,6 +105,9 @@ std::unique_ptr<DisplaySystem> CreateSdlDisplaySystem(DeviceProfile profile) {
     if (std::getenv("SDL_VIDEODRIVER") == nullptr && hasX11 != hasWayland) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, hasX11 ? "x11" : "wayland");
     }
+    // SDL would turn the stop signals into its quit event, which only the show window's loop
+    // reads; ours (stop_requests.h) are seen by the setup window too.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (hasX11 != hasWayland) {
             std::fprintf(stderr, "vesk2002: cannot open the display '%s' (%s): %s\n",

@@ -1,4 +1,4 @@
-#include "platform/sdl_wave_output.h"
+#include "platform/desktop/sdl_wave_output.h"
 
 #include <SDL.h>
 #include <dlfcn.h>

@@ -1,4 +1,4 @@
-#include "platform/show_window.h"
+#include "tests/support/scripted_show_window.h"
 
 namespace vesk::platform {
 

@@ -1,6 +1,6 @@
 // EGL's surfaceless platform gives a context that draws only into framebuffer objects,
 // which is all the GL backend draws into.
-#include "platform/egl_surface.h"
+#include "platform/desktop/egl_surface.h"
 
 #include <epoxy/egl.h>
 

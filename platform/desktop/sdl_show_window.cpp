@@ -14,11 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/desktop/stop_requests.h"
+#include "platform/desktop/x11_errors.h"
 #include "platform/frame_mailbox.h"
 #include "platform/letterbox.h"
 #include "platform/show_window.h"
-#include "platform/stop_requests.h"
-#include "platform/x11_errors.h"
 
 namespace vesk::platform {
 
@@ -80,6 +80,7 @@ class SdlShowWindow final : public ShowWindow, private FramePixels {
     }
 
     bool Open(const WindowOptions& options) {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // as for the display system
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "vesk2002: no video: %s\n", SDL_GetError());
             return false;

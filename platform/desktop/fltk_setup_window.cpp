@@ -16,9 +16,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/desktop/stop_requests.h"
+#include "platform/desktop/x11_errors.h"
 #include "platform/setup_window.h"
-#include "platform/stop_requests.h"
-#include "platform/x11_errors.h"
 
 namespace vesk::platform {
 

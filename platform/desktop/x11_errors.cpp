@@ -1,4 +1,4 @@
-#include "platform/x11_errors.h"
+#include "platform/desktop/x11_errors.h"
 
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "platform/stop_requests.h"
+#include "platform/desktop/stop_requests.h"
 
 namespace vesk::platform {
 

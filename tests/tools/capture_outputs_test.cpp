@@ -138,6 +138,14 @@ TEST(CaptureOutputs, OutputsAreComparedByWhereTheyLand) {
     Write(dir / "old.wav", "precious");
     fs::create_symlink("old.wav", dir / "to-old.wav");
     fs::create_symlink("later.y4m", dir / "to-later.y4m");
+    fs::create_directories(dir / "frames");
+    fs::create_symlink("frames", dir / "to-frames");
+    fs::create_symlink("../old.wav", dir / "frames/frame_000001.png");
+    fs::create_hard_link(dir / "old.wav", dir / "frames/frame_000002.png");
+    auto frames = [](const std::string& sound) {
+        return std::vector<std::string>{"--from", "0",     "--to",  "0.3",    "--fps", "10",
+                                        "--size", "16x16", "--out", "frames", "--wav", sound};
+    };
     const struct {
         const char* what;
         std::vector<std::string> arguments;
@@ -158,6 +166,15 @@ TEST(CaptureOutputs, OutputsAreComparedByWhereTheyLand) {
         {"standard output and a pipe it writes", Span("/dev/stdout", "-"), "| cat >/dev/null",
          "name the same file"},
         {"a device twice", Span("/dev/null", "/dev/null"), ">/dev/null", nullptr},
+        {"the sound by a frame's name", frames("frames/frame_000003.png"), ">/dev/null",
+         "the same file as the frame"},
+        {"the sound by a frame's name through a link to the folder",
+         frames("to-frames/frame_000000.png"), ">/dev/null", "the same file as the frame"},
+        {"the sound and a frame's name that is a link to it", frames("old.wav"), ">/dev/null",
+         "the same file as the frame"},
+        {"the sound and a frame's name that is another name of its file",
+         frames("frames/../to-frames/frame_000002.png"), ">/dev/null",
+         "the same file as the frame"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -199,8 +216,9 @@ TEST(CaptureOutputs, ClosedStandardDescriptorsTakeNoOutput) {
         const char* file;    // what must hold only its own bytes
         const char* starts;  // how it starts; empty: it stays empty
     } cases[] = {
-        // The video's temporary file would take descriptor 1, and the sound go into it.
-        {"standard output closed", Span("v.y4m", "-"), ">&-", 0, "v.y4m", "YUV4MPEG2"},
+        // The video's temporary file would take descriptor 1, and the list of files or the
+        // help go into it.
+        {"standard output closed", Span("v.y4m", "s.wav"), ">&-", 0, "v.y4m", "YUV4MPEG2"},
         // The video (a pipe reopened) would take descriptor 2, and the failure go into it.
         {"standard error closed", Span("/dev/stdout", "/dev/full"), "2>&- | cat > got", 1, "got",
          ""},

@@ -137,9 +137,14 @@ TEST(FrameMailbox, AfterADropNoFrameIsOfferedUntilOneIsDrawnOnNewPixels) {
     while (wakes.load() == 0)
         std::this_thread::yield();
     EXPECT_FALSE(mailbox.Service()) << "a frame was offered before one was drawn";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!presented.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_TRUE(presented.load()) << "the next frame waits for a frame that was dropped";
+    const bool offered = mailbox.Service();
+    mailbox.Close();  // releases the presenter when it is still waiting
     show.join();
-    EXPECT_TRUE(presented.load());
-    EXPECT_TRUE(mailbox.Service());
+    EXPECT_TRUE(offered);
     EXPECT_EQ(pixels.drawn, (std::vector<std::uint32_t>{1, 2}));
     EXPECT_EQ(pixels.opened.load(), 2);
 }

@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,16 +26,6 @@ std::vector<std::string> Span(std::vector<std::string> outputs) {
                                           "--fps",  "10", "--size", "16x16"};
     arguments.insert(arguments.end(), outputs.begin(), outputs.end());
     return arguments;
-}
-
-CaptureResult RunIn(const fs::path& dir, const std::string& mode,
-                    const std::vector<std::string>& arguments, const std::string& prefix = "",
-                    const std::string& suffix = ">/dev/null") {
-    return RunCapture(mode, arguments, dir, "cd " + Quote(dir.string()) + " && " + prefix, suffix);
-}
-
-void Write(const fs::path& path, const std::string& text) {
-    std::ofstream(path) << text;
 }
 
 unsigned Mode(const fs::path& path) {
@@ -98,8 +86,8 @@ TEST(CaptureOutputNames, NewFilesAndFoldersGetTheModeTheUmaskGives) {
 TEST(CaptureOutputNames, AReplacedFileKeepsItsOwnMode) {
     const fs::path dir = ScratchDir("capture-names-replaced-mode");
     fs::create_directories(dir / "o");
-    Write(dir / "s.wav", "a private take");
-    Write(dir / "o/frame_000001.png", "a shared frame");
+    WriteText(dir / "s.wav", "a private take");
+    WriteText(dir / "o/frame_000001.png", "a shared frame");
     fs::permissions(dir / "s.wav", fs::perms(0600));
     fs::permissions(dir / "o/frame_000001.png", fs::perms(0664));
     const CaptureResult result =
@@ -162,7 +150,7 @@ TEST(CaptureOutputNames, LinksAreFollowedFromTheirOwnFolder) {
         fs::create_directories(dir / "links");
         fs::create_directories(dir / "takes");
         for (const auto& file : c.made)
-            Write(dir / file, "older");
+            WriteText(dir / file, "older");
         for (const auto& [name, target] : c.links)
             fs::create_symlink(target, dir / name);
         const CaptureResult result = RunIn(dir, c.mode, c.arguments);

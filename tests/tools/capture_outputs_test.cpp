@@ -33,17 +33,6 @@ std::vector<std::string> Span(const std::string& video, const std::string& sound
             "--size", "16x16", "--y4m", video, "--wav", sound};
 }
 
-// Runs the capture from inside `dir`, so that the arguments may name files relative to it.
-CaptureResult RunIn(const fs::path& dir, const std::string& mode,
-                    const std::vector<std::string>& arguments, const std::string& prefix = "",
-                    const std::string& suffix = ">/dev/null") {
-    return RunCapture(mode, arguments, dir, "cd " + Quote(dir.string()) + " && " + prefix, suffix);
-}
-
-void Write(const fs::path& path, const std::string& text) {
-    std::ofstream(path) << text;
-}
-
 TEST(CaptureOutputs, AFailedRunLeavesEveryFileAsItWas) {
     const fs::path root = ScratchDir("capture-outputs-failed");
     const struct {
@@ -56,7 +45,7 @@ TEST(CaptureOutputs, AFailedRunLeavesEveryFileAsItWas) {
         const char* says;
     } cases[] = {
         {"the sound of a video whose reader leaves",
-         [](const fs::path& dir) { Write(dir / "s.wav", "precious"); },
+         [](const fs::path& dir) { WriteText(dir / "s.wav", "precious"); },
          "show",
          {"--from", "0", "--to", "5", "--fps", "30", "--size", "64x64", "--y4m", "-", "--wav",
           "s.wav"},
@@ -64,7 +53,7 @@ TEST(CaptureOutputs, AFailedRunLeavesEveryFileAsItWas) {
          "| head -c 100 >/dev/null",
          "cannot write the video to standard output: Broken pipe"},
         {"the music's WAV when its positions cannot be written",
-         [](const fs::path& dir) { Write(dir / "m.wav", "precious"); },
+         [](const fs::path& dir) { WriteText(dir / "m.wav", "precious"); },
          "music",
          {"--seconds", "1", "--wav", "m.wav", "--positions", "/dev/full"},
          "",
@@ -73,7 +62,7 @@ TEST(CaptureOutputs, AFailedRunLeavesEveryFileAsItWas) {
         {"frames with a folder in the way of the second",
          [](const fs::path& dir) {
              fs::create_directories(dir / "o/frame_000001.png");
-             Write(dir / "o/frame_000000.png", "an older frame");
+             WriteText(dir / "o/frame_000000.png", "an older frame");
          },
          "show",
          {"--from", "0", "--to", "0.2", "--fps", "10", "--size", "16x16", "--out", "o"},
@@ -92,8 +81,8 @@ TEST(CaptureOutputs, AFailedRunLeavesEveryFileAsItWas) {
         {"textures on a full disk",
          [](const fs::path& dir) {
              fs::create_directories(dir / "t");
-             Write(dir / "t/RING.png", "an older texture");
-             Write(dir / "t/notes.txt", "the user's");
+             WriteText(dir / "t/RING.png", "an older texture");
+             WriteText(dir / "t/notes.txt", "the user's");
          },
          "textures",
          {"--out", "t", "--mips"},
@@ -135,7 +124,7 @@ TEST(CaptureOutputs, OutputsAreComparedByWhereTheyLand) {
     const fs::path dir = ScratchDir("capture-outputs-same");
     const fs::path here = fs::canonical(dir);
     fs::create_directories(dir / "sub");
-    Write(dir / "old.wav", "precious");
+    WriteText(dir / "old.wav", "precious");
     fs::create_symlink("old.wav", dir / "to-old.wav");
     fs::create_symlink("later.y4m", dir / "to-later.y4m");
     fs::create_directories(dir / "frames");
@@ -312,8 +301,8 @@ TEST(CaptureOutputs, AStopSignalEndsTheRunWithOneAndRemovesWhatItMade) {
         const fs::path dir = root / "run";
         fs::remove_all(dir);
         fs::create_directories(dir / "old");
-        Write(dir / "old.wav", "precious");
-        Write(dir / "old/frame_000000.png", "an older frame");
+        WriteText(dir / "old.wav", "precious");
+        WriteText(dir / "old/frame_000000.png", "an older frame");
         const auto before = Snapshot(dir);
         std::vector<std::string> arguments = c.arguments;
         if (arguments.front() != "music")

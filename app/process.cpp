@@ -48,17 +48,30 @@ int Shutdown(Display& display, ShowSignals& signals, platform::Clock& clock,
 
 }  // namespace
 
-bool PrepareShow(Display& display, const WindowOpener& openWindow, const ShowSettings& settings) {
+bool PrepareShow(Display& display, const WindowOpener& openWindow, const ShowSettings& settings,
+                 bool* stopped) {
     if (!CreateDisplay(display, openWindow, settings, ShowCaption, settings.width, settings.height,
                        !settings.fullscreen, settings.bitsPerPixel)) {
         return false;
     }
     gfx::Device& device = *display.device;
+    // The message loop starts only after this: the window is asked between the steps (and the
+    // recipes, about a tenth of a second each), so a stop is not kept waiting for the rest.
+    const auto stop = [&] {
+        if (stopped != nullptr && !*stopped)
+            *stopped = display.window->StopAsked();
+        return stopped != nullptr && *stopped;
+    };
 
     assets::BuildCosineTable();
     assets::ParseArchive(assets::ShowArchive, data::FindEmbedded("archive.bin"));
-    assets::BuildTextureTable(assets::ShowTextures, assets::ShowArchive, device);
+    if (!assets::BuildTextureTable(assets::ShowTextures, assets::ShowArchive, device, stop) ||
+        stop()) {
+        return false;
+    }
     text::BuildGlyphAtlas(text::ShowFont(), device);  // without an atlas the show draws no text
+    if (stop())
+        return false;
 
     SetMaterialFromColour(device, 0x101010);
     device.SetRenderState(gfx::RenderState::NormalizeNormals, 1);
@@ -115,8 +128,13 @@ int RunProcess(const ProcessEnvironment& environment) {
 
     Display display;
     display.system = std::move(system);
-    if (!PrepareShow(display, environment.openWindow, settings))
-        return -1;
+    bool stopped = false;
+    if (!PrepareShow(display, environment.openWindow, settings, &stopped)) {
+        if (!stopped)
+            return -1;
+        ReleaseShow(display);
+        return 1;
+    }
 
     std::thread showThread([&] { environment.showThread(display, settings, signals, clock); });
 

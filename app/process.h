@@ -32,8 +32,10 @@ struct ProcessEnvironment {
 
 // The start-up between the setup and the show thread: opens the window and creates the device
 // (CreateDisplay), builds the textures and the glyph atlas, sets the show's device state and
-// shows the blank frames. False when no device can be created.
-bool PrepareShow(Display& display, const WindowOpener& openWindow, const ShowSettings& settings);
+// shows the blank frames. False when no device can be created, or when `stopped` is given and
+// a stop arrived at the window meanwhile (then set; the caller releases the show).
+bool PrepareShow(Display& display, const WindowOpener& openWindow, const ShowSettings& settings,
+                 bool* stopped = nullptr);
 // Releases what PrepareShow made, the display last.
 void ReleaseShow(Display& display);
 

@@ -26,13 +26,16 @@ void CopyRows(const gfx::LockedRect& locked, const std::uint32_t* source, int ro
 
 }  // namespace
 
-void BuildTextureTable(TextureTable& table, AssetDirectory& directory, gfx::Device& device) {
+bool BuildTextureTable(TextureTable& table, AssetDirectory& directory, gfx::Device& device,
+                       const std::function<bool()>& stop) {
     table.count = 0;
     for (AssetRecord& record : directory.records) {
         if (record.type != RecipeChunk)
             continue;
         if (table.count >= table.entries.size())
             break;
+        if (stop && stop())
+            return false;
         TextureEntry& entry = table.entries[table.count];
         entry.tag = record.tag;
         entry.texture = nullptr;
@@ -43,6 +46,7 @@ void BuildTextureTable(TextureTable& table, AssetDirectory& directory, gfx::Devi
         }
         ++table.count;
     }
+    return true;
 }
 
 gfx::Texture* CreateTextureFromImage(gfx::Device& device, const std::uint32_t* image) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "assets/archive.h"
 #include "assets/asset_tag.h"
@@ -29,8 +30,11 @@ struct TextureTable {
 extern TextureTable ShowTextures;
 
 // One entry per recipe chunk, in archive order: runs the recipe (through FindAsset) and uploads
-// its image. A texture the device cannot create leaves its entry with a null texture.
-void BuildTextureTable(TextureTable& table, AssetDirectory& directory, gfx::Device& device);
+// its image. A texture the device cannot create leaves its entry with a null texture. `stop`,
+// when given, is asked before each recipe: true ends the building there (false returned), with
+// the entries made so far in the table.
+bool BuildTextureTable(TextureTable& table, AssetDirectory& directory, gfx::Device& device,
+                       const std::function<bool()>& stop = {});
 
 // A 256 × 256 A8R8G8B8 managed texture with the full mip chain: level 0 is the image unchanged,
 // each smaller level is HalveImage of the one above. Null when the device cannot create it.

@@ -4,7 +4,8 @@
 // sizes an allocation or indexes a table: valid modules load as stored, the rest are rejected
 // or brought inside the limits the replay and mixer rely on (each case is named below).
 // Everything up to the sample data must be in the file: a module cut there would play silence
-// or half a song. Sample data cut short keeps what is there, as players do.
+// or half a song. A module cut anywhere after its sample data began (inside a sample, or inside
+// a later instrument's headers) keeps what is there, as players do.
 #include "music/xm_loader.h"
 
 #include <algorithm>
@@ -160,21 +161,19 @@ Cell DecodeCell(const std::uint8_t*& at) {
     return cell;
 }
 
-// Decodes `count` cells in storage order. Reads ahead into `buffer` (what the stream lacks
-// reads as zero) and leaves the stream just behind the last byte the cells used. False when
-// the stream ends before the last cell does.
-bool ReadCells(ModuleStream& stream, Cell* cells, std::size_t count,
+// Decodes up to `count` cells in storage order from the `packedSize` bytes at the stream's
+// position. Cells the packed data ends before stay empty, as in the trackers that write such
+// data; one cut in the middle is decoded as if zeros followed.
+void ReadCells(ModuleStream& stream, Cell* cells, std::size_t count, std::size_t packedSize,
                std::vector<std::uint8_t>& buffer) {
-    buffer.assign(count * MaxPackedCellBytes, 0);
-    const std::int64_t start = stream.Tell();
-    const std::size_t got = stream.Read(buffer.data(), buffer.size());
+    // Room for a whole cell behind the last byte, read as zeros.
+    buffer.assign(packedSize + MaxPackedCellBytes, 0);
+    stream.Read(buffer.data(), packedSize);
     const std::uint8_t* at = buffer.data();
-    for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t* end = buffer.data() + packedSize;
+    for (std::size_t i = 0; i < count && at < end; ++i) {
         cells[i] = DecodeCell(at);
     }
-    const auto used = static_cast<std::size_t>(at - buffer.data());
-    stream.Seek(start + static_cast<std::int64_t>(std::min(used, got)), SeekSet);
-    return used <= got;
 }
 
 bool ReadPatterns(ModuleStream& stream, Song& song, std::uint16_t filePatternCount,
@@ -184,14 +183,24 @@ bool ReadPatterns(ModuleStream& stream, Song& song, std::uint16_t filePatternCou
     for (int p = 0; p < song.patternArrayCount; ++p) {
         Pattern& pattern = song.patterns[p];
         std::uint16_t packedSize = 0;
+        std::int64_t packedStart = 0;
         pattern.rows = EmptyPatternRows;  // a pattern the file lacks
         if (p < filePatternCount) {
+            const std::int64_t start = stream.Tell();
             if (!loading.Holds(stream, PatternHeaderBytes)) {
                 return loading.Fail(LoadFault::PatternCut, p);
             }
-            stream.Skip(4 + 1);  // header length and packing type: the header is taken as 9 bytes
+            // The header may be longer than the fields read (other trackers write more); the
+            // packed cells start where it says it ends.
+            const std::uint32_t headerLength = stream.ReadU32();
+            stream.Skip(1);  // packing type: there is only one
             const std::uint16_t rows = stream.ReadU16();
             packedSize = stream.ReadU16();
+            packedStart = start + std::max<std::int64_t>(headerLength, PatternHeaderBytes);
+            if (packedStart + packedSize > loading.streamLength) {
+                return loading.Fail(LoadFault::PatternCut, p);
+            }
+            stream.Seek(packedStart, SeekSet);
             if (rows > MaxRows) {
                 return loading.Fail(LoadFault::TooManyRows, p);
             }
@@ -205,9 +214,13 @@ bool ReadPatterns(ModuleStream& stream, Song& song, std::uint16_t filePatternCou
         if (!pattern.cells) {
             return loading.Fail(LoadFault::NoMemory);
         }
-        if (p < filePatternCount && packedSize != 0 && count > 0 &&
-            !ReadCells(stream, pattern.cells, count, buffer)) {
-            return loading.Fail(LoadFault::PatternCut, p);
+        if (p < filePatternCount && packedSize != 0 && count > 0) {
+            ReadCells(stream, pattern.cells, count, packedSize, buffer);
+        }
+        // The next pattern follows the packed size, whatever the cells used of it: a tracker
+        // may pad them.
+        if (p < filePatternCount) {
+            stream.Seek(packedStart + packedSize, SeekSet);
         }
     }
     return true;
@@ -460,7 +473,15 @@ bool ReadSong(ModuleStream& stream, Song& song, Loading& loading) {
             break;
         }
         if (!ReadInstrument(stream, song.instruments[i], i, loading, bytes)) {
-            return false;
+            if (!loading.samplesBegun || loading.report.fault != LoadFault::InstrumentCut) {
+                return false;
+            }
+            // Cut inside a later instrument's headers: that one is left out, as the rest.
+            loading.report = LoadReport{};
+            loading.report.samplesCut = true;
+            song.instruments[i] = Instrument{};
+            LeaveEmpty(song, i);
+            break;
         }
     }
     song.restartPosition = 2;

@@ -52,6 +52,10 @@ class ShowWindow {
     virtual WindowEvent NextEvent() = 0;
     // Posts the quit message; NextEvent returns it after the events already queued.
     virtual void PostQuit() = 0;
+    // Without waiting, while the main thread is busy elsewhere (making the textures): true once
+    // a stop has arrived (Escape, a close request, a stop from outside). The events stay queued
+    // for NextEvent.
+    virtual bool StopAsked() { return false; }
 
     // Frames presented here (on any thread) are shown by the main thread.
     virtual Presenter& FramePresenter() = 0;

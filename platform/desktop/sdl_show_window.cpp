@@ -214,6 +214,34 @@ class SdlShowWindow final : public ShowWindow, private FramePixels {
         SDL_PushEvent(&event);
     }
 
+    bool StopAsked() override {
+        if (StopRequested())
+            return true;
+        SDL_PumpEvents();
+        // Only looked at: NextEvent takes them in order once the start-up is over.
+        SDL_Event events[64];
+        const struct {
+            Uint32 first, last;
+        } kinds[] = {{SDL_QUIT, SDL_QUIT},
+                     {SDL_WINDOWEVENT, SDL_SYSWMEVENT},
+                     {SDL_KEYDOWN, SDL_KEYDOWN},
+                     {quitEvent_, quitEvent_}};
+        for (const auto& kind : kinds) {
+            const int count = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, kind.first, kind.last);
+            for (int i = 0; i < count; ++i) {
+                const SDL_Event& event = events[i];
+                if (event.type == SDL_QUIT || event.type == quitEvent_ ||
+                    (event.type == SDL_WINDOWEVENT &&
+                     event.window.event == SDL_WINDOWEVENT_CLOSE) ||
+                    (event.type == SDL_SYSWMEVENT && WindowDestroyed(*event.syswm.msg)) ||
+                    (event.type == SDL_KEYDOWN && KeyOf(event.key.keysym.sym) == Key::Escape)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
     Presenter& FramePresenter() override { return *mailbox_; }
     gfx::GlSurface* GlSurface() override { return glSurface_.get(); }
     void CloseFrames() override { mailbox_->Close(); }

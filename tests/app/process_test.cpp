@@ -11,6 +11,7 @@
 #include "app/show_clock.h"
 #include "assets/archive.h"
 #include "assets/cosine_table.h"
+#include "assets/texture_table.h"
 #include "show/show_thread.h"
 #include "tests/support/scripted_show_window.h"
 #include "tests/support/user_folders.h"
@@ -60,6 +61,52 @@ struct ScriptedProcess {
     ScriptedShowWindow* window = nullptr;
     std::function<void(ScriptedShowWindow&)> prepareWindow;
 };
+
+// Escape as soon as the show thread starts, once the start-up is over: the stop then goes
+// through the show thread's own ending.
+void EscapeOnceTheShowThreadStarts(ScriptedProcess& process) {
+    process.environment.showThread = [showThread = process.environment.showThread](
+                                         Display& display, const ShowSettings& settings,
+                                         ShowSignals& signals, platform::Clock& clock) {
+        static_cast<ScriptedShowWindow&>(*display.window).Push({Kind::KeyDown, Key::Escape});
+        showThread(display, settings, signals, clock);
+    };
+}
+
+// A stop that arrives while the main thread makes the textures (Escape, the window's close;
+// a stop signal reaches the window the same way) ends the start-up there: no more textures are
+// made and the show thread never starts. Other keys wait for the show.
+TEST(Process, AStopWhileTheTexturesAreMadeEndsTheStartUpThere) {
+    const struct {
+        const char* what;
+        WindowEvent event;
+        bool stops;
+    } cases[] = {
+        {"Escape", {Kind::KeyDown, Key::Escape}, true},
+        {"close", {Kind::CloseRequest, Key::Other}, true},
+        {"F2", {Kind::KeyDown, Key::F2}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedProcess process;
+        bool showThreadRan = false;
+        process.environment.showThread = [&](Display& display, const ShowSettings& settings,
+                                             ShowSignals& signals, platform::Clock& clock) {
+            showThreadRan = true;
+            RunQuietShow(display, settings, signals, clock);
+        };
+        if (!c.stops)
+            EscapeOnceTheShowThreadStarts(process);
+        process.prepareWindow = [&](ScriptedShowWindow& window) { window.Push(c.event); };
+        assets::ShowTextures.count = 0;
+        EXPECT_EQ(RunProcess(process.environment), 1);
+        EXPECT_EQ(showThreadRan, !c.stops);
+        if (c.stops)
+            EXPECT_EQ(assets::ShowTextures.count, 0u);
+        else
+            EXPECT_GT(assets::ShowTextures.count, 0u);
+    }
+}
 
 TEST(Process, EscapeDuringLoadingEndsBeforeTheFirstFrameWithExitCodeOne) {
     ScriptedProcess process;
@@ -124,9 +171,7 @@ TEST(Process, TheStopWaitsForTheShowThreadToReleaseWhatItOwns) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         released = true;
     };
-    process.prepareWindow = [](ScriptedShowWindow& window) {
-        window.Push({Kind::KeyDown, Key::Escape});
-    };
+    EscapeOnceTheShowThreadStarts(process);
     EXPECT_EQ(RunProcess(process.environment), 1);
     EXPECT_TRUE(released.load());
 }
@@ -142,9 +187,7 @@ TEST(Process, TheDisplayOutlivesTheShowThread) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         displayThereAtTheEnd = display.device != nullptr && display.window != nullptr;
     };
-    process.prepareWindow = [](ScriptedShowWindow& window) {
-        window.Push({Kind::KeyDown, Key::Escape});
-    };
+    EscapeOnceTheShowThreadStarts(process);
     EXPECT_EQ(RunProcess(process.environment), 1);
     EXPECT_TRUE(displayThereAtTheEnd.load());
 }
@@ -160,9 +203,7 @@ TEST(Process, StartUpBuildsTheCosineTableAndParsesTheEmbeddedArchive) {
                           assets::FindAsset(assets::ShowArchive, assets::MakeAssetTag("CIRC"));
         signals.showFinished.store(1);
     };
-    process.prepareWindow = [](ScriptedShowWindow& window) {
-        window.Push({Kind::KeyDown, Key::Escape});
-    };
+    EscapeOnceTheShowThreadStarts(process);
     EXPECT_EQ(RunProcess(process.environment), 1);
     EXPECT_TRUE(readyForTheShow);
 }
@@ -172,9 +213,7 @@ TEST(Process, OpensTheWindowWithTheCaptionAndSettings) {
     process.settings.width = 800;
     process.settings.height = 600;
     process.settings.fullscreen = true;
-    process.prepareWindow = [](ScriptedShowWindow& window) {
-        window.Push({Kind::KeyDown, Key::Escape});
-    };
+    EscapeOnceTheShowThreadStarts(process);
     EXPECT_EQ(RunProcess(process.environment), 1);
     EXPECT_EQ(process.opened.caption, "Vesk2002, where toruses are sexy");
     EXPECT_EQ(process.opened.width, 800);
@@ -228,14 +267,12 @@ TEST(Process, FullscreenHidesTheCursor) {
     ScriptedProcess process;
     process.settings.fullscreen = true;
     bool visibleAtStop = true;
-    process.prepareWindow = [&](ScriptedShowWindow& window) {
-        window.Push({Kind::KeyDown, Key::Escape});
-    };
     process.environment.showThread = [&](Display& display, const ShowSettings& settings,
                                          ShowSignals& signals, platform::Clock& clock) {
         visibleAtStop = static_cast<ScriptedShowWindow*>(display.window.get())->CursorVisible();
         RunQuietShow(display, settings, signals, clock);
     };
+    EscapeOnceTheShowThreadStarts(process);
     EXPECT_EQ(RunProcess(process.environment), 1);
     EXPECT_FALSE(visibleAtStop);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "assets/cosine_table.h"
@@ -132,6 +134,54 @@ TEST(HsvAdjustTest, TurnsHueAndScalesSaturation) {
     const std::uint32_t same = Apply(HsvAdjust, 0xFF4080C0u, {0, 128});
     for (int j = 0; j < 3; ++j)
         EXPECT_NEAR(Channel(same, j), Channel(0xFF4080C0u, j), 1);
+}
+
+// A plain reference in double precision: the hue turned and wrapped into [0, 1), back to RGB
+// with truncation.
+std::uint32_t TurnedHue(std::uint32_t pixel, double turn, double saturationFactor) {
+    const double r = Channel(pixel, 2) / 255.0, g = Channel(pixel, 1) / 255.0,
+                 b = Channel(pixel, 0) / 255.0;
+    const double high = std::max({r, g, b}), delta = high - std::min({r, g, b});
+    double h = r == high ? (g - b) / delta : g == high ? (b - r) / delta + 2 : (r - g) / delta + 4;
+    h = h / 6 + turn;
+    h -= std::floor(h);
+    const double s = std::min(delta / high * saturationFactor, 1.0), v = high * 255;
+    const int sector = static_cast<int>(h * 6);
+    const double f = h * 6 - sector;
+    const auto w = static_cast<std::uint32_t>(v), p = static_cast<std::uint32_t>(v * (1 - s)),
+               q = static_cast<std::uint32_t>(v * (1 - s * f)),
+               t = static_cast<std::uint32_t>(v * (1 - s * (1 - f)));
+    const std::uint32_t rgb[6][3] = {{w, t, p}, {q, w, p}, {p, w, t},
+                                     {p, q, w}, {t, p, w}, {w, p, q}};
+    return 0xFF000000u | rgb[sector][0] << 16 | rgb[sector][1] << 8 | rgb[sector][2];
+}
+
+// Colours in each of the six hue sectors (the last is the magenta side, whose hue comes out of
+// the conversion below 0 and must be wrapped), each turned by amounts that carry it into the
+// other sectors and past a full turn.
+TEST(HsvAdjustTest, EveryHueSectorTurnsAsAPlainFormulaDoes) {
+    const std::uint32_t colours[] = {
+        0xFFFF8000u,  // orange: red to yellow
+        0xFF80FF00u,  // chartreuse: yellow to green
+        0xFF00FF80u,  // spring green: green to cyan
+        0xFF0080FFu,  // azure: cyan to blue
+        0xFF8000FFu,  // violet: blue to magenta
+        0xFFFF0080u,  // pink: magenta to red
+        0xFFC03060u,  // a dull pink, not fully saturated
+    };
+    for (const std::uint32_t colour : colours) {
+        for (const std::uint32_t turn : {0u, 30u, 43u, 128u, 200u, 255u}) {
+            for (const std::uint32_t saturation : {64u, 128u}) {
+                const std::uint32_t got = Apply(HsvAdjust, colour, {turn, saturation});
+                const std::uint32_t want = TurnedHue(colour, turn / 255.0, saturation / 128.0);
+                for (int j = 0; j < 3; ++j) {
+                    EXPECT_NEAR(Channel(got, j), Channel(want, j), 1)
+                        << std::hex << colour << std::dec << " turned by " << turn
+                        << ", saturation " << saturation << ", channel " << j;
+                }
+            }
+        }
+    }
 }
 
 TEST(HsvAdjustTest, GreyStaysGrey) {

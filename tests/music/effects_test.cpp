@@ -334,6 +334,13 @@ TEST(Effects, SlidesAndTheirMemories) {
         {"volume column panning left, unlimited", Vol(0xC0), Vol(0xD2), Panning, -8},
         {"volume column panning right", Vol(0xE2), Vol(0), Panning, 136},
         {"volume bytes 0x51 and 0x01 do nothing", Vol(0x51), Vol(0x01), Volume, 32},
+        // Both nibbles set: the upward slide, as the format has it.
+        {"volume slide with both nibbles slides up", Fx(0, 0), Fx(0xA, 0x23), Volume, 38},
+        {"tone portamento and volume slide, both nibbles", Fx(0, 0), Fx(0x5, 0x23), Volume, 38},
+        {"vibrato and volume slide, both nibbles", Fx(0, 0), Fx(0x6, 0x23), Volume, 38},
+        {"global volume slide with both nibbles slides up", Fx(16, 0x20), Fx(17, 0x23),
+         GlobalVolume, 38},
+        {"panning slide with both nibbles slides right", Fx(0, 0), Fx(25, 0x23), Panning, 134},
     };
     for (const SlideCase& c : cases) {
         ReplayFixture f(ModuleWith(

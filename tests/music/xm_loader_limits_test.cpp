@@ -271,8 +271,6 @@ TEST(XmLoaderLimits, AModuleCutBeforeItsSampleDataIsRejected) {
         {"inside the instrument's name", FirstInstrument + 20, LoadFault::InstrumentCut, 0},
         {"inside the envelopes", FirstInstrument + 200, LoadFault::InstrumentCut, 0},
         {"inside the sample header", FirstInstrument + 263 + 20, LoadFault::InstrumentCut, 0},
-        {"inside the second instrument's header", SecondInstrument + 100, LoadFault::InstrumentCut,
-         1},
     };
     for (const auto& c : cases) {
         LoadReport report;
@@ -290,8 +288,9 @@ TEST(XmLoaderLimits, AModuleCutBeforeItsSampleDataIsRejected) {
     EXPECT_EQ(DescribeLoad(whole), "");
 }
 
-// Players play a module cut inside its sample data: the samples keep what is there, the
-// instruments that are missing altogether are empty, and the report says it was cut short.
+// Players play a module cut anywhere after its sample data began: the samples keep what is
+// there, the instruments that are missing or cut are empty, and the report says it was cut
+// short.
 TEST(XmLoaderLimits, AModuleCutInsideItsSampleDataPlaysWhatIsThere) {
     const auto full = TwoInstrumentModule();
     const auto cut = [&](std::size_t size, LoadReport& report) {
@@ -322,6 +321,23 @@ TEST(XmLoaderLimits, AModuleCutInsideItsSampleDataPlaysWhatIsThere) {
     EXPECT_TRUE(report.samplesCut);
     EXPECT_EQ(atInstrument->instruments[0].samples[0]->length, 10u);
     EXPECT_EQ(atInstrument->instruments[1].samples[15], &EmptySample);
+
+    // Cut inside the second instrument's headers, after the first one's sample data: the first
+    // plays whole, the second is empty, and the report says the module was cut.
+    for (const std::size_t into :
+         {std::size_t{2}, std::size_t{20}, std::size_t{100}, std::size_t{262},
+          std::size_t{263 + 20}, std::size_t{263 + 39}}) {
+        SCOPED_TRACE(into);
+        const auto inHeader = cut(SecondInstrument + into, report);
+        ASSERT_NE(inHeader, nullptr);
+        EXPECT_EQ(report.fault, LoadFault::None);
+        EXPECT_TRUE(report.samplesCut);
+        EXPECT_NE(DescribeLoad(report).find("plays what is there"), std::string::npos);
+        EXPECT_EQ(inHeader->instruments[0].samples[0]->length, 10u);
+        EXPECT_EQ(inHeader->instruments[1].sampleCount, 0);
+        for (const Sample* sample : inHeader->instruments[1].samples)
+            EXPECT_EQ(sample, &EmptySample);
+    }
 
     const auto lastSample = cut(full.size() - 1, report);
     ASSERT_NE(lastSample, nullptr);

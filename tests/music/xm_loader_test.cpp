@@ -113,6 +113,73 @@ TEST(XmLoader, HonoursTheHeaderSizeWhenLocatingPatterns) {
     EXPECT_EQ(song->patterns[0].cells[0].note, 12);
 }
 
+// Other trackers write pattern headers longer than their 9 bytes of fields and pad the packed
+// cells; the header length and the packed size say where the cells and the next pattern are.
+TEST(XmLoader, PatternsAreLocatedByTheirHeaderLengthAndPackedSize) {
+    const struct {
+        const char* what;
+        std::uint32_t headerLength;
+        std::vector<std::uint8_t> padding;
+    } cases[] = {
+        {"the usual 9-byte header", 9, {}},
+        {"a 10-byte header", 10, {}},
+        {"a 40-byte header", 40, {}},
+        {"a header length below its fields' 9 bytes", 0, {}},
+        {"padding after the cells", 9, {0xFF, 0xFF, 0xFF}},
+        {"padding that reads as a cell, after a longer header", 12, {0x81, 0x30, 0x81, 0x31}},
+    };
+    for (const auto& c : cases) {
+        XmModule module;
+        module.channels = 2;
+        for (int p = 0; p < 2; ++p) {
+            XmPattern pattern;
+            pattern.rows = 2 + p;
+            pattern.Set(0, 0, 2, {static_cast<std::uint8_t>(10 + p), 1, 0, 0, 0});
+            pattern.Set(1 + p, 1, 2, {static_cast<std::uint8_t>(20 + p), 0, 0x40, 0x0C, 0x20});
+            pattern.headerLength = c.headerLength;
+            pattern.padding = c.padding;
+            module.patterns.push_back(pattern);
+        }
+        module.orders = {0, 1};
+        module.instruments.push_back(SimpleInstrument(Sample8({1, 2, 3})));
+        const auto song = LoadSongFromBytes(WriteXm(module));
+        ASSERT_NE(song, nullptr) << c.what;
+        for (int p = 0; p < 2; ++p) {
+            const Pattern& pattern = song->patterns[p];
+            ASSERT_EQ(pattern.rows, 2 + p) << c.what;
+            for (int i = 0; i < pattern.rows * 2; ++i) {
+                const int note = i == 0 ? 10 + p : i == (1 + p) * 2 + 1 ? 20 + p : 0;
+                EXPECT_EQ(pattern.cells[i].note, note) << c.what << ", pattern " << p;
+            }
+            EXPECT_EQ(pattern.cells[(1 + p) * 2 + 1].parameter, 0x20) << c.what;
+        }
+        EXPECT_EQ(OnlySample(*song).length, 3u) << c.what;
+        EXPECT_EQ(Data(OnlySample(*song), 3), (std::vector<std::int16_t>{256, 512, 768})) << c.what;
+    }
+}
+
+// Packed data may end before the last cell: the rest of the pattern is empty, and nothing is
+// read from the next pattern.
+TEST(XmLoader, CellsThePackedDataEndsBeforeAreEmpty) {
+    XmModule module;
+    module.channels = 1;
+    module.patterns.push_back(RawPattern(4, {0x81, 10, 0x81, 11}));
+    module.patterns.push_back(RawPattern(2, {0x81, 12, 0x81, 13}));
+    module.orders = {0, 1};
+    const auto song = LoadSongFromBytes(WriteXm(module));
+    ASSERT_NE(song, nullptr);
+    const Cell* first = song->patterns[0].cells;
+    EXPECT_EQ(first[0].note, 10);
+    EXPECT_EQ(first[1].note, 11);
+    for (int i = 2; i < 4; ++i) {
+        EXPECT_EQ(first[i].note, 0) << i;
+        EXPECT_EQ(first[i].instrument, 0) << i;
+        EXPECT_EQ(first[i].volume, 0) << i;
+    }
+    EXPECT_EQ(song->patterns[1].cells[0].note, 12);
+    EXPECT_EQ(song->patterns[1].cells[1].note, 13);
+}
+
 TEST(XmLoader, DecodesPackedAndUnpackedCells) {
     struct Case {
         const char* what;

@@ -116,6 +116,39 @@ TEST(FrameMailbox, MainThreadFramesWaitForNobodyAndDropReopens) {
     EXPECT_EQ(pixels.opened.load(), 2);
 }
 
+// A resize drops the pixels with a frame drawn on them and not yet shown: that frame is gone,
+// and nothing is offered to the screen until the next frame is drawn on the new pixels.
+TEST(FrameMailbox, AfterADropNoFrameIsOfferedUntilOneIsDrawnOnNewPixels) {
+    RecordingPixels pixels;
+    std::atomic<int> wakes{0};
+    FrameMailbox mailbox(pixels, [&] { ++wakes; });
+    std::vector<std::uint32_t> dropped{1};
+    mailbox.Present(ViewOf(dropped));
+    mailbox.Drop();
+    EXPECT_FALSE(mailbox.Service()) << "the dropped frame was offered";
+    wakes = 0;
+    std::atomic<bool> presented{false};
+    std::thread show([&] {
+        std::vector<std::uint32_t> next{2};
+        mailbox.Present(ViewOf(next));
+        presented = true;
+    });
+    // The next frame asks for new pixels; the call that opens them has no frame to offer yet.
+    while (wakes.load() == 0)
+        std::this_thread::yield();
+    EXPECT_FALSE(mailbox.Service()) << "a frame was offered before one was drawn";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!presented.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_TRUE(presented.load()) << "the next frame waits for a frame that was dropped";
+    const bool offered = mailbox.Service();
+    mailbox.Close();  // releases the presenter when it is still waiting
+    show.join();
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(pixels.drawn, (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(pixels.opened.load(), 2);
+}
+
 TEST(FrameMailbox, WithoutPixelsFramesAreDroppedAndCloseReleasesAPresenter) {
     {
         RecordingPixels pixels;

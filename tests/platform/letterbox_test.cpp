@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 namespace vesk::platform {
@@ -69,6 +71,59 @@ TEST(Letterbox, CopiesScaledIntoItsPlaceAndPaintsOnlyTheBars) {
     std::vector<std::uint32_t> same(8, 0);
     CopyScaled(frame, Letterbox(4, 2, 4, 2), {same.data(), 4, 2, 16}, columns);
     EXPECT_EQ(same, pixels);
+}
+
+// At scales that are not whole numbers, up and down, with bars on either axis, every pixel of
+// the window against a plain formula: inside the picture the source pixel under the centre of
+// the window pixel, black elsewhere.
+TEST(Letterbox, NonIntegerScalesTakeThePixelUnderEachCentre) {
+    const struct {
+        int frameWidth, frameHeight, windowWidth, windowHeight;
+    } cases[] = {
+        {7, 5, 17, 9},    // up about 1.8, bars left and right
+        {7, 5, 10, 13},   // up about 1.4, bars above and below
+        {16, 12, 11, 5},  // down about 0.4, bars left and right
+        {16, 12, 9, 11},  // down about 0.56, bars above and below
+        {5, 3, 13, 16},   // up 2.6, a tall bar below the picture
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frameWidth) + "x" + std::to_string(c.frameHeight) + " in " +
+                     std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight));
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < c.frameHeight; ++y) {
+            for (int x = 0; x < c.frameWidth; ++x)
+                pixels.push_back(0x10000u * static_cast<std::uint32_t>(y + 1) +
+                                 static_cast<std::uint32_t>(x + 1));
+        }
+        const FrameView frame{c.frameWidth, c.frameHeight, c.frameWidth, pixels.data()};
+        const int pitch = c.windowWidth + 3;
+        std::vector<std::uint32_t> window(static_cast<std::size_t>(pitch * c.windowHeight),
+                                          0xDEADu);
+        const WindowPixels target{window.data(), c.windowWidth, c.windowHeight, pitch * 4};
+        const Placement place =
+            Letterbox(c.frameWidth, c.frameHeight, c.windowWidth, c.windowHeight);
+        ASSERT_TRUE(place.width < c.windowWidth || place.height < c.windowHeight);
+        std::vector<int> columns;
+        ClearBars(place, target);
+        CopyScaled(frame, place, target, columns);
+        for (int y = 0; y < c.windowHeight; ++y) {
+            for (int x = 0; x < pitch; ++x) {
+                std::uint32_t expected = 0;
+                const int u = x - place.x, v = y - place.y;
+                if (x >= c.windowWidth) {
+                    expected = 0xDEADu;
+                } else if (u >= 0 && u < place.width && v >= 0 && v < place.height) {
+                    const auto sourceX =
+                        static_cast<int>(std::floor((u + 0.5) * c.frameWidth / place.width));
+                    const auto sourceY =
+                        static_cast<int>(std::floor((v + 0.5) * c.frameHeight / place.height));
+                    expected = pixels[static_cast<std::size_t>(sourceY * c.frameWidth + sourceX)];
+                }
+                ASSERT_EQ(window[static_cast<std::size_t>(y * pitch + x)], expected)
+                    << x << "," << y;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/presenter.h"
+#include "show/show_run.h"
 
 namespace vesk::show {
 namespace {
@@ -170,6 +171,31 @@ TEST(ShowThread, StepsDrawTheLoadingFramesAndThenTheShowOnTheClock) {
     clock.Set(7.0 + TitleEnd + 1.0);
     EXPECT_EQ(ShowRunStep(run), StepDrawn::ShowFrame);
     EXPECT_EQ(centre(), 0x000000u);
+}
+
+// The parts see the music's order and row as they are heard: the first flash (orders 3 and 4
+// pass during the title) starts on the frame where the music is heard at row 0 of order 5,
+// about 30.8 s, and no other frame around it starts one.
+TEST(ShowRun, TheFirstFlashStartsWhereTheMusicIsHeardAtRowZeroOfOrderFive) {
+    platform::MemoryPresenter frames;
+    Rig rig(&frames);
+    platform::VirtualClock clock;
+    ShowContext context{&rig.display, &rig.settings, &rig.signals, &clock};
+    ShowRun run(context);
+    while (!Loaded(run))
+        ShowRunStep(run);
+    int flashes = 0;
+    for (int frame = 0; frame <= 3 * 30; ++frame) {
+        clock.Set(run.start + 30.0 + frame / 30.0);
+        const music::MusicPosition heard = run.player->MusicPosition();
+        ShowRunStep(run);
+        if (run.parts.flashCount > flashes) {
+            flashes = run.parts.flashCount;
+            EXPECT_EQ(heard.orderIndex, 5) << "at " << 30.0 + frame / 30.0 << " s";
+            EXPECT_EQ(heard.row, 0) << "at " << 30.0 + frame / 30.0 << " s";
+        }
+    }
+    EXPECT_EQ(flashes, 1);
 }
 
 TEST(ShowThread, ReadsTheViewportSize) {

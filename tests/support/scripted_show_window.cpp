@@ -1,5 +1,7 @@
 #include "tests/support/scripted_show_window.h"
 
+#include <algorithm>
+
 namespace vesk::platform {
 
 void ScriptedShowWindow::Push(WindowEvent event) {
@@ -16,6 +18,15 @@ WindowEvent ScriptedShowWindow::NextEvent() {
     WindowEvent event = events_.front();
     events_.pop_front();
     return event;
+}
+
+bool ScriptedShowWindow::StopAsked() {
+    std::lock_guard lock(mutex_);
+    return std::any_of(events_.begin(), events_.end(), [](const WindowEvent& event) {
+        return event.kind == WindowEvent::Kind::Quit ||
+               event.kind == WindowEvent::Kind::CloseRequest ||
+               (event.kind == WindowEvent::Kind::KeyDown && event.key == Key::Escape);
+    });
 }
 
 void ScriptedShowWindow::PostQuit() {

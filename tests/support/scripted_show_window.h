@@ -25,6 +25,7 @@ class ScriptedShowWindow final : public ShowWindow {
     int ClientHeight() const override { return height_; }
     WindowEvent NextEvent() override;
     void PostQuit() override;
+    bool StopAsked() override;
     Presenter& FramePresenter() override { return frames_; }
     void CloseFrames() override {}
     void SetCursorVisible(bool visible) override { cursorVisible_ = visible; }

@@ -81,10 +81,13 @@ void WritePattern(Bytes& out, const XmPattern& pattern, int channels) {
                  std::all_of(pattern.cells.begin(), pattern.cells.end(), IsEmpty))) {
         data = EncodeCells(pattern, channels);
     }
-    out.U32(PatternHeaderSize);
+    data.insert(data.end(), pattern.padding.begin(), pattern.padding.end());
+    out.U32(pattern.headerLength);
     out.U8(0);  // packing type
     out.U16(static_cast<std::uint16_t>(pattern.rows));
     out.U16(static_cast<std::uint16_t>(data.size()));
+    for (std::uint32_t extra = PatternHeaderSize; extra < pattern.headerLength; ++extra)
+        out.U8(0);
     out.Append(data);
 }
 

@@ -33,6 +33,10 @@ struct XmPattern {
     bool omitWhenEmpty = true;
     // Written instead of the encoded cells when set (the packed size follows its length).
     std::optional<std::vector<std::uint8_t>> rawData;
+    // What other trackers write: a header longer than its 9 bytes of fields (zeros after
+    // them), and bytes after the cells, counted in the packed size.
+    std::uint32_t headerLength = 9;
+    std::vector<std::uint8_t> padding;
 
     // Sets one cell, growing the cell list as needed.
     XmPattern& Set(int row, int channel, int channelCount, XmCell cell);

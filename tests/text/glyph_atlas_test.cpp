@@ -8,6 +8,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "platform/glyph_rasteriser.h"
 #include "tests/text/text_fixture.h"
 
 namespace vesk::text {
@@ -157,6 +158,36 @@ TEST(GlyphAtlas, TexelsAreWhiteWithCoverageAsAlpha) {
     EXPECT_GT(inkInM, 20);
     for (int y = 0; y < space.bottom; ++y)
         EXPECT_EQ(alpha(0, y), 0);
+}
+
+// Each texel's alpha is the upper four bits of the coverage the rasteriser drew there: the
+// same glyphs drawn again at their cells give the expected alpha, texel for texel, edges
+// included.
+TEST(GlyphAtlas, EachTexelsAlphaIsTheUpperFourBitsOfItsCoverage) {
+    FontRig rig(16);
+    const ScreenFont& font = rig.font;
+    const auto texels = ReadAtlas(font);
+    const int pixelHeight = MulDiv(static_cast<int>(font.pointSize), 96, 72);
+    auto rasteriser = platform::GlyphRasteriser::Create(font.faceName, pixelHeight, true, false);
+    ASSERT_NE(rasteriser, nullptr);
+    const int size = static_cast<int>(font.atlasWidth);
+    int partial = 0;
+    for (unsigned char c : {'M', '@', 'g', 'e'}) {
+        SCOPED_TRACE(c);
+        const Cell cell = CellOf(font, c);
+        platform::GlyphCanvas canvas(size, size);
+        rasteriser->Draw(canvas, cell.left + 1, cell.top, c);
+        for (int y = cell.top; y < cell.bottom; ++y) {
+            for (int x = cell.left + 1; x <= cell.right; ++x) {
+                const std::uint32_t coverage = canvas.At(x, y) & 0xFF;
+                const int alpha = texels[static_cast<std::size_t>(y * size + x)] >> 12;
+                ASSERT_EQ(alpha, static_cast<int>(coverage >> 4)) << x << "," << y;
+                partial += coverage != 0 && coverage != 255 && (coverage & 0xF0) != 0xF0;
+            }
+        }
+    }
+    // Anti-aliased edges, where the two nibbles differ, were compared too.
+    EXPECT_GT(partial, 20);
 }
 
 TEST(GlyphAtlas, TheTextStateIsAdditiveWithTheAtlasBound) {

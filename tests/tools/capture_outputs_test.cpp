@@ -33,17 +33,6 @@ std::vector<std::string> Span(const std::string& video, const std::string& sound
             "--size", "16x16", "--y4m", video, "--wav", sound};
 }
 
-// Runs the capture from inside `dir`, so that the arguments may name files relative to it.
-CaptureResult RunIn(const fs::path& dir, const std::string& mode,
-                    const std::vector<std::string>& arguments, const std::string& prefix = "",
-                    const std::string& suffix = ">/dev/null") {
-    return RunCapture(mode, arguments, dir, "cd " + Quote(dir.string()) + " && " + prefix, suffix);
-}
-
-void Write(const fs::path& path, const std::string& text) {
-    std::ofstream(path) << text;
-}
-
 TEST(CaptureOutputs, AFailedRunLeavesEveryFileAsItWas) {
     const fs::path root = ScratchDir("capture-outputs-failed");
     const struct {
@@ -56,7 +45,7 @@ TEST(CaptureOutputs, AFailedRunLeavesEveryFileAsItWas) {
         const char* says;
     } cases[] = {
         {"the sound of a video whose reader leaves",
-         [](const fs::path& dir) { Write(dir / "s.wav", "precious"); },
+         [](const fs::path& dir) { WriteText(dir / "s.wav", "precious"); },
          "show",
          {"--from", "0", "--to", "5", "--fps", "30", "--size", "64x64", "--y4m", "-", "--wav",
           "s.wav"},
@@ -64,7 +53,7 @@ TEST(CaptureOutputs, AFailedRunLeavesEveryFileAsItWas) {
          "| head -c 100 >/dev/null",
          "cannot write the video to standard output: Broken pipe"},
         {"the music's WAV when its positions cannot be written",
-         [](const fs::path& dir) { Write(dir / "m.wav", "precious"); },
+         [](const fs::path& dir) { WriteText(dir / "m.wav", "precious"); },
          "music",
          {"--seconds", "1", "--wav", "m.wav", "--positions", "/dev/full"},
          "",
@@ -73,7 +62,7 @@ TEST(CaptureOutputs, AFailedRunLeavesEveryFileAsItWas) {
         {"frames with a folder in the way of the second",
          [](const fs::path& dir) {
              fs::create_directories(dir / "o/frame_000001.png");
-             Write(dir / "o/frame_000000.png", "an older frame");
+             WriteText(dir / "o/frame_000000.png", "an older frame");
          },
          "show",
          {"--from", "0", "--to", "0.2", "--fps", "10", "--size", "16x16", "--out", "o"},
@@ -92,8 +81,8 @@ TEST(CaptureOutputs, AFailedRunLeavesEveryFileAsItWas) {
         {"textures on a full disk",
          [](const fs::path& dir) {
              fs::create_directories(dir / "t");
-             Write(dir / "t/RING.png", "an older texture");
-             Write(dir / "t/notes.txt", "the user's");
+             WriteText(dir / "t/RING.png", "an older texture");
+             WriteText(dir / "t/notes.txt", "the user's");
          },
          "textures",
          {"--out", "t", "--mips"},
@@ -135,9 +124,17 @@ TEST(CaptureOutputs, OutputsAreComparedByWhereTheyLand) {
     const fs::path dir = ScratchDir("capture-outputs-same");
     const fs::path here = fs::canonical(dir);
     fs::create_directories(dir / "sub");
-    Write(dir / "old.wav", "precious");
+    WriteText(dir / "old.wav", "precious");
     fs::create_symlink("old.wav", dir / "to-old.wav");
     fs::create_symlink("later.y4m", dir / "to-later.y4m");
+    fs::create_directories(dir / "frames");
+    fs::create_symlink("frames", dir / "to-frames");
+    fs::create_symlink("../old.wav", dir / "frames/frame_000001.png");
+    fs::create_hard_link(dir / "old.wav", dir / "frames/frame_000002.png");
+    auto frames = [](const std::string& sound) {
+        return std::vector<std::string>{"--from", "0",     "--to",  "0.3",    "--fps", "10",
+                                        "--size", "16x16", "--out", "frames", "--wav", sound};
+    };
     const struct {
         const char* what;
         std::vector<std::string> arguments;
@@ -158,6 +155,15 @@ TEST(CaptureOutputs, OutputsAreComparedByWhereTheyLand) {
         {"standard output and a pipe it writes", Span("/dev/stdout", "-"), "| cat >/dev/null",
          "name the same file"},
         {"a device twice", Span("/dev/null", "/dev/null"), ">/dev/null", nullptr},
+        {"the sound by a frame's name", frames("frames/frame_000003.png"), ">/dev/null",
+         "the same file as the frame"},
+        {"the sound by a frame's name through a link to the folder",
+         frames("to-frames/frame_000000.png"), ">/dev/null", "the same file as the frame"},
+        {"the sound and a frame's name that is a link to it", frames("old.wav"), ">/dev/null",
+         "the same file as the frame"},
+        {"the sound and a frame's name that is another name of its file",
+         frames("frames/../to-frames/frame_000002.png"), ">/dev/null",
+         "the same file as the frame"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -199,8 +205,9 @@ TEST(CaptureOutputs, ClosedStandardDescriptorsTakeNoOutput) {
         const char* file;    // what must hold only its own bytes
         const char* starts;  // how it starts; empty: it stays empty
     } cases[] = {
-        // The video's temporary file would take descriptor 1, and the sound go into it.
-        {"standard output closed", Span("v.y4m", "-"), ">&-", 0, "v.y4m", "YUV4MPEG2"},
+        // The video's temporary file would take descriptor 1, and the list of files or the
+        // help go into it.
+        {"standard output closed", Span("v.y4m", "s.wav"), ">&-", 0, "v.y4m", "YUV4MPEG2"},
         // The video (a pipe reopened) would take descriptor 2, and the failure go into it.
         {"standard error closed", Span("/dev/stdout", "/dev/full"), "2>&- | cat > got", 1, "got",
          ""},
@@ -294,8 +301,8 @@ TEST(CaptureOutputs, AStopSignalEndsTheRunWithOneAndRemovesWhatItMade) {
         const fs::path dir = root / "run";
         fs::remove_all(dir);
         fs::create_directories(dir / "old");
-        Write(dir / "old.wav", "precious");
-        Write(dir / "old/frame_000000.png", "an older frame");
+        WriteText(dir / "old.wav", "precious");
+        WriteText(dir / "old/frame_000000.png", "an older frame");
         const auto before = Snapshot(dir);
         std::vector<std::string> arguments = c.arguments;
         if (arguments.front() != "music")

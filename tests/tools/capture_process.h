@@ -72,6 +72,18 @@ inline CaptureResult RunCapture(const std::string& mode, const std::vector<std::
     return result;
 }
 
+// Runs the capture from inside `dir`, so that the arguments may name files relative to it.
+inline CaptureResult RunIn(const std::filesystem::path& dir, const std::string& mode,
+                           const std::vector<std::string>& arguments,
+                           const std::string& prefix = "",
+                           const std::string& suffix = ">/dev/null") {
+    return RunCapture(mode, arguments, dir, "cd " + Quote(dir.string()) + " && " + prefix, suffix);
+}
+
+inline void WriteText(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
+
 // The names in a folder, sorted.
 inline std::vector<std::string> Listing(const std::filesystem::path& folder) {
     std::vector<std::string> names;

@@ -11,6 +11,7 @@
 #include "platform/desktop/stop_requests.h"
 #include "tools/capture/capture_modes.h"
 #include "tools/capture/mode_options.h"
+#include "tools/capture/output_target.h"
 
 namespace vesk::capture {
 
@@ -40,10 +41,14 @@ void PrintOverview(std::FILE* out) {
 }
 
 // A descriptor 0, 1 or 2 that the caller closed would be taken by the first file opened, and
-// what goes to standard output or error would land in it: /dev/null holds their place.
+// what goes to standard output or error would land in it: something else holds their place.
 void HoldStandardDescriptors() {
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {
-        if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF)
+        if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        if (descriptor == 1)
+            vesk::capture::HoldClosedStandardOutput();
+        else
             open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
     }
 }

@@ -4,12 +4,38 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <filesystem>
 #include <vector>
 
 namespace vesk::capture {
 
+namespace {
+
+constexpr char StagedSuffix[] = ".partial-XXXXXX";
+
+// The temporary name beside `place`: its own name with a suffix, shortened to leave room for
+// the suffix when the name is as long as the folder allows.
+std::string StagedPattern(const std::string& place) {
+    const std::filesystem::path path(place);
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+    const std::size_t room =
+        (longest > 0 ? static_cast<std::size_t>(longest) : NAME_MAX) - (sizeof StagedSuffix - 1);
+    std::string name = path.filename().string();
+    if (name.size() > room)
+        name.resize(room);
+    return (folder / (name + StagedSuffix)).string();
+}
+
+}  // namespace
+
 bool OutputFile::Open() {
     using Kind = OutputTarget::Kind;
+    if (target_.error != 0) {
+        error_ = target_.error;
+        return false;
+    }
     switch (target_.kind) {
         case Kind::StandardOutput:
             file_ = stdout;
@@ -24,7 +50,7 @@ bool OutputFile::Open() {
         case Kind::File:
             break;
     }
-    const std::string pattern = target_.place + ".partial-XXXXXX";
+    const std::string pattern = StagedPattern(target_.place);
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int descriptor = mkstemp(name.data());

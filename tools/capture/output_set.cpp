@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include "platform/desktop/stop_requests.h"
 #include "tools/capture/mode_options.h"
@@ -31,6 +32,23 @@ std::string KeepName(const std::string& place) {
         return {};
     close(descriptor);
     return name.data();
+}
+
+// The owner and group of a replaced file, where the user may give them (root: any; others:
+// their own files, and a group they belong to); false when neither is allowed.
+bool KeepOwner(const std::string& staged, const struct stat& status) {
+    return chown(staged.c_str(), status.st_uid, status.st_gid) == 0 ||
+           chown(staged.c_str(), static_cast<uid_t>(-1), status.st_gid) == 0;
+}
+
+// A file replaced keeps its permissions and, where it may, its owner, as a file written over in
+// place would: a private take stays private.
+void KeepModeAndOwner(const std::string& staged, const std::string& place) {
+    struct stat status {};
+    if (stat(place.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return;
+    KeepOwner(staged, status);
+    chmod(staged.c_str(), status.st_mode & 0777);
 }
 
 }  // namespace
@@ -70,14 +88,23 @@ bool OutputSet::Commit() {
             moves.push_back({file->Staged(), file->Place()});
     }
     for (auto& folder : folders_) {
-        for (std::size_t i = 0; i < folder->Count(); ++i)
-            moves.push_back({folder->Staged(i), folder->Place(i)});
+        for (std::size_t i = 0; i < folder->Count(); ++i) {
+            // A frame's name may be a link, followed as any output's is.
+            const OutputTarget target = ResolveOutput(folder->Place(i));
+            if (target.error != 0)
+                return Fail("cannot replace", folder->Place(i), target.error);
+            moves.push_back({folder->Staged(i), target.place});
+        }
     }
     // Everything is checked before the first move, so that a run seldom has to take one back.
+    std::set<std::string> places;
     for (const Move& move : moves) {
         struct stat status {};
-        if (lstat(move.place.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        if (stat(move.place.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
             return Fail("cannot replace", move.place, EISDIR);
+        // The later would silently replace the earlier.
+        if (!places.insert(move.place).second)
+            return Fail("two outputs name", move.place, 0);
     }
     for (const Move& move : moves) {
         if (platform::StopRequested() || !PlaceFile(move.staged, move.place)) {
@@ -117,6 +144,7 @@ bool OutputSet::PlaceFile(const std::string& staged, const std::string& place) {
             return Fail("cannot replace", place, error);
         }
     }
+    KeepModeAndOwner(staged, place);
     if (std::rename(staged.c_str(), place.c_str()) != 0) {
         const int error = errno;
         if (!placed.kept.empty())

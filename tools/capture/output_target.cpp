@@ -1,8 +1,10 @@
 #include "tools/capture/output_target.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -15,11 +17,20 @@ namespace {
 
 constexpr int MaxLinks = 40;  // as the kernel follows them
 
+// Set once, before any thread starts, by HoldClosedStandardOutput.
+bool standardOutputClosed = false;
+
 void NoteFile(OutputTarget& target, const struct stat& status) {
     target.exists = true;
     target.deviceId = status.st_dev;
     target.inode = status.st_ino;
     target.device = S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode);
+}
+
+bool IsStandardOutput(const struct stat& status) {
+    struct stat standardOutput {};
+    return fstat(STDOUT_FILENO, &standardOutput) == 0 && standardOutput.st_dev == status.st_dev &&
+           standardOutput.st_ino == status.st_ino;
 }
 
 // The real folder a path lies in, and its name there.
@@ -33,9 +44,10 @@ std::string RealPlace(const fs::path& path) {
     return (fs::path(real) / path.filename()).string();
 }
 
-// Where a chain of links ends, the last one leading to nothing yet.
-fs::path FollowLinks(fs::path path) {
-    for (int hop = 0; hop < MaxLinks; ++hop) {
+// Where a chain of links ends, the last one leading to nothing yet; a relative link leads on
+// from its own folder. `error` is ELOOP for a chain the kernel would not follow either.
+fs::path FollowLinks(fs::path path, int& error) {
+    for (int hop = 0; hop <= MaxLinks; ++hop) {
         std::error_code code;
         if (!fs::is_symlink(fs::symlink_status(path, code)))
             return path;
@@ -44,6 +56,7 @@ fs::path FollowLinks(fs::path path) {
             return path;
         path = target.is_absolute() ? target : path.parent_path() / target;
     }
+    error = ELOOP;
     return path;
 }
 
@@ -56,27 +69,31 @@ OutputTarget ResolveOutput(const std::string& path) {
     struct stat status {};
     if (path == "-") {
         target.kind = OutputTarget::Kind::StandardOutput;
-        if (fstat(STDOUT_FILENO, &status) == 0)
+        if (standardOutputClosed)
+            target.error = EBADF;
+        else if (fstat(STDOUT_FILENO, &status) == 0)
             NoteFile(target, status);
         return target;
     }
     if (stat(path.c_str(), &status) != 0) {
         target.kind = OutputTarget::Kind::File;
-        target.place = RealPlace(FollowLinks(path));
+        if (errno == ELOOP)
+            target.error = ELOOP;
+        else
+            target.place = RealPlace(FollowLinks(path, target.error));
         return target;
     }
     NoteFile(target, status);
-    struct stat standardOutput {};
-    if (S_ISDIR(status.st_mode)) {
+    if (IsStandardOutput(status) && (standardOutputClosed || S_ISREG(status.st_mode))) {
+        target.kind = OutputTarget::Kind::StandardOutput;
+        target.error = standardOutputClosed ? EBADF : 0;
+    } else if (S_ISDIR(status.st_mode)) {
         target.kind = OutputTarget::Kind::Folder;
     } else if (!S_ISREG(status.st_mode)) {
         target.kind = OutputTarget::Kind::InPlace;
-    } else if (fstat(STDOUT_FILENO, &standardOutput) == 0 &&
-               standardOutput.st_dev == status.st_dev && standardOutput.st_ino == status.st_ino) {
-        target.kind = OutputTarget::Kind::StandardOutput;
     } else {
         target.kind = OutputTarget::Kind::File;
-        target.place = RealPlace(FollowLinks(path));
+        target.place = RealPlace(FollowLinks(path, target.error));
     }
     return target;
 }
@@ -90,6 +107,22 @@ bool SameOutput(const OutputTarget& a, const OutputTarget& b) {
     if (a.exists && b.exists)
         return a.deviceId == b.deviceId && a.inode == b.inode;
     return a.kind == Kind::File && b.kind == Kind::File && a.place == b.place;
+}
+
+void HoldClosedStandardOutput() {
+    standardOutputClosed = true;
+    int ends[2];
+    if (pipe(ends) != 0) {
+        open("/dev/null", O_WRONLY);
+        return;
+    }
+    // The read end took descriptor 1, the lowest free one: the write end replaces it there, and
+    // with no reader left, a write fails instead of going anywhere.
+    dup2(ends[1], STDOUT_FILENO);
+    if (ends[0] != STDOUT_FILENO)
+        close(ends[0]);
+    if (ends[1] != STDOUT_FILENO)
+        close(ends[1]);
 }
 
 }  // namespace vesk::capture

@@ -19,6 +19,9 @@ struct OutputTarget {
     bool device = false;  // a character or block device: may be named more than once
     std::uint64_t deviceId = 0;
     std::uint64_t inode = 0;  // with deviceId, when it exists
+    // Why it cannot be written at all (an errno value: links that loop, standard output
+    // closed); 0 when it may be.
+    int error = 0;
 };
 
 OutputTarget ResolveOutput(const std::string& path);
@@ -27,5 +30,10 @@ OutputTarget ResolveOutput(const std::string& path);
 // same file reached by different names or links, or the same place for a file still to be
 // made. Devices such as /dev/null take any number of writers.
 bool SameOutput(const OutputTarget& a, const OutputTarget& b);
+
+// For a program started with standard output closed: descriptor 1 then holds a pipe nobody
+// reads, so that no file opened later takes its number, and standard output named as an
+// output ("-", /dev/stdout) cannot be written.
+void HoldClosedStandardOutput();
 
 }  // namespace vesk::capture

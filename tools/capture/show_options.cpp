@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "tools/capture/output_target.h"
+#include "tools/capture/show_outputs.h"
 
 namespace vesk::capture {
 
@@ -50,15 +52,17 @@ const char* const ShowHelp =
     "how long the show took to draw each written frame (median and worst), not counting writing.\n"
     "\n"
     "Files are written under temporary names and put in place together when the capture is\n"
-    "complete, replacing files of the same names; a link is followed (the file it leads to is\n"
-    "written, also one not made yet, and the link stays). Standard output (\"-\" or a name for\n"
-    "its file, such as /dev/stdout), a pipe or a device is written as the capture goes and never\n"
-    "removed. A failed or interrupted run (Ctrl-C, SIGTERM, SIGHUP) exits with 1 and leaves\n"
-    "every file as it was: what it made is removed, the folders it made too, and no file is\n"
-    "replaced. A wrong command line exits with 2; numbers are plain decimals (30, 2.5), and each\n"
-    "option is given once.\n";
+    "complete, replacing files of the same names (a replaced file keeps its permissions); a\n"
+    "link is followed (the file it leads to is written, also one not made yet, and the link\n"
+    "stays). Standard output (\"-\" or a name for its file, such as /dev/stdout), a pipe or a\n"
+    "device is written as the capture goes and never removed. A failed or interrupted run\n"
+    "(Ctrl-C, SIGTERM, SIGHUP) exits with 1 and leaves every file as it was: what it made is\n"
+    "removed, the folders it made too, and no file is replaced. A wrong command line exits with\n"
+    "2; numbers are plain decimals (30, 2.5), and each option is given once.\n";
 
 namespace {
+
+namespace fs = std::filesystem;
 
 bool ParseSize(const char* text, int& width, int& height) {
     const char* x = std::strpbrk(text, "xX");
@@ -106,6 +110,11 @@ std::string BadTime(const char* value) {
 std::string CheckMoments(std::vector<double> times) {
     std::sort(times.begin(), times.end());
     for (std::size_t i = 1; i < times.size(); ++i) {
+        if (times[i] == times[i - 1]) {
+            char message[80];
+            std::snprintf(message, sizeof message, "--at gives %g twice", times[i]);
+            return message;
+        }
         if (app::FrameOnScreen(times[i]) == app::FrameOnScreen(times[i - 1])) {
             char message[200];
             std::snprintf(message, sizeof message,
@@ -114,6 +123,31 @@ std::string CheckMoments(std::vector<double> times) {
                           times[i - 1], times[i], app::FrameTime(app::FrameOnScreen(times[i])));
             return message;
         }
+    }
+    return {};
+}
+
+// Why the sound cannot go where it is named, or empty: onto one of the span's frames, by its
+// name in the frames' folder or through a name there that leads to the sound's file.
+std::string SoundOnAFrame(const ShowOptions& options) {
+    const OutputTarget sound = ResolveOutput(options.wav);
+    const std::int64_t count = ShowSchedule(options).FramesToWrite();
+    const fs::path folder(options.outDir);
+    std::vector<std::string> names;
+    const std::string ownName = fs::path(sound.place).filename().string();
+    if (IsSpanFrameName(ownName, count))
+        names.push_back(ownName);
+    std::error_code code;
+    for (auto it = fs::directory_iterator(folder, code); !code && it != fs::directory_iterator();
+         it.increment(code)) {
+        const std::string name = it->path().filename().string();
+        if (IsSpanFrameName(name, count))
+            names.push_back(name);
+    }
+    for (const std::string& name : names) {
+        const std::string frame = (folder / name).string();
+        if (SameOutput(sound, ResolveOutput(frame)))
+            return "--wav names the same file as the frame '" + frame + "'";
     }
     return {};
 }
@@ -143,10 +177,13 @@ std::string CheckCombination(ShowOptions& options) {
                        : "--y4m and --wav name the same file";
         }
     }
+    if (!options.wav.empty() && !options.outDir.empty()) {
+        const std::string clash = SoundOnAFrame(options);
+        if (!clash.empty())
+            return clash;
+    }
     if (!options.span) {
-        // The same time twice is one moment.
         std::sort(options.at.begin(), options.at.end());
-        options.at.erase(std::unique(options.at.begin(), options.at.end()), options.at.end());
         const std::string clash = CheckMoments(options.at);
         if (!clash.empty())
             return clash;

@@ -20,7 +20,7 @@ constexpr double MaxWrittenPixels = 1e12;
 struct ShowOptions {
     int width = 640;
     int height = 480;
-    std::vector<double> at;  // moments; sorted, each once, after parsing
+    std::vector<double> at;  // moments; sorted after parsing (each once: a repeat is refused)
     bool span = false;
     double from = 0.0;
     double to = -1.0;

@@ -13,11 +13,27 @@
 
 namespace vesk::capture {
 
-ShowOutputs::ShowOutputs(const ShowOptions& options) : options_(options) {
-    const std::int64_t last = ShowSchedule(options).FramesToWrite() - 1;
-    numberDigits_ =
-        std::max(6, static_cast<int>(std::to_string(std::max<std::int64_t>(0, last)).size()));
+std::string SpanFrameName(std::int64_t number, std::int64_t count) {
+    const int digits =
+        std::max(6, static_cast<int>(std::to_string(std::max<std::int64_t>(0, count - 1)).size()));
+    char name[64];
+    std::snprintf(name, sizeof name, "frame_%0*lld.png", digits, static_cast<long long>(number));
+    return name;
 }
+
+bool IsSpanFrameName(const std::string& name, std::int64_t count) {
+    const std::string prefix = "frame_";
+    if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    if (digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const std::int64_t number = std::stoll(digits);
+    return number < count && SpanFrameName(number, count) == name;
+}
+
+ShowOutputs::ShowOutputs(const ShowOptions& options)
+    : options_(options), spanFrames_(ShowSchedule(options).FramesToWrite()) {}
 
 bool ShowOutputs::Fail(const std::string& what, const std::string& path, int error) {
     failure_ = CannotMessage(what, path, error);
@@ -25,6 +41,12 @@ bool ShowOutputs::Fail(const std::string& what, const std::string& path, int err
 }
 
 bool ShowOutputs::Open() {
+    // The moments' files are listed on standard output: it must take them.
+    if (!options_.span) {
+        const OutputTarget list = ResolveOutput("-");
+        if (list.error != 0)
+            return Fail("cannot list the frames on", "-", list.error);
+    }
     if (!options_.outDir.empty()) {
         folder_ = &set_.AddFolder(options_.outDir);
         if (!folder_->Open())
@@ -67,13 +89,10 @@ bool ShowOutputs::WriteSound(std::uint64_t first, std::uint64_t end) {
 }
 
 std::string ShowOutputs::FrameName(const ScheduledFrame& scheduled) const {
+    if (options_.span)
+        return SpanFrameName(scheduled.number, spanFrames_);
     char name[64];
-    if (options_.span) {
-        std::snprintf(name, sizeof name, "frame_%0*lld.png", numberDigits_,
-                      static_cast<long long>(scheduled.number));
-    } else {
-        std::snprintf(name, sizeof name, "at_%.3f.png", scheduled.time);
-    }
+    std::snprintf(name, sizeof name, "at_%.3f.png", scheduled.time);
     return name;
 }
 

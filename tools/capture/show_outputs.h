@@ -16,14 +16,20 @@
 
 namespace vesk::capture {
 
+// The name of frame `number` of a span of `count` frames: frame_000000.png, ..., with more
+// digits when the last number needs them.
+std::string SpanFrameName(std::int64_t number, std::int64_t count);
+// True when a span of `count` frames writes a file of this name.
+bool IsSpanFrameName(const std::string& name, std::int64_t count);
+
 class ShowOutputs {
   public:
     explicit ShowOutputs(const ShowOptions& options);
     ShowOutputs(const ShowOutputs&) = delete;
     ShowOutputs& operator=(const ShowOutputs&) = delete;
 
-    // Opens the frames' folder or video and the sound's file; false, with Failure() saying why,
-    // when one cannot be made.
+    // Opens the frames' folder or video and the sound's file (and checks that standard output
+    // can take the list of moments); false, with Failure() saying why, when one cannot be made.
     bool Open();
     // The sound heard from sound frame `first` up to `end` (44100 a second from ShowTime 0).
     // Written before the frames, so that a capture that cannot write it fails early; a pipe or
@@ -42,7 +48,7 @@ class ShowOutputs {
     std::string FrameName(const ScheduledFrame& scheduled) const;
 
     ShowOptions options_;
-    int numberDigits_ = 6;  // of span frame names
+    std::int64_t spanFrames_ = 0;
     OutputSet set_;
     OutputFolder* folder_ = nullptr;
     OutputFile* video_ = nullptr;

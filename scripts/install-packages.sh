@@ -18,11 +18,12 @@ if ! command -v npm >/dev/null; then
     web+=(npm)
 fi
 # scripts/package.sh builds the site as well, and the .deb with dpkg-dev's dpkg-shlibdeps and
-# dpkg-deb; its own native build has no tests or benchmarks.
+# dpkg-deb; its own native build has no tests or benchmarks. Its test checks the .deb with lintian
+# and installs it into a scratch root (through fakeroot where the suite does not run as root).
 package=(emscripten dpkg-dev)
 if [[ "${1:-}" == "--tests" ]]; then
     packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool x11-utils ffmpeg fontconfig
-               python3 python3-fonttools desktop-file-utils man-db clang-format lintian
+               python3 python3-fonttools desktop-file-utils man-db clang-format lintian fakeroot
                "${web[@]}" "${package[@]}")
 elif [[ "${1:-}" == "--package" ]]; then
     packages+=("${package[@]}")

@@ -57,14 +57,15 @@ dpkg-deb -x "$deb" "$scratch/contents"
 depends=$(dpkg-deb -f "$deb" Depends)
 depends_names=$(tr ',|' '\n\n' <<<"$depends" | awk '{print $1}')
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-patterns=()
-for program in usr/games/vesk2002 usr/bin/vesk-capture; do
-    for library in $(objdump -p "$scratch/contents/$program" | awk '$1 == "NEEDED" {print $2}'); do
-        patterns+=("*/$multiarch/$library")
-    done
-done
-for owner in $(dpkg -S "${patterns[@]}" | cut -d: -f1 | sort -u); do
-    grep -qxF "$owner" <<<"$depends_names" || fail "Depends ($depends) lacks $owner"
+libraries=$(for program in usr/games/vesk2002 usr/bin/vesk-capture; do
+    objdump -p "$scratch/contents/$program" | awk '$1 == "NEEDED" {print $2}'
+done | sort -u)
+for library in $libraries; do
+    # Either path, as the machine's /lib is merged into /usr or not.
+    owner=$(dpkg -S "/lib/$multiarch/$library" "/usr/lib/$multiarch/$library" 2>/dev/null |
+        grep -v '^diversion' | cut -d: -f1 | sort -u || true)
+    [[ -n "$owner" ]] || fail "no package owns $library"
+    grep -qxF "$owner" <<<"$depends_names" || fail "Depends ($depends) lacks $owner ($library)"
 done
 apt-get install --simulate "$deb" 2>&1 | grep -q "^Inst vesk2002 " || fail "apt would not install it"
 

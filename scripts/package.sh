@@ -15,21 +15,23 @@
 #   --site:         a site folder made by scripts/build-web.sh, packed as it is (default: built
 #                   here from the native build into <native build>/web)
 #   --out:          where the two files go (default: dist)
+# Exits with 3 when the native build is not a plain Release build, which it never packages.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 umask 022
 
 native=""
 site=""
-out=dist
+out=""
 while (($#)); do
     case "$1" in
-        --native-build) native="$2"; shift 2 ;;
-        --site) site="$2"; shift 2 ;;
-        --out) out="$2"; shift 2 ;;
+        --native-build) native=$(realpath -m "$2"); shift 2 ;;
+        --site) site=$(realpath -m "$2"); shift 2 ;;
+        --out) out=$(realpath -m "$2"); shift 2 ;;
         *) echo "usage: $0 [--native-build DIR] [--site DIR] [--out DIR]" >&2; exit 2 ;;
     esac
 done
+cd "$(dirname "$0")/.."
+out=${out:-dist}
 
 scripts/install-packages.sh --package
 if [[ -z "$native" ]]; then
@@ -45,10 +47,10 @@ fi
 # A package of a debugging or sanitizer build would be a slow one that needs libraries its
 # Depends never names.
 cache="$native/CMakeCache.txt"
-if ! grep -qx "CMAKE_BUILD_TYPE:STRING=Release" "$cache" || ! grep -qx "VESK_SANITIZE:STRING=" "$cache" ||
-    ! grep -qx "VESK_FUZZ:BOOL=OFF" "$cache"; then
+if ! grep -qx "CMAKE_BUILD_TYPE:STRING=Release" "$cache" ||
+    ! grep -qx "VESK_SANITIZE:STRING=" "$cache" || ! grep -qx "VESK_FUZZ:BOOL=OFF" "$cache"; then
     echo "package: $native is not a plain Release build" >&2
-    exit 1
+    exit 3
 fi
 if [[ -z "$site" ]]; then
     scripts/build-web.sh --native-build "$native" --out "$native/web"
@@ -120,7 +122,8 @@ mkdir "$root/DEBIAN"
     dpkg-shlibdeps -Tdebian/substvars "${programs[@]#"$work/"}"
     dpkg-gencontrol -pvesk2002 -Tdebian/substvars -Pdebian/vesk2002 -fdebian/files
 )
-(cd "$root" && find usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum) >"$root/DEBIAN/md5sums"
+(cd "$root" && find usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum) \
+    >"$root/DEBIAN/md5sums"
 arch=$(sed -n 's/^Architecture: //p' "$root/DEBIAN/control")
 
 mkdir -p "$out"

@@ -23,11 +23,20 @@ fail() {
     exit 1
 }
 
-scripts/package.sh --native-build "$build" --site "$web/site" --out "$scratch/dist" >/dev/null
+# scripts/package.sh packages only a plain Release build (3 otherwise): in a debugging or
+# sanitizer build of the suite there is nothing to check.
+status=0
+scripts/package.sh --native-build "$build" --site "$web/site" --out "$scratch/dist" >/dev/null ||
+    status=$?
+if [[ $status -eq 3 ]]; then
+    exit 77
+fi
+[[ $status -eq 0 ]] || fail "scripts/package.sh failed ($status)"
 debs=("$scratch"/dist/*.deb)
 deb="${debs[0]}"
 version=$(dpkg-deb -f "$deb" Version)
-[[ ${#debs[@]} -eq 1 && "$deb" == "$scratch/dist/vesk2002_${version}_$(dpkg --print-architecture).deb" ]] ||
+arch=$(dpkg --print-architecture)
+[[ ${#debs[@]} -eq 1 && "$deb" == "$scratch/dist/vesk2002_${version}_$arch.deb" ]] ||
     fail "unexpected packages: ${debs[*]}"
 archive="$scratch/dist/vesk2002-$version-web.tar.gz"
 [[ -f "$archive" ]] || fail "no $archive"
@@ -49,7 +58,8 @@ expected=$( (cd "$prefix" && find . -type f | sed -e 's|^\./|/usr/|' \
     sort)
 found=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print substr($6, 2)}' | sort)
 [[ "$found" == "$expected" ]] ||
-    fail "the package's files differ from the install's:$(diff <(echo "$expected") <(echo "$found"))"
+    fail "the package's files differ from the install's:" \
+        "$(diff <(echo "$expected") <(echo "$found"))"
 
 # Depends names the package of every library the programs load themselves.
 root="$scratch/root"
@@ -67,7 +77,8 @@ for library in $libraries; do
     [[ -n "$owner" ]] || fail "no package owns $library"
     grep -qxF "$owner" <<<"$depends_names" || fail "Depends ($depends) lacks $owner ($library)"
 done
-apt-get install --simulate "$deb" 2>&1 | grep -q "^Inst vesk2002 " || fail "apt would not install it"
+apt-get install --simulate "$deb" 2>&1 | grep -q "^Inst vesk2002 " ||
+    fail "apt would not install it"
 
 # The scratch root's dpkg database: this machine's entries of the packages Depends names, an
 # empty file list each (their files are this machine's, outside the root).
@@ -93,7 +104,8 @@ export PATH="$PATH:/usr/sbin:/sbin"
 desktop-file-validate "$root/usr/share/applications/vesk2002.desktop"
 icons=$(cd "$root/usr/share/icons/hicolor" && ls -- */apps/vesk2002.png | wc -l)
 [[ $icons -ge 1 ]] || fail "no icon in the hicolor theme"
-[[ $("$root/usr/games/vesk2002" --version) == "vesk2002 $version" ]] || fail "the installed show's version"
+[[ $("$root/usr/games/vesk2002" --version) == "vesk2002 $version" ]] ||
+    fail "the installed show does not say its version"
 # The installed capture draws the same frame as the build's.
 "$root/usr/bin/vesk-capture" show --at 9 --size 64x48 --out "$scratch/installed" >/dev/null
 "$build/tools/capture/vesk-capture" show --at 9 --size 64x48 --out "$scratch/built" >/dev/null
@@ -111,7 +123,8 @@ echo "package $(basename "$deb") ok"
 mkdir "$scratch/site"
 tar -xzf "$archive" -C "$scratch/site"
 site="$scratch/site/vesk2002-$version-web"
-[[ $(ls "$scratch/site") == "vesk2002-$version-web" ]] || fail "the archive holds $(ls "$scratch/site")"
+[[ $(ls "$scratch/site") == "vesk2002-$version-web" ]] ||
+    fail "the archive holds $(ls "$scratch/site")"
 for file in vesk2002.wasm vesk2002.js; do
     gzip -dc "$site/$file.gz" | cmp - "$site/$file"
 done

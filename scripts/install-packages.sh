@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (with --web, also those of the browser build; with
-# --tests, those the whole test suite needs, the browser's included), through sudo when not
-# root. Packages already present are left alone.
+# --package, those scripts/package.sh needs; with --tests, those the whole test suite needs, the
+# browser's and the package's checks included), through sudo when not root. Packages already
+# present are left alone.
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev libfltk1.3-dev libfreetype-dev
@@ -16,9 +17,16 @@ fi
 if ! command -v npm >/dev/null; then
     web+=(npm)
 fi
+# scripts/package.sh builds the site as well, and the .deb with dpkg-dev's dpkg-shlibdeps and
+# dpkg-deb; its own native build has no tests or benchmarks. Its test checks the .deb with lintian
+# and installs it into a scratch root (through fakeroot where the suite does not run as root).
+package=(emscripten dpkg-dev)
 if [[ "${1:-}" == "--tests" ]]; then
     packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool x11-utils ffmpeg fontconfig
-               python3 python3-fonttools desktop-file-utils man-db clang-format "${web[@]}")
+               python3 python3-fonttools desktop-file-utils man-db clang-format lintian fakeroot
+               "${web[@]}" "${package[@]}")
+elif [[ "${1:-}" == "--package" ]]; then
+    packages+=("${package[@]}")
 elif [[ "${1:-}" == "--web" ]]; then
     packages+=(googletest libgtest-dev libbenchmark-dev "${web[@]}")
 else

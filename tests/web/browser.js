@@ -14,12 +14,30 @@ const Types = {
   '.wasm': 'application/wasm', '.png': 'image/png', '.wav': 'audio/wav',
 };
 
-// Serves `roots` (URL prefix -> folder) on a free port; resolves to { url, close }.
+// Passes `request` on to the server at `origin` (http://host:port) and its answer back as it
+// came, headers included.
+function forward(request, response, origin) {
+  const upstream = http.get(new URL(request.url, origin), (answer) => {
+    response.writeHead(answer.statusCode, answer.headers);
+    answer.pipe(response);
+  });
+  upstream.on('error', () => {
+    response.writeHead(502);
+    response.end();
+  });
+}
+
+// Serves `roots` (URL prefix -> folder, or the http:// address of another server to forward to)
+// on a free port; resolves to { url, close }.
 function serve(roots) {
   const server = http.createServer((request, response) => {
     const pathname = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     for (const [prefix, folder] of Object.entries(roots)) {
       if (!pathname.startsWith(prefix)) continue;
+      if (folder.startsWith('http://')) {
+        forward(request, response, folder);
+        return;
+      }
       const relative = pathname.slice(prefix.length) || 'index.html';
       const file = path.resolve(folder, relative);
       if (!file.startsWith(path.resolve(folder) + path.sep)) break;
@@ -144,11 +162,13 @@ async function waitEnded(page) {
 
 // Runs `body({ url, browser, newPage, problems })` with WEB_DIR/site served at `url` (and
 // `roots`, URL prefix -> folder, beside it) and chromium started with `args` added to its flags;
-// closes both after. `newPage(options)` opens a watchedPage: what goes wrong on it goes to
-// `problems`, where `body` may add its own; the run fails with all of them, else resolves to what
-// `body` resolved to.
+// closes both after. With VESK_SITE_URL set, the site comes from the server at that address
+// instead, as that server serves it: forwarded, so the test's own folders stay on the page's
+// origin. `newPage(options)` opens a watchedPage: what goes wrong on it goes to `problems`, where
+// `body` may add its own; the run fails with all of them, else resolves to what `body` resolved
+// to.
 async function inBrowser(web, { roots = {}, args = [] }, body) {
-  const server = await serve({ ...roots, '/': path.join(web, 'site') });
+  const server = await serve({ ...roots, '/': process.env.VESK_SITE_URL || path.join(web, 'site') });
   const browser = await launch(args);
   const problems = [];
   let result;

@@ -2,6 +2,7 @@
 # Runs one browser test (tests/web/NAME.test.js) with the fixture's puppeteer-core, in headless
 # chromium; with VESK_BROWSER=firefox in Firefox ESR instead, in a window on a private Xvfb
 # display (headless, Firefox offers no WebGL). Skipped (77) where the browser is not installed.
+# With VESK_SITE_URL=http://HOST:PORT the site comes from the server there (tests/web/browser.js).
 # Usage: run.sh NAME BUILD_DIR WEB_DIR (run from the repository root)
 set -euo pipefail
 name="$1"

@@ -3,7 +3,8 @@
 // every channel, the tolerance the OpenGL backend meets natively. The comparison runs in the
 // page: the reference PNG is drawn onto a 2D canvas beside a copy of the show's canvas.
 // Usage: node still_frames.test.js BUILD_DIR WEB_DIR (the native build with vesk-capture, and
-// where scripts/build-web.sh put the site)
+// where scripts/build-web.sh put the site); VESK_STILL_TIMES=T1,T2,... compares those moments
+// instead (the packaging test's site archive needs only one).
 'use strict';
 
 const { execFileSync } = require('child_process');
@@ -12,7 +13,8 @@ const os = require('os');
 const path = require('path');
 const { inBrowser, waitReady, main } = require('./browser');
 
-const Times = ['10', '29', '31.5', '55'];
+const Times = process.env.VESK_STILL_TIMES ? process.env.VESK_STILL_TIMES.split(',')
+  : ['10', '29', '31.5', '55'];
 const Width = 640;
 const Height = 480;
 const MaxDifference = 16;

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/gfx/argb_arithmetic.h"
 #include "platform/gfx/sampler.h"
-#include "platform/gfx/simd.h"
 #include "platform/gfx/types.h"
 
 namespace vesk::gfx {
@@ -97,7 +97,7 @@ VESK_INLINE Colour OperateOn(TextureOp op, Colour a1, Colour a2, ModulateOp modu
 }
 
 inline std::uint32_t Operate(TextureOp op, std::uint32_t a1, std::uint32_t a2) {
-    return OperateOn(op, a1, a2, simd::Modulate, simd::AddSaturate);
+    return OperateOn(op, a1, a2, argb::Modulate, argb::AddSaturate);
 }
 
 // What a texture stage makes of its texel, the diffuse colour and "current" (the stage before's
@@ -123,8 +123,8 @@ inline std::uint32_t Combine(const PixelState& ps, std::uint32_t diffuse,
                              const std::uint32_t* texels) {
     std::uint32_t current = diffuse;
     for (int s = 0; s < ps.stageCount; ++s)
-        current = StageColour(ps.stages[s], texels[s], diffuse, current, simd::Modulate,
-                              simd::AddSaturate);
+        current = StageColour(ps.stages[s], texels[s], diffuse, current, argb::Modulate,
+                              argb::AddSaturate);
     return current;
 }
 

@@ -177,6 +177,12 @@ inline std::uint32_t Quantise565(std::uint32_t argb) {
            q(argb & 0xFF, 5);
 }
 
+// What a back buffer keeps of `argb`, for a pixel and a clear alike: 5-6-5 in a 16-bit mode, else
+// the colour with its alpha full (the back buffer has no alpha).
+inline std::uint32_t StoredColour(bool quantise565, std::uint32_t argb) {
+    return quantise565 ? Quantise565(argb) : argb | 0xFF000000u;
+}
+
 }  // namespace pixel
 
 }  // namespace vesk::gfx

@@ -169,7 +169,7 @@ bool SetupTriangle(const PipelineVertex& v0, const PipelineVertex& v1, const Pip
         }
         double f[3];
         for (int i = 0; i < 3; ++i) {
-            const PipelineVertex& p = ps.flat && k >= AttrR ? *v[0] : *v[i];
+            const PipelineVertex& p = *v[i];
             switch (k) {
                 case AttrZ:
                     f[i] = p.position[2];
@@ -336,13 +336,8 @@ void FillTriangles(const PixelState& ps, const RasterTriangle* triangles,
         // Long thin triangles of one colour (silhouettes) have a few pixels a row: written
         // here, without a call per row.
         const std::uint32_t colour = plan.colour;
-        std::uint32_t* rows = target.colour;
-        const std::ptrdiff_t pitch = target.pitch;
-        ForEachSpan(t, target, rowBegin, rowEnd, [&](int y, int x0, int x1) {
-            std::uint32_t* row = rows + y * pitch;
-            for (int x = x0; x <= x1; ++x)
-                row[x] = colour;
-        });
+        ForEachSpan(t, target, rowBegin, rowEnd,
+                    [&](int y, int x0, int x1) { FillConstantSpan(target, colour, y, x0, x1); });
     }
 }
 

@@ -279,6 +279,7 @@ struct SpanKernels {
             colour = L::AddSaturate(colour, specularIn & specularMask);
             const Ints alpha = BitCast<Ints>(colour >> 24);
             pass = ((lowestAlpha > alpha) | (alpha > highestAlpha)) ^ passesInside;
+            // Stored as pixel::StoredColour does in a 32-bit target, the only one the kernels take.
             return pixel::BlendOver(ps, blend, colour, dest, modulate, add) | alphaMask;
         }
 

@@ -5,13 +5,12 @@
 //   span_shading.cpp      PlanSpans (once a triangle: the path and the kernel set), ShadeSpan:
 //   - one pixel at a time ShadePixels: ValuesAt (span_attributes.h), the texels (Sample of
 //                         sampler.h, or a FixedLevel stepped along an affine span), Finish:
-//                         pixel::Combine, specular, alpha test, pixel::BlendOver, the
-//                         stored colour (pixel_pipeline.h);
+//                         pixel::Combine, specular, alpha test, pixel::BlendOver and
+//                         pixel::StoredColour (pixel_pipeline.h);
 //   - or in lanes         the KernelSet (kernel_set.h) that lanes_sse2.cpp and lanes_avx2.cpp make
 //                         of span_kernels.h: the same steps in the same order, the same pixels.
 #include "platform/gfx/span_shading.h"
 
-#include <algorithm>
 #include <atomic>
 #include <optional>
 
@@ -48,7 +47,7 @@ VESK_INLINE bool Finish(const PixelState& ps, BlendKind blend, std::uint32_t dif
     if (ps.alphaTest && !pixel::Passes(ps.alphaFunc, colour >> 24, ps.alphaRef))
         return false;
     colour = pixel::BlendOver(ps, blend, colour, *colourOut, argb::Modulate, argb::AddSaturate);
-    *colourOut = ps.quantise565 ? pixel::Quantise565(colour) : (colour | 0xFF000000u);
+    *colourOut = pixel::StoredColour(ps.quantise565, colour);
     return true;
 }
 
@@ -131,11 +130,9 @@ void ShadeAffineSpan(const PixelState& ps, const RasterTriangle& t, const SpanPl
 // The span of a constant fill, the pixel pipeline already run: written where the depth passes.
 void FillConstantRow(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
                      std::uint32_t colour, int y, int x0, int x1, const KernelSet* kernels) {
+    if (!ps.depthTest)
+        return FillConstantSpan(target, colour, y, x0, x1);
     std::uint32_t* row = target.colour + static_cast<std::ptrdiff_t>(y) * target.pitch;
-    if (!ps.depthTest) {
-        std::fill(row + x0, row + x1 + 1, colour);
-        return;
-    }
     float* depth = target.depth + static_cast<std::ptrdiff_t>(y) * target.pitch;
     float z0 = PlaneAt(t, AttrZ, x0, y);
     if (kernels) {

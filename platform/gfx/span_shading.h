@@ -2,6 +2,7 @@
 // most (texturing, perspective, filled spans of one colour) made once per triangle, in its plan.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/gfx/pixel_pipeline.h"
@@ -51,5 +52,14 @@ bool WidePixelsFit(const PixelState& ps);
 // Shades the pixels x0…x1 (inclusive) of row y as the triangle's plan says.
 void ShadeSpan(const PixelState& ps, const RasterTriangle& t, const SpanPlan& plan,
                const RenderTarget& target, int y, int x0, int x1);
+
+// The pixels x0…x1 of row y set to a constant plan's colour, where no depth test stands in the
+// way: inline, for the triangle loop writes the few pixels a row of a thin one without a call.
+inline void FillConstantSpan(const RenderTarget& target, std::uint32_t colour, int y, int x0,
+                             int x1) {
+    std::uint32_t* row = target.colour + static_cast<std::ptrdiff_t>(y) * target.pitch;
+    for (int x = x0; x <= x1; ++x)
+        row[x] = colour;
+}
 
 }  // namespace vesk::gfx

@@ -1,4 +1,6 @@
 #include "platform/gfx/rasteriser.h"
+
+#include "platform/gfx/span_attributes.h"
 #include "platform/gfx/span_shading.h"
 
 #include <algorithm>
@@ -210,13 +212,10 @@ bool SetupTriangle(const PipelineVertex& v0, const PipelineVertex& v1, const Pip
     out.specular = ToByte(out.value[AttrSR]) << 16 | ToByte(out.value[AttrSG]) << 8 |
                    ToByte(out.value[AttrSB]);
     out.constantLod = !out.perspective;
-    if (out.constantLod && ps.needsLod) {
-        float w = 1.0f / v0.position[3];
-        float dudx = out.dx[AttrU] * w * ps.lodWidth, dvdx = out.dx[AttrV] * w * ps.lodHeight;
-        float dudy = out.dy[AttrU] * w * ps.lodWidth, dvdy = out.dy[AttrV] * w * ps.lodHeight;
-        float r = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
-        out.lod = r > 0.0f ? 0.5f * std::log2(r) : -64.0f;
-    }
+    // An affine triangle's level of detail is the same at every pixel: the pixels' own rule, once
+    // (1/w has no slope, so u and v do not count).
+    if (out.constantLod && ps.needsLod)
+        out.lod = LodOf(ps, out, 1.0f / v0.position[3], 0.0f, 0.0f);
     return true;
 }
 

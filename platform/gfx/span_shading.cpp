@@ -1,7 +1,7 @@
 // Shading a triangle's spans, one pixel at a time or by the wide kernels. A pixel's route, from a
 // triangle the software backend kept (flat colours applied, clipped and projected):
 //   rasteriser.cpp        SetupTriangle: edges, attribute planes, an affine triangle's level of
-//                         detail; FillTriangles: each covered row's span, then
+//                         detail (LodOf); FillTriangles: each covered row's span, then
 //   span_shading.cpp      PlanSpans (once a triangle: the path and the kernel set), ShadeSpan:
 //   - one pixel at a time ShadePixels: ValuesAt (span_attributes.h), the texels (Sample of
 //                         sampler.h, or a FixedLevel stepped along an affine span), Finish:

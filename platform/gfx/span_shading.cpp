@@ -21,9 +21,9 @@ namespace vesk::gfx {
 
 namespace {
 
-std::atomic<int> wideLanes{8};
+std::atomic<int> wideLanes{8};  // LimitWideLanes
 
-// The widest kernel set within that limit, or null without SSE2 (every span then takes the
+// The widest kernel set within the limit, or null without SSE2 (every span then takes the
 // one-pixel path): the one place the width is chosen.
 const KernelSet* Widest() {
     const KernelSet* eight =

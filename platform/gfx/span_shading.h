@@ -1,5 +1,6 @@
 // Shading one span of a triangle's row: the per-pixel pipeline with the choices that matter
-// most (texturing, perspective, filled spans of one colour) made once per triangle, in its plan.
+// most (texturing, perspective, filled spans of one colour, the width of the kernels) made once
+// per triangle, in its plan.
 #pragma once
 
 #include <cstddef>

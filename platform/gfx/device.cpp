@@ -335,7 +335,7 @@ Result Device::CreateTexture(std::uint32_t width, std::uint32_t height, std::uin
         ExpandLevel(format, level);
         impl->levels.push_back(std::move(level));
     }
-    *texture = new Texture(this, std::move(impl));
+    *texture = new Texture(impl_->Link(), std::move(impl));
     return Result::Ok;
 }
 
@@ -348,7 +348,7 @@ Result Device::CreateVertexBuffer(std::uint32_t bytes, std::uint32_t, std::uint3
         return Result::InvalidCall;
     auto impl = std::make_unique<VertexBuffer::Impl>();
     impl->bytes.assign(bytes, 0);
-    *buffer = new VertexBuffer(this, std::move(impl));
+    *buffer = new VertexBuffer(impl_->Link(), std::move(impl));
     return Result::Ok;
 }
 
@@ -360,7 +360,7 @@ Result Device::CreateIndexBuffer(std::uint32_t bytes, std::uint32_t, Pool, Index
         return Result::InvalidCall;
     auto impl = std::make_unique<IndexBuffer::Impl>();
     impl->bytes.assign(bytes, 0);
-    *buffer = new IndexBuffer(this, std::move(impl));
+    *buffer = new IndexBuffer(impl_->Link(), std::move(impl));
     return Result::Ok;
 }
 

@@ -131,7 +131,6 @@ class Device {
     struct Impl;
 
   private:
-    friend class Resource;
     std::unique_ptr<Impl> impl_;
     std::uint32_t references_ = 1;
 };

@@ -10,6 +10,7 @@
 
 #include "platform/gfx/backend.h"
 #include "platform/gfx/device.h"
+#include "platform/gfx/device_resources.h"
 #include "platform/gfx/device_state.h"
 
 namespace vesk::platform {
@@ -37,6 +38,9 @@ struct Device::Impl {
     StateBlock recorded;
     std::map<StateBlockHandle, StateBlock> blocks;
     StateBlockHandle nextBlock = 1;
+
+    // What the device's resources keep of it.
+    DeviceLink Link() const { return {lock, liveBackend}; }
 };
 
 }  // namespace vesk::gfx

@@ -15,6 +15,14 @@ namespace vesk::gfx {
 class Device;
 class Backend;
 
+// What a resource keeps of the device that made it, shared so that a resource released after the
+// device is safe.
+struct DeviceLink {
+    std::shared_ptr<std::mutex> lock;  // the device's call lock
+    // The device's backend while the device lives, else null (read under `lock`).
+    std::shared_ptr<Backend*> backend;
+};
+
 // Reference counting shared by every resource: a new resource has one reference.
 class Resource {
   public:
@@ -23,11 +31,8 @@ class Resource {
     std::uint32_t Release();  // the resource is destroyed when this returns 0
 
   protected:
-    explicit Resource(Device* device);
-    Device* device_;  // the creator; may be gone by the time the last reference is released
-    // The creator's call lock, shared so that a resource released after the device is safe.
+    explicit Resource(DeviceLink device);
     std::shared_ptr<std::mutex> deviceLock_;
-    // The creator's backend while the device lives, else null (read under deviceLock_).
     std::shared_ptr<Backend*> deviceBackend_;
 
   private:
@@ -50,7 +55,7 @@ class Texture : public Resource {
 
   private:
     friend class Device;
-    Texture(Device* device, std::unique_ptr<Impl> impl);
+    Texture(DeviceLink device, std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
 
@@ -68,7 +73,7 @@ class VertexBuffer : public Resource {
 
   private:
     friend class Device;
-    VertexBuffer(Device* device, std::unique_ptr<Impl> impl);
+    VertexBuffer(DeviceLink device, std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
 
@@ -85,7 +90,7 @@ class IndexBuffer : public Resource {
 
   private:
     friend class Device;
-    IndexBuffer(Device* device, std::unique_ptr<Impl> impl);
+    IndexBuffer(DeviceLink device, std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -45,7 +45,7 @@ struct FixedLevel {
                 yb = detail::Address(y + 1, l.height, wrapV);
             const std::uint32_t* rowA = l.texels + (ya << l.widthShift);
             const std::uint32_t* rowB = l.texels + (yb << l.widthShift);
-            return simd::Bilinear(rowA[xa], rowA[xb], rowB[xa], rowB[xb], fx, fy);
+            return argb::Bilinear(rowA[xa], rowA[xb], rowB[xa], rowB[xb], fx, fy);
         }
     }
 };

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/gfx/argb_arithmetic.h"
 #include "platform/gfx/sampler.h"
-#include "platform/gfx/simd.h"
 #include "platform/gfx/types.h"
 
 namespace vesk::gfx {
@@ -97,7 +97,7 @@ VESK_INLINE Colour OperateOn(TextureOp op, Colour a1, Colour a2, ModulateOp modu
 }
 
 inline std::uint32_t Operate(TextureOp op, std::uint32_t a1, std::uint32_t a2) {
-    return OperateOn(op, a1, a2, simd::Modulate, simd::AddSaturate);
+    return OperateOn(op, a1, a2, argb::Modulate, argb::AddSaturate);
 }
 
 // What a texture stage makes of its texel, the diffuse colour and "current" (the stage before's
@@ -123,8 +123,8 @@ inline std::uint32_t Combine(const PixelState& ps, std::uint32_t diffuse,
                              const std::uint32_t* texels) {
     std::uint32_t current = diffuse;
     for (int s = 0; s < ps.stageCount; ++s)
-        current = StageColour(ps.stages[s], texels[s], diffuse, current, simd::Modulate,
-                              simd::AddSaturate);
+        current = StageColour(ps.stages[s], texels[s], diffuse, current, argb::Modulate,
+                              argb::AddSaturate);
     return current;
 }
 
@@ -175,6 +175,12 @@ inline std::uint32_t Quantise565(std::uint32_t argb) {
     };
     return 0xFF000000u | q((argb >> 16) & 0xFF, 5) << 16 | q((argb >> 8) & 0xFF, 6) << 8 |
            q(argb & 0xFF, 5);
+}
+
+// What a back buffer keeps of `argb`, for a pixel and a clear alike: 5-6-5 in a 16-bit mode, else
+// the colour with its alpha full (the back buffer has no alpha).
+inline std::uint32_t StoredColour(bool quantise565, std::uint32_t argb) {
+    return quantise565 ? Quantise565(argb) : argb | 0xFF000000u;
 }
 
 }  // namespace pixel

@@ -1,4 +1,6 @@
 #include "platform/gfx/rasteriser.h"
+
+#include "platform/gfx/span_attributes.h"
 #include "platform/gfx/span_shading.h"
 
 #include <algorithm>
@@ -169,7 +171,7 @@ bool SetupTriangle(const PipelineVertex& v0, const PipelineVertex& v1, const Pip
         }
         double f[3];
         for (int i = 0; i < 3; ++i) {
-            const PipelineVertex& p = ps.flat && k >= AttrR ? *v[0] : *v[i];
+            const PipelineVertex& p = *v[i];
             switch (k) {
                 case AttrZ:
                     f[i] = p.position[2];
@@ -210,13 +212,10 @@ bool SetupTriangle(const PipelineVertex& v0, const PipelineVertex& v1, const Pip
     out.specular = ToByte(out.value[AttrSR]) << 16 | ToByte(out.value[AttrSG]) << 8 |
                    ToByte(out.value[AttrSB]);
     out.constantLod = !out.perspective;
-    if (out.constantLod && ps.needsLod) {
-        float w = 1.0f / v0.position[3];
-        float dudx = out.dx[AttrU] * w * ps.lodWidth, dvdx = out.dx[AttrV] * w * ps.lodHeight;
-        float dudy = out.dy[AttrU] * w * ps.lodWidth, dvdy = out.dy[AttrV] * w * ps.lodHeight;
-        float r = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
-        out.lod = r > 0.0f ? 0.5f * std::log2(r) : -64.0f;
-    }
+    // An affine triangle's level of detail is the same at every pixel: the pixels' own rule, once
+    // (1/w has no slope, so u and v do not count).
+    if (out.constantLod && ps.needsLod)
+        out.lod = LodOf(ps, out, 1.0f / v0.position[3], 0.0f, 0.0f);
     return true;
 }
 
@@ -336,13 +335,8 @@ void FillTriangles(const PixelState& ps, const RasterTriangle* triangles,
         // Long thin triangles of one colour (silhouettes) have a few pixels a row: written
         // here, without a call per row.
         const std::uint32_t colour = plan.colour;
-        std::uint32_t* rows = target.colour;
-        const std::ptrdiff_t pitch = target.pitch;
-        ForEachSpan(t, target, rowBegin, rowEnd, [&](int y, int x0, int x1) {
-            std::uint32_t* row = rows + y * pitch;
-            for (int x = x0; x <= x1; ++x)
-                row[x] = colour;
-        });
+        ForEachSpan(t, target, rowBegin, rowEnd,
+                    [&](int y, int x0, int x1) { FillConstantSpan(target, colour, y, x0, x1); });
     }
 }
 

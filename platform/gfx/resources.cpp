@@ -4,15 +4,14 @@
 
 #include <atomic>
 #include <cstring>
+#include <utility>
 
-#include "platform/gfx/device_impl.h"
+#include "platform/gfx/backend.h"
 
 namespace vesk::gfx {
 
-Resource::Resource(Device* device)
-    : device_(device),
-      deviceLock_(device->impl_->lock),
-      deviceBackend_(device->impl_->liveBackend) {}
+Resource::Resource(DeviceLink device)
+    : deviceLock_(std::move(device.lock)), deviceBackend_(std::move(device.backend)) {}
 
 namespace {
 
@@ -65,8 +64,8 @@ void ExpandLevel(Format format, TextureLevel& level) {
     }
 }
 
-Texture::Texture(Device* device, std::unique_ptr<Impl> impl)
-    : Resource(device), impl_(std::move(impl)) {
+Texture::Texture(DeviceLink device, std::unique_ptr<Impl> impl)
+    : Resource(std::move(device)), impl_(std::move(impl)) {
     static std::atomic<std::uint64_t> lastId{0};
     impl_->id = ++lastId;
 }
@@ -136,8 +135,8 @@ Result LockBytes(std::vector<std::uint8_t>& bytes, bool& locked, std::uint32_t o
 
 }  // namespace
 
-VertexBuffer::VertexBuffer(Device* device, std::unique_ptr<Impl> impl)
-    : Resource(device), impl_(std::move(impl)) {}
+VertexBuffer::VertexBuffer(DeviceLink device, std::unique_ptr<Impl> impl)
+    : Resource(std::move(device)), impl_(std::move(impl)) {}
 VertexBuffer::~VertexBuffer() = default;
 
 std::uint32_t VertexBuffer::Size() const {
@@ -158,8 +157,8 @@ Result VertexBuffer::Unlock() {
     return Result::Ok;
 }
 
-IndexBuffer::IndexBuffer(Device* device, std::unique_ptr<Impl> impl)
-    : Resource(device), impl_(std::move(impl)) {}
+IndexBuffer::IndexBuffer(DeviceLink device, std::unique_ptr<Impl> impl)
+    : Resource(std::move(device)), impl_(std::move(impl)) {}
 IndexBuffer::~IndexBuffer() = default;
 
 std::uint32_t IndexBuffer::Size() const {

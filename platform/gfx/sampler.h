@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/gfx/simd.h"
+#include "platform/gfx/argb_arithmetic.h"
 #include "platform/gfx/types.h"
 
 namespace vesk::gfx {
@@ -47,7 +47,7 @@ namespace detail {
 // a and b blended by f / 256 (f in 0…256) per channel, rounded.
 VESK_INLINE std::uint32_t Lerp8(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
     const std::uint32_t texels[2] = {a, b}, weights[2] = {256 - f, f};
-    return simd::WeightedSum(texels, weights, 2);
+    return argb::WeightedSum(texels, weights, 2);
 }
 
 // A coordinate 0…1 across the level in 1/256 texel, rounded, offset by `shift` 1/256 texels.
@@ -90,7 +90,7 @@ VESK_INLINE std::uint32_t SampleBilinear(const SamplerLevel& l, float u, float v
     const std::uint32_t* rowA = l.texels + (detail::Address(y0, l.height, wrapV) << l.widthShift);
     const std::uint32_t* rowB =
         l.texels + (detail::Address(y0 + 1, l.height, wrapV) << l.widthShift);
-    return simd::Bilinear(rowA[xa], rowA[xb], rowB[xa], rowB[xb],
+    return argb::Bilinear(rowA[xa], rowA[xb], rowB[xa], rowB[xb],
                           static_cast<std::uint32_t>(tu & 255),
                           static_cast<std::uint32_t>(tv & 255));
 }

@@ -76,11 +76,6 @@ PixelState MakePixelState(const DrawState& draw, Format backBufferFormat) {
     return ps;
 }
 
-// The colour a buffer of `format` stores for packed ARGB `argb`.
-std::uint32_t StoredColour(Format format, std::uint32_t argb) {
-    return format == Format::R5G6B5 ? pixel::Quantise565(argb) : (argb | 0xFF000000u);
-}
-
 class SoftwareBackend final : public Backend {
   public:
     explicit SoftwareBackend(const BackBufferSpec& backBuffer);
@@ -131,7 +126,7 @@ class SoftwareBackend final : public Backend {
 SoftwareBackend::SoftwareBackend(const BackBufferSpec& backBuffer)
     : backBuffer_(backBuffer), pool_(HelperThreads()) {
     std::size_t pixels = static_cast<std::size_t>(backBuffer.width) * backBuffer.height;
-    colour_.assign(pixels, StoredColour(backBuffer.format, 0));
+    colour_.assign(pixels, pixel::StoredColour(backBuffer.format == Format::R5G6B5, 0));
     if (backBuffer.depthBuffer)
         depth_.assign(pixels, 1.0f);
 }
@@ -146,7 +141,7 @@ void SoftwareBackend::Clear(const Viewport& v, std::uint32_t flags, std::uint32_
         return;
     clear.colour = (flags & ClearTarget) != 0;
     clear.depth = (flags & ClearDepth) && backBuffer_.depthBuffer;
-    clear.colourValue = StoredColour(backBuffer_.format, colour);
+    clear.colourValue = pixel::StoredColour(backBuffer_.format == Format::R5G6B5, colour);
     clear.depthValue = z;
     RecordedOp& op = ops_.emplace_back();
     op.isClear = true;
@@ -362,6 +357,8 @@ void SoftwareBackend::RecordTriangles(const DeviceState& state, bool preTransfor
         const bool whole = (c0 | c1 | c2) == 0;  // no plane cuts it
         const auto& source = whole && !preTransformed ? projected_ : vertices_;
         PipelineVertex tri[3] = {source[corners[0]], source[corners[1]], source[corners[2]]};
+        // Flat shading, here alone: the corners take the first one's colours before clipping
+        // makes new corners between them.
         if (ps.flat) {
             for (int k = 1; k < 3; ++k) {
                 std::copy(tri[0].colour, tri[0].colour + 4, tri[k].colour);

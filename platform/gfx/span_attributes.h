@@ -10,9 +10,9 @@
 #include <cstdint>
 
 #include "platform/bit_cast.h"
+#include "platform/gfx/argb_arithmetic.h"
 #include "platform/gfx/pixel_pipeline.h"
 #include "platform/gfx/raster_types.h"
-#include "platform/gfx/simd.h"
 
 namespace vesk::gfx {
 

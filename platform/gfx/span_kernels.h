@@ -1,7 +1,7 @@
 // The wide span kernels, written once for any lane width: every step is the one-pixel path's
 // arithmetic in lanes, so the pixels are exactly its pixels. `L` is the lane type of the unit that
-// includes this header (four SSE2 lanes in wide_span.cpp, eight AVX2 lanes in wide_span_avx2.cpp);
-// it gives the steps vector arithmetic does not say (gathers, byte channels, packing).
+// includes this header (four SSE2 lanes in lanes_sse2.cpp, eight AVX2 lanes in lanes_avx2.cpp); it
+// gives the steps vector arithmetic does not say (gathers, byte channels, packing).
 #pragma once
 
 #include <cassert>
@@ -11,13 +11,13 @@
 #include <type_traits>
 
 #include "platform/bit_cast.h"
+#include "platform/gfx/argb_arithmetic.h"
 #include "platform/gfx/fixed_level.h"
+#include "platform/gfx/kernel_set.h"
 #include "platform/gfx/pixel_pipeline.h"
 #include "platform/gfx/raster_types.h"
 #include "platform/gfx/sampler.h"
-#include "platform/gfx/simd.h"
 #include "platform/gfx/span_attributes.h"
-#include "platform/gfx/wide_span.h"
 
 namespace vesk::gfx::kernels {
 
@@ -74,11 +74,11 @@ struct SpanKernels {
     // ---- Bilinear filtering ------------------------------------------------------------------
 
     // Texels blended by fractions x, y (0…255, spread over the channel lanes) from their corners
-    // a b (top row) and c d, with simd::BilinearWeights.
+    // a b (top row) and c d, with argb::BilinearWeights.
     static VESK_INLINE Words Bilinear(const Words* corners, Spread x, Spread y) {
         typename L::Shorts low[4], high[4];
-        simd::BilinearWeights(x.low, y.low, low);
-        simd::BilinearWeights(x.high, y.high, high);
+        argb::BilinearWeights(x.low, y.low, low);
+        argb::BilinearWeights(x.high, y.high, high);
         const Spread weights[4] = {
             {low[0], high[0]}, {low[1], high[1]}, {low[2], high[2]}, {low[3], high[3]}};
         return L::WeightedSum(corners, weights, 4);
@@ -279,6 +279,7 @@ struct SpanKernels {
             colour = L::AddSaturate(colour, specularIn & specularMask);
             const Ints alpha = BitCast<Ints>(colour >> 24);
             pass = ((lowestAlpha > alpha) | (alpha > highestAlpha)) ^ passesInside;
+            // Stored as pixel::StoredColour does in a 32-bit target, the only one the kernels take.
             return pixel::BlendOver(ps, blend, colour, dest, modulate, add) | alphaMask;
         }
 

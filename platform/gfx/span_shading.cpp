@@ -1,14 +1,35 @@
+// Shading a triangle's spans, one pixel at a time or by the wide kernels. A pixel's route, from a
+// triangle the software backend kept (flat colours applied, clipped and projected):
+//   rasteriser.cpp        SetupTriangle: edges, attribute planes, an affine triangle's level of
+//                         detail (LodOf); FillTriangles: each covered row's span, then
+//   span_shading.cpp      PlanSpans (once a triangle: the path and the kernel set), ShadeSpan:
+//   - one pixel at a time ShadePixels: ValuesAt (span_attributes.h), the texels (Sample of
+//                         sampler.h, or a FixedLevel stepped along an affine span), Finish:
+//                         pixel::Combine, specular, alpha test, pixel::BlendOver and
+//                         pixel::StoredColour (pixel_pipeline.h);
+//   - or in lanes         the KernelSet (kernel_set.h) that lanes_sse2.cpp and lanes_avx2.cpp make
+//                         of span_kernels.h: the same steps in the same order, the same pixels.
 #include "platform/gfx/span_shading.h"
 
-#include "platform/gfx/span_attributes.h"
-#include "platform/gfx/wide_span.h"
-
-#include <algorithm>
+#include <atomic>
 #include <optional>
+
+#include "platform/gfx/kernel_set.h"
+#include "platform/gfx/span_attributes.h"
 
 namespace vesk::gfx {
 
 namespace {
+
+std::atomic<int> wideLanes{8};  // LimitWideLanes
+
+// The widest kernel set within the limit, or null without SSE2 (every span then takes the
+// one-pixel path): the one place the width is chosen.
+const KernelSet* Widest() {
+    const KernelSet* eight =
+        wideLanes.load(std::memory_order_relaxed) >= 8 ? Avx2Kernels() : nullptr;
+    return eight ? eight : Sse2Kernels();
+}
 
 // What a stage without a texture reads as its texture: white with the diffuse alpha, so the
 // default stages show an untextured primitive's own colour and alpha.
@@ -22,11 +43,11 @@ VESK_INLINE bool Finish(const PixelState& ps, BlendKind blend, std::uint32_t dif
                         std::uint32_t* colourOut) {
     std::uint32_t colour = ps.stageCount > 0 ? pixel::Combine(ps, diffuse, texels) : diffuse;
     if (ps.specular)
-        colour = simd::AddSaturate(colour, specular & 0x00FFFFFF);
+        colour = argb::AddSaturate(colour, specular & 0x00FFFFFF);
     if (ps.alphaTest && !pixel::Passes(ps.alphaFunc, colour >> 24, ps.alphaRef))
         return false;
-    colour = pixel::BlendOver(ps, blend, colour, *colourOut, simd::Modulate, simd::AddSaturate);
-    *colourOut = ps.quantise565 ? pixel::Quantise565(colour) : (colour | 0xFF000000u);
+    colour = pixel::BlendOver(ps, blend, colour, *colourOut, argb::Modulate, argb::AddSaturate);
+    *colourOut = pixel::StoredColour(ps.quantise565, colour);
     return true;
 }
 
@@ -109,11 +130,9 @@ void ShadeAffineSpan(const PixelState& ps, const RasterTriangle& t, const SpanPl
 // The span of a constant fill, the pixel pipeline already run: written where the depth passes.
 void FillConstantRow(const PixelState& ps, const RasterTriangle& t, const RenderTarget& target,
                      std::uint32_t colour, int y, int x0, int x1, const KernelSet* kernels) {
+    if (!ps.depthTest)
+        return FillConstantSpan(target, colour, y, x0, x1);
     std::uint32_t* row = target.colour + static_cast<std::ptrdiff_t>(y) * target.pitch;
-    if (!ps.depthTest) {
-        std::fill(row + x0, row + x1 + 1, colour);
-        return;
-    }
     float* depth = target.depth + static_cast<std::ptrdiff_t>(y) * target.pitch;
     float z0 = PlaneAt(t, AttrZ, x0, y);
     if (kernels) {
@@ -131,6 +150,23 @@ void FillConstantRow(const PixelState& ps, const RasterTriangle& t, const Render
 }
 
 }  // namespace
+
+void LimitWideLanes(int lanes) {
+    wideLanes.store(lanes, std::memory_order_relaxed);
+}
+
+bool WidePixelsFit(const PixelState& ps) {
+    const Sampler& s = ps.stages[0].sampler;
+    return ps.stageCount == 1 && ps.stages[0].textured && !ps.quantise565 && s.wrapU && s.wrapV &&
+           s.minFilter == TextureFilter::Linear && s.magFilter == TextureFilter::Linear;
+}
+
+bool WideSpanFits(const PixelState& ps, const RasterTriangle& t) {
+    const Sampler& s = ps.stages[0].sampler;
+    return ps.stageCount == 1 && ps.stages[0].textured && !t.perspective && !t.colourVaries &&
+           !ps.depthTest && !ps.quantise565 && s.wrapU && s.wrapV && s.levels[0].width <= 65536 &&
+           s.levels[0].height <= 65536;
+}
 
 SpanPlan PlanSpans(const PixelState& ps, const RasterTriangle& t, bool wide) {
     SpanPlan plan;

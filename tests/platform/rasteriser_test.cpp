@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "tests/platform/device_fixture.h"
 
@@ -162,6 +163,15 @@ TEST(Rasteriser, FlatShadingTakesTheFirstVertexOfEachTriangle) {
            {8, 16, 0, 1, 0xFF0000FF, 0, 0}});
     EXPECT_EQ(d.Rgb(14, 10), 0xFF0000u);
     EXPECT_EQ(d.Rgb(10, 14), 0x00FF00u);
+
+    // Where the near plane cuts the first vertex away, the corners clipping makes keep its colour.
+    TestDevice c;
+    c->SetRenderState(RenderState::ShadeMode, gfx::ShadeMode::Flat);
+    c.MeshTriangles({{0.0f, 0.9f, -1.0f, 0, 0, -1, 0xFFFF0000, 0, 0, 0},
+                     {-0.9f, -0.9f, 0.5f, 0, 0, -1, 0xFF00FF00, 0, 0, 0},
+                     {0.9f, -0.9f, 0.5f, 0, 0, -1, 0xFF0000FF, 0, 0, 0}});
+    for (const auto& [x, y] : {std::pair{8, 13}, {3, 14}, {12, 11}})
+        EXPECT_EQ(c.Rgb(x, y), 0xFF0000u) << x << "," << y;
 
     // Gouraud blends the corners.
     TestDevice g;

@@ -103,7 +103,6 @@ PixelState RandomUntexturedState(std::mt19937& random) {
     ps.depthWrite = ps.depthTest && random() % 3 != 0;
     ps.depthFunc = static_cast<Compare>(1 + random() % 8);
     ps.quantise565 = random() % 4 == 0;
-    ps.flat = random() % 2 == 0;
     ps.blend = random() % 5 == 0;
     ps.sourceBlend = ps.destBlend = Blend::One;
     return ps;

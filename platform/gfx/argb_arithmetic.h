@@ -1,4 +1,6 @@
-// Colour arithmetic on one ARGB pixel in plain integers. Channels are bytes; results are rounded.
+// Arithmetic on one packed ARGB pixel in plain integers: channel products, saturating sums and
+// weighted sums of texels. Channels are bytes; results are rounded. The wide kernels take the same
+// steps in lanes (span_kernels.h) and share the bilinear weights.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +8,7 @@
 // For the small steps every pixel takes, also where the wide kernels take them in lanes.
 #define VESK_INLINE inline __attribute__((always_inline))
 
-namespace vesk::gfx::simd {
+namespace vesk::gfx::argb {
 
 // The four weights (in 1/256, summing to 256) of a bilinear blend with fractions fx, fy in 0…255:
 // (256 − fx)(256 − fy), fx(256 − fy) and (256 − fx)fy each rounded to the nearest 1/256, and the
@@ -64,4 +66,4 @@ inline std::uint32_t Bilinear(std::uint32_t a, std::uint32_t b, std::uint32_t c,
     return WeightedSum(texels, w, 4);
 }
 
-}  // namespace vesk::gfx::simd
+}  // namespace vesk::gfx::argb

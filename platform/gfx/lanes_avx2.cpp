@@ -1,18 +1,18 @@
 // The eight-lane kernels, for processors with AVX2 (checked once at run time): the templates of
-// span_kernels.h made with eight AVX2 lanes.
+// span_kernels.h made with eight AVX2 lanes. Outside x86 (the browser) only the answer "none".
 #include <cstdint>
 
-#include "platform/gfx/wide_span.h"
+#include "platform/gfx/kernel_set.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
 #include "platform/bit_cast.h"
+#include "platform/gfx/argb_arithmetic.h"
 #include "platform/gfx/fixed_level.h"
 #include "platform/gfx/pixel_pipeline.h"
 #include "platform/gfx/raster_types.h"
 #include "platform/gfx/sampler.h"
-#include "platform/gfx/simd.h"
 #include "platform/gfx/span_attributes.h"
 
 // Only AVX2 is enabled here, not FMA: a fused multiply-add would round differently from the
@@ -116,7 +116,7 @@ struct Lanes8 {
         return W(_mm256_permute4x64_epi64(_mm256_castps_si256(even), _MM_SHUFFLE(3, 1, 2, 0)));
     }
 
-    // round(a · b / 255) per channel, as simd::Modulate.
+    // round(a · b / 255) per channel, as argb::Modulate.
     VESK_AVX2 Words Modulate(Words a, Words b) {
         const __m256i zero = _mm256_setzero_si256(), round = _mm256_set1_epi16(128),
                       spread = _mm256_set1_epi16(257);

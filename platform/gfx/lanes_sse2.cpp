@@ -1,8 +1,7 @@
-// The four-lane (SSE2) kernels, and the choice between them and the eight-lane ones
-// (wide_span_avx2.cpp): the one place the width is chosen.
-#include "platform/gfx/wide_span.h"
+// The four-lane kernels: the templates of span_kernels.h made with four SSE2 lanes (also the
+// browser's, where SSE2 maps onto WebAssembly's 128-bit SIMD).
+#include "platform/gfx/kernel_set.h"
 
-#include <atomic>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -13,16 +12,6 @@
 #endif
 
 namespace vesk::gfx {
-
-namespace {
-
-std::atomic<int> wideLanes{8};
-
-}  // namespace
-
-void LimitWideLanes(int lanes) {
-    wideLanes.store(lanes, std::memory_order_relaxed);
-}
 
 #if defined(__SSE2__)
 
@@ -87,7 +76,7 @@ struct Lanes4 {
         return fixed;
     }
 
-    // round(a · b / 255) per channel, as simd::Modulate.
+    // round(a · b / 255) per channel, as argb::Modulate.
     static Words Modulate(Words a, Words b) {
         const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(128),
                       spread = _mm_set1_epi16(257);
@@ -138,31 +127,16 @@ constexpr KernelSet FourLanes = kernels::SpanKernels<Lanes4>::Set;
 
 }  // namespace
 
-const KernelSet* Widest() {
-    const KernelSet* eight =
-        wideLanes.load(std::memory_order_relaxed) >= 8 ? Avx2Kernels() : nullptr;
-    return eight ? eight : &FourLanes;
+const KernelSet* Sse2Kernels() {
+    return &FourLanes;
 }
 
 #else
 
-const KernelSet* Widest() {
+const KernelSet* Sse2Kernels() {
     return nullptr;
 }
 
 #endif
-
-bool WidePixelsFit(const PixelState& ps) {
-    const Sampler& s = ps.stages[0].sampler;
-    return ps.stageCount == 1 && ps.stages[0].textured && !ps.quantise565 && s.wrapU && s.wrapV &&
-           s.minFilter == TextureFilter::Linear && s.magFilter == TextureFilter::Linear;
-}
-
-bool WideSpanFits(const PixelState& ps, const RasterTriangle& t) {
-    const Sampler& s = ps.stages[0].sampler;
-    return ps.stageCount == 1 && ps.stages[0].textured && !t.perspective && !t.colourVaries &&
-           !ps.depthTest && !ps.quantise565 && s.wrapU && s.wrapV && s.levels[0].width <= 65536 &&
-           s.levels[0].height <= 65536;
-}
 
 }  // namespace vesk::gfx

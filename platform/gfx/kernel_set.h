@@ -1,7 +1,8 @@
-// The wide span kernels the span paths use, four pixels at a time with SSE2 (wide_span.cpp) or
-// eight with AVX2 (wide_span_avx2.cpp), chosen here alone, and which spans they take. The same
-// templates (span_kernels.h) make both widths' sets, so they differ only in their lane type; every
-// kernel gives exactly the one-pixel path's pixels.
+// The interface of the wide span kernels: one set of function pointers per lane width, four
+// pixels at a time with SSE2 (lanes_sse2.cpp) or eight with AVX2 (lanes_avx2.cpp). The same
+// templates (span_kernels.h) make both sets, so they differ only in their lane type; every kernel
+// gives exactly the one-pixel path's pixels. Which set a triangle's spans take is PlanSpans'
+// choice (span_shading.cpp).
 #pragma once
 
 #include <cstdint>
@@ -32,23 +33,10 @@ struct KernelSet {
                             std::uint32_t* row, float* depth, int count);
 };
 
+// The four-lane set, or null where the build has no SSE2.
+const KernelSet* Sse2Kernels();
+
 // The eight-lane set where the processor runs AVX2 (checked once), else null.
 const KernelSet* Avx2Kernels();
-
-// The widest kernels spans may use: 8 pixels (AVX2, where the processor has it, the default) or
-// 4 (SSE2). Tests lower it to hold each kernel set to the one-pixel path.
-void LimitWideLanes(int lanes);
-
-// The widest kernel set within that limit, or null without SSE2 (every span then takes the
-// one-pixel path).
-const KernelSet* Widest();
-
-// Whether the affine kernel takes this triangle with one textured stage: both axes wrap, the
-// colour is constant, no depth test and a 32-bit target. Else the one-pixel path.
-bool WideSpanFits(const PixelState& ps, const RasterTriangle& t);
-
-// Whether the interpolated kernel takes pixels drawn with this state: one textured stage,
-// bilinear at every level of detail, both axes wrapping, a 32-bit target.
-bool WidePixelsFit(const PixelState& ps);
 
 }  // namespace vesk::gfx

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/kernel_set.h"
 #include "platform/gfx/rasteriser.h"
 #include "platform/gfx/span_shading.h"
-#include "platform/gfx/wide_span.h"
 
 namespace vesk::gfx {
 namespace {

@@ -45,6 +45,13 @@ class Backend {
     // Completes every clear and draw made so far: a texture they read is about to change. A
     // backend that draws each call before it returns has nothing to do.
     virtual void Finish() {}
+    // Whether a backend gains from knowing ahead which states it will draw with (the GL backend
+    // builds a program per state).
+    virtual bool Prepares() const { return false; }
+    // A draw with `state` will come: what it needs is built now. Calls in a row may build in
+    // parallel; FinishPreparing waits until all are built.
+    virtual void Prepare(const DeviceState&) {}
+    virtual void FinishPreparing() {}
 };
 
 }  // namespace vesk::gfx

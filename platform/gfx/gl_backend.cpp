@@ -24,11 +24,11 @@ std::uint8_t Byte(Value value) {
 
 class GlBackend final : public Backend {
   public:
-    GlBackend(const BackBufferSpec& backBuffer, GlSurface& surface)
+    GlBackend(const BackBufferSpec& backBuffer, GlSurface& surface, const GlStreamOptions& options)
         : backBuffer_(backBuffer),
           surface_(surface),
           renderer_(std::make_shared<std::unique_ptr<GlRenderer>>(
-              std::make_unique<GlRenderer>(backBuffer, surface))),
+              std::make_unique<GlRenderer>(backBuffer, surface, options))),
           thread_(std::make_shared<CommandThread>()) {}
 
     ~GlBackend() override {
@@ -62,7 +62,6 @@ class GlBackend final : public Backend {
         const std::uint8_t* first =
             call.vertices + static_cast<std::size_t>(reached.first) * call.stride;
         draw->vertices.assign(first, first + static_cast<std::size_t>(reached.count) * call.stride);
-        draw->stride = call.stride;
 
         const DrawState decoded = DecodeDrawState(state, backBuffer_.depthBuffer);
         for (int s = 0; s < decoded.stageCount; ++s) {
@@ -74,6 +73,7 @@ class GlBackend final : public Backend {
                                  Byte(stage.mipFilter), Byte(stage.addressU), Byte(stage.addressV)};
         }
         draw->key = MakeGlProgramKey(state, decoded);
+        draw->stride = call.stride;
         if (draw->key.meshFormat)
             draw->setup = MakeVertexSetup(state);
         static_cast<PixelOps&>(draw->fixed) = decoded;
@@ -81,6 +81,19 @@ class GlBackend final : public Backend {
         draw->fixed.cull = decoded.cull;
         thread_->Post(
             [this, d = std::shared_ptr<GlDraw>(std::move(draw))] { (*renderer_)->Draw(*d); });
+    }
+
+    bool Prepares() const override { return true; }
+
+    void Prepare(const DeviceState& state) override {
+        const GlProgramKey key =
+            MakeGlProgramKey(state, DecodeDrawState(state, backBuffer_.depthBuffer));
+        thread_->Post([=, this] { (*renderer_)->Prepare(key); });
+    }
+
+    void FinishPreparing() override {
+        thread_->Post([this] { (*renderer_)->FinishPreparing(); });
+        thread_->Finish();
     }
 
     void Present(platform::Presenter* presenter, std::mutex& deviceLock) override {
@@ -165,8 +178,8 @@ class GlBackend final : public Backend {
 }  // namespace
 
 std::unique_ptr<Backend> MakeGlBackend(const BackBufferSpec& backBuffer, GlSurface& surface,
-                                       std::string* reason) {
-    auto backend = std::make_unique<GlBackend>(backBuffer, surface);
+                                       std::string* reason, const GlStreamOptions& options) {
+    auto backend = std::make_unique<GlBackend>(backBuffer, surface, options);
     if (!backend->Start(reason))
         return nullptr;
     return backend;

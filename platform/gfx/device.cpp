@@ -424,7 +424,7 @@ bool ValidType(PrimitiveType type) {
 // Hands a checked draw to the backend, or only announces it while rehearsing.
 void Submit(Device::Impl& d, const DrawCall& call) {
     if (d.rehearsing)
-        d.backend->Prepare(d.state);
+        d.backend->Prepare(d.state, call);
     else
         d.backend->Draw(d.state, call);
 }

@@ -51,8 +51,8 @@ bool SameLightingUniforms(const VertexSetup& a, const VertexSetup& b);
 
 // How the API is given triangles (see gl_dialect.h).
 enum class GlTriangleOrder : std::uint8_t {
-    AsRecorded,  // the flat vertex first, as the device records it
-    FlatLast,    // the API takes a flat triangle's colours from its last vertex
+    AsRecorded,    // the flat vertex first, as the device records it
+    FlatLast,      // the API takes a flat triangle's colours from its last vertex
     EdgesAsLines,  // wireframe where the API only fills triangles: each edge a line
 };
 

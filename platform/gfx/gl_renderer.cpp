@@ -143,7 +143,7 @@ bool GlRenderer::CreateGlObjects(std::string* reason) {
     lastProgram_ = nullptr;
     for (auto& [key, program] : programs_)
         SubmitGlProgram(*program, key);
-    FinishPreparing();
+    CompletePrograms();
     if (glGetError() != GL_NO_ERROR) {
         *reason = "setting up the back buffer failed";
         return false;
@@ -275,42 +275,43 @@ void GlRenderer::SetDepthMask(bool write) {
     sent_.depthMask = write;
 }
 
-GlProgram* GlRenderer::ProgramFor(const GlProgramKey& key) {
-    if (lastProgram_ && key == lastKey_)
-        return lastProgram_;
+GlProgram& GlRenderer::Submitted(const GlProgramKey& key) {
     auto& slot = programs_[key];
     if (!slot) {
         slot = std::make_unique<GlProgram>();
         SubmitGlProgram(*slot, key);
         ++counts_.programsBuilt;
     }
-    if (!slot->completed) {
-        // Asking about one program waits for it; those submitted with it are asked too.
-        FinishPreparing();
-        if (!slot->completed)
-            CompleteGlProgram(*slot, key);
-        sent_.program = ~0u;
-    }
+    return *slot;
+}
+
+GlProgram* GlRenderer::ProgramFor(const GlProgramKey& key) {
+    if (lastProgram_ && key == lastKey_)
+        return lastProgram_;
+    GlProgram& program = Submitted(key);
+    // Asking about one program waits for it; those submitted with it are asked too.
+    if (!program.completed)
+        CompletePrograms();
     lastKey_ = key;
-    lastProgram_ = slot.get();
+    lastProgram_ = &program;
     return lastProgram_;
 }
 
-void GlRenderer::Prepare(const GlProgramKey& key) {
-    auto& slot = programs_[key];
-    if (slot)
-        return;
-    slot = std::make_unique<GlProgram>();
-    SubmitGlProgram(*slot, key);
-    ++counts_.programsBuilt;
-}
-
-void GlRenderer::FinishPreparing() {
+void GlRenderer::CompletePrograms() {
     for (auto& [key, program] : programs_) {
-        if (!program->completed && program->name)
+        if (!program->completed)
             CompleteGlProgram(*program, key);
     }
     sent_.program = ~0u;  // completing leaves a program in use
+}
+
+void GlRenderer::Prepare(const GlDraw& draw) {
+    Stage(draw, Submitted(draw.key), true);
+}
+
+void GlRenderer::FinishPreparing() {
+    CompletePrograms();
+    Flush();
 }
 
 unsigned GlRenderer::SamplerFor(const GlSamplerKey& key) {
@@ -501,18 +502,23 @@ void GlRenderer::Draw(const GlDraw& draw) {
         }
         return;
     }
+    Stage(draw, *program, false);
+}
+
+void GlRenderer::Stage(const GlDraw& draw, GlProgram& program, bool empty) {
     const std::uint32_t stride = draw.stride;
     const bool lines = draw.fixed.wireframe && !polygonModes_;
     const GlTriangleOrder order = lines                              ? GlTriangleOrder::EdgesAsLines
                                   : draw.key.flat && !flatFromFirst_ ? GlTriangleOrder::FlatLast
                                                                      : GlTriangleOrder::AsRecorded;
-    const bool merge = options_.merge && !batches_.empty() && !batches_.back().clear &&
-                       GlDrawsMerge(batches_.back().state, draw);
+    const bool merge = options_.merge && !empty && !batches_.empty() && !batches_.back().clear &&
+                       !batches_.back().empty && GlDrawsMerge(batches_.back().state, draw);
     if (!merge) {
         Batch batch;
         batch.state = draw;
-        batch.program = program;
+        batch.program = &program;
         batch.lines = lines;
+        batch.empty = empty;
         // Whole vertices from the staging's start, so the batch's first vertex is a whole
         // number of its vertices into the ring too (see Flush).
         stagedVertices_.resize((stagedVertices_.size() + stride - 1) / stride * stride);
@@ -581,10 +587,16 @@ void GlRenderer::Flush() {
 
 void GlRenderer::RunDraw(const Batch& batch, std::size_t indexAt) {
     const GlDrawState& draw = batch.state;
+    if (!batch.program->completed)
+        CompletePrograms();
+    if (!batch.program->name)
+        return;  // said when a real draw needs it
     // The framebuffer, vertex array and both stream buffers stay bound from Start on (Show
     // binds the framebuffer back when it is done).
     UseProgram(batch.program->name);
     SetFixedState(draw.fixed);
+    if (batch.empty)
+        SetScissor(Viewport{0, 0, 0, 0, 0.0f, 1.0f});
     SetUniforms(*batch.program, draw);
     for (int i = 0; i < draw.key.stageCount; ++i) {
         if (!draw.key.stages[i].textured)

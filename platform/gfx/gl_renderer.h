@@ -71,10 +71,12 @@ class GlRenderer {
     void Forget(std::uint64_t texture);
     void Clear(const Viewport& viewport, std::uint32_t flags, std::uint32_t colour, float z);
     void Draw(const GlDraw& draw);
-    // Builds the program of `key` ahead of its first draw. Programs prepared one after another
-    // are submitted to the driver and only asked about by FinishPreparing (or the first draw
-    // that needs one), so the driver may build them in parallel.
-    void Prepare(const GlProgramKey& key);
+    // Builds the program of `draw` ahead of its first real draw, and draws it where no pixel is
+    // (an empty scissor rectangle), so that a driver that builds code for a state at its first
+    // draw does so now. Programs prepared one after another are submitted to the driver and only
+    // asked about by FinishPreparing (or the first draw that needs one), so the driver may build
+    // them in parallel; FinishPreparing then sends the empty draws.
+    void Prepare(const GlDraw& draw);
     void FinishPreparing();
     // Shows the back buffer on the surface.
     void Show();
@@ -106,12 +108,19 @@ class GlRenderer {
         GlDrawState state;
         GlProgram* program = nullptr;
         bool lines = false;
+        bool empty = false;         // drawn where no pixel is (Prepare)
         std::size_t firstByte = 0;  // the batch's vertices in the staged bytes
         std::uint32_t vertexCount = 0;
         std::size_t firstIndex = 0;  // its indices in the staged indices, from its first vertex
         std::size_t indexCount = 0;
     };
     GlProgram* ProgramFor(const GlProgramKey& key);
+    // The program of `key`, submitted if it is new, not asked about.
+    GlProgram& Submitted(const GlProgramKey& key);
+    // Asks about every program submitted and not yet asked about.
+    void CompletePrograms();
+    // Adds `draw` to the batches, to the last one where it merges.
+    void Stage(const GlDraw& draw, GlProgram& program, bool empty);
     unsigned SamplerFor(const GlSamplerKey& key);
     void UseProgram(unsigned name);
     void SetScissor(const Viewport& viewport);

@@ -10,9 +10,9 @@
 namespace vesk::gfx {
 
 struct GlStreamRing {
-    std::size_t capacity = 0;  // bytes of the storage written into (0: none yet)
-    std::size_t next = 0;      // where the next bytes may go
-    std::size_t largest = 0;   // the largest placement since the storage was new
+    std::size_t capacity = 0;          // bytes of the storage written into (0: none yet)
+    std::size_t next = 0;              // where the next bytes may go
+    std::size_t largest = 0;           // the largest placement since the storage was new
     std::size_t smallest = 64u << 10;  // the least storage an orphaning gives
 };
 

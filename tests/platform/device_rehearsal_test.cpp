@@ -1,5 +1,6 @@
 // A rehearsal: draws only announced to the backend, which builds their programs there and
-// then (OpenGL), and leaves no trace: no pixel, no state, no state block changed.
+// then (OpenGL, drawing each where no pixel is), and leaves no trace: no pixel, no state, no
+// state block changed.
 #include <gtest/gtest.h>
 
 #include "tests/platform/device_fixture.h"
@@ -46,7 +47,8 @@ TEST(DeviceRehearsal, OpenGlBuildsTheProgramsAndLeavesNoTrace) {
         (*d).CaptureStateBlock(block);
     }));
     EXPECT_EQ(d.Pixels(), before) << "a rehearsal draws nothing";
-    EXPECT_EQ(counts.drawCalls, 0u);
+    // Each draw went to GL once, where no pixel is, for drivers that build code at a first draw.
+    EXPECT_EQ(counts.drawCalls, 3u);
     EXPECT_EQ(counts.programsBuilt, built + 3);
     std::uint32_t value = 0;
     (*d).GetRenderState(RenderState::ShadeMode, &value);

@@ -168,8 +168,8 @@ void DrawBusyFrame(TestDevice& d, gfx::Texture* still, gfx::Texture* changing, i
         world.m[3][0] = 0.2f * static_cast<float>(i / 2) - 0.3f;
         world.m[3][1] = 0.1f * static_cast<float>(frame);
         (*d).SetTransform(gfx::TransformKind::World, world);
-        (*d).SetRenderState(RenderState::ShadeMode, i % 4 == 3 ? gfx::ShadeMode::Flat
-                                                                 : gfx::ShadeMode::Gouraud);
+        (*d).SetRenderState(RenderState::ShadeMode,
+                            i % 4 == 3 ? gfx::ShadeMode::Flat : gfx::ShadeMode::Gouraud);
         d.MeshTriangles(triangle);
     }
     (*d).SetRenderState(RenderState::Lighting, 0);

@@ -14,19 +14,25 @@ xvfb=""
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 caption="Vesk2002, where toruses are sexy"
 
+# Starts Xvfb with one screen of SCREEN (WxHxDEPTH) and waits until it has written its display
+# number into FILE; its pid goes to started_xvfb.
+start_xvfb() {
+    Xvfb -displayfd 3 -noreset -screen 0 "$1" -nolisten tcp 3>"$2" >/dev/null 2>&1 &
+    started_xvfb=$!
+    for _ in $(seq 1 100); do
+        [[ -s "$2" ]] && break
+        sleep 0.1
+    done
+}
+
 # Runs the show in BUILD_DIR once at the display's size with the given choice until about
 # ShowTime UNTIL s; leaves the logs in $work (frames.log, times.log, stderr).
 run_once() {
     local build="$1" size="$2" choice="$3" until="$4"
     local args=()
     [[ $choice == default ]] || args=(--device "$choice")
-    Xvfb -displayfd 3 -noreset -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" \
-        >/dev/null 2>&1 &
-    xvfb=$!
-    for _ in $(seq 1 100); do
-        [[ -s "$work/display" ]] && break
-        sleep 0.1
-    done
+    start_xvfb "${size}x24" "$work/display"
+    xvfb=$started_xvfb
     export DISPLAY=":$(head -n 1 "$work/display")"
     rm -f "$work/frames.log" "$work/times.log"
     PRESENT_LOG="$work/frames.log" PRESENT_TIMES="$work/times.log" XVFB_PID=$xvfb \

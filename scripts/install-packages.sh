@@ -9,8 +9,9 @@ packages=(build-essential cmake pkg-config libsdl2-dev libfltk1.3-dev libfreetyp
           libfontconfig-dev libpng-dev libepoxy-dev libegl-dev
           libgl1-mesa-dri libegl-mesa0 libglx-mesa0)
 # The browser build: emscripten, and dpkg-dev to unpack FreeType's source package; its tests
-# drive chromium from Node (npm only where no npm comes with the machine's Node).
-web=(emscripten dpkg-dev chromium)
+# and benchmarks drive chromium and Firefox ESR from Node (npm only where no npm comes with the
+# machine's Node).
+web=(emscripten dpkg-dev chromium firefox-esr)
 if ! command -v node >/dev/null; then
     web+=(nodejs)
 fi

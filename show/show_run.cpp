@@ -10,7 +10,9 @@
 #include "assets/texture_table.h"
 #include "data/embedded.h"
 #include "music/virtual_output.h"
+#include "platform/kept_rand.h"
 #include "render/show_meshes.h"
+#include "show/tag_flash.h"
 #include "text/draw_string.h"
 
 namespace vesk::show {
@@ -30,6 +32,8 @@ void DrawLoadingLine(const ShowContext& context, const text::ScreenArea& area, c
                      0xFFFFFFFF, line, false);
 }
 
+void RehearseShow(ShowRun& run);
+
 void DrawLoadingFrame(ShowRun& run, int step) {
     app::Display& display = *run.context.display;
     app::BeginFrame(display, 0);
@@ -38,6 +42,7 @@ void DrawLoadingFrame(ShowRun& run, int step) {
             DrawLoadingLine(run.context, run.area, "generating mesh...");
             break;
         case 1:
+            RehearseShow(run);
             DrawLoadingLine(run.context, run.area, "* generated mesh\noptimizing mesh..");
             break;
         default:
@@ -62,6 +67,29 @@ PartScene ShowPartScene(const ShowContext& context, const text::ScreenArea& area
     scene.camera = render::ShowCamera.get();
     scene.viewportAspect = viewport.aspect;
     return scene;
+}
+
+// Every program the show draws with is built while it loads rather than in the frame that first
+// needs it (the first part frame, the first flash), which would stop the picture for a moment:
+// the title, the first part frames and a flash of each tag are drawn once as a rehearsal, which
+// leaves the device, the parts' state and rand()'s sequence as they were. The order follows
+// the show's, since each layer's states carry over into the next.
+void RehearseShow(ShowRun& run) {
+    gfx::Device& device = *run.context.display->device;
+    const PartScene scene = ShowPartScene(run.context, run.area, run.viewport);
+    const platform::KeptRandSequence keep;
+    device.Rehearse([&] {
+        DrawTitleSequence(device, run.context.font, *run.context.clock, run.area, TitleEnd,
+                          run.titleTexts);
+        PartState parts = run.parts;
+        const double first = TitleEnd + 1.0 / 60.0;
+        for (double t : {first, first + 1.0 / 60.0})
+            PartSequencer(scene, parts, TextPages(), t, 1, 0);
+        for (int tag = 0; tag < FlashTagCount; ++tag) {
+            DrawTagFlash(scene, first - PartTimeOffset, tag);
+            PartSequencer(scene, parts, TextPages(), first, 1, 0);
+        }
+    });
 }
 
 }  // namespace

@@ -48,6 +48,13 @@ class Backend {
     // Completes every clear and draw made so far: a texture they read is about to change. A
     // backend that draws each call before it returns has nothing to do.
     virtual void Finish() {}
+    // Whether a backend gains from knowing ahead which states it will draw with (the GL backend
+    // builds a program per state, and drivers build code for states at their first draw).
+    virtual bool Prepares() const { return false; }
+    // A draw like `call` with `state` will come: what it needs is built now, and nothing is
+    // drawn. Calls in a row may build in parallel; FinishPreparing waits until all are built.
+    virtual void Prepare(const DeviceState&, const DrawCall&) {}
+    virtual void FinishPreparing() {}
 };
 
 }  // namespace vesk::gfx

@@ -99,12 +99,16 @@ Result Device::EndScene() {
 // The stencil value is accepted and has nothing to clear: no backend keeps stencil bits.
 Result Device::Clear(std::uint32_t flags, std::uint32_t colour, float z, std::uint32_t) {
     std::lock_guard lock(*impl_->lock);
+    if (impl_->rehearsing)
+        return Result::Ok;
     impl_->backend->Clear(impl_->state.viewport, flags, colour, z);
     return Result::Ok;
 }
 
 Result Device::Present() {
     std::lock_guard presenting(impl_->presentMutex);
+    if (impl_->rehearsing)
+        return Result::Ok;
     impl_->backend->Present(impl_->presenter, *impl_->lock);
     return Result::Ok;
 }
@@ -417,6 +421,14 @@ bool ValidType(PrimitiveType type) {
     return type == PrimitiveType::TriangleList || type == PrimitiveType::TriangleFan;
 }
 
+// Hands a checked draw to the backend, or only announces it while rehearsing.
+void Submit(Device::Impl& d, const DrawCall& call) {
+    if (d.rehearsing)
+        d.backend->Prepare(d.state, call);
+    else
+        d.backend->Draw(d.state, call);
+}
+
 }  // namespace
 
 Result Device::DrawPrimitive(PrimitiveType type, std::uint32_t startVertex,
@@ -441,7 +453,7 @@ Result Device::DrawPrimitive(PrimitiveType type, std::uint32_t startVertex,
     call.vertices = memory.data() + static_cast<std::size_t>(startVertex) * stride;
     call.stride = stride;
     call.vertexCount = static_cast<std::uint32_t>(count);
-    d.backend->Draw(d.state, call);
+    Submit(d, call);
     return Result::Ok;
 }
 
@@ -473,7 +485,7 @@ Result Device::DrawIndexedPrimitive(PrimitiveType type, std::uint32_t, std::uint
                            : static_cast<std::uint32_t>((memory.size() - bytes) / stride + 1);
     call.indices = indexBytes.data() + static_cast<std::size_t>(startIndex) * 2;
     call.baseVertex = d.state.baseVertexIndex;
-    d.backend->Draw(d.state, call);
+    Submit(d, call);
     return Result::Ok;
 }
 
@@ -497,7 +509,7 @@ Result Device::DrawPrimitiveUP(PrimitiveType type, std::uint32_t primitiveCount,
     call.vertices = static_cast<const std::uint8_t*>(vertices);
     call.stride = stride;
     call.vertexCount = static_cast<std::uint32_t>(count);
-    d.backend->Draw(d.state, call);
+    Submit(d, call);
     return Result::Ok;
 }
 
@@ -511,6 +523,27 @@ std::uint32_t Device::BackBufferHeight() const {
 }
 Format Device::BackBufferFormat() const {
     return impl_->format;
+}
+
+bool Device::Rehearse(const std::function<void()>& draws) {
+    DeviceState state;
+    std::map<StateBlockHandle, StateBlock> blocks;
+    {
+        std::lock_guard lock(*impl_->lock);
+        Impl& d = *impl_;
+        if (!d.backend->Prepares() || d.rehearsing || d.recording || !d.inScene)
+            return false;
+        state = d.state;
+        blocks = d.blocks;
+        d.rehearsing = true;
+    }
+    draws();
+    std::lock_guard lock(*impl_->lock);
+    impl_->state = std::move(state);
+    impl_->blocks = std::move(blocks);
+    impl_->rehearsing = false;
+    impl_->backend->FinishPreparing();
+    return true;
 }
 
 void Device::ReadBackBuffer(std::uint32_t* pixels) {

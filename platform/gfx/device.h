@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -127,6 +128,13 @@ class Device {
     // "OpenGL (...)").
     bool DrawsWithOpenGl() const;
     std::string BackendName() const;
+
+    // --- Rehearsal (while a show loads): runs `draws` with each draw only announced to the
+    // backend, which builds what such a draw needs (the GL backend's programs) and has it all
+    // built when this returns; clears and presents are left out, and the device's state and
+    // state blocks are as before. Runs nothing, and returns false, where the backend needs no
+    // preparing (the software device), while recording a state block, or outside a scene.
+    bool Rehearse(const std::function<void()>& draws);
 
     struct Impl;
 

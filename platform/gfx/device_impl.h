@@ -34,6 +34,7 @@ struct Device::Impl {
     std::unique_ptr<Backend> backend;
 
     DeviceState state;
+    bool rehearsing = false;  // draws only announced to the backend (Device::Rehearse)
     bool recording = false;
     StateBlock recorded;
     std::map<StateBlockHandle, StateBlock> blocks;

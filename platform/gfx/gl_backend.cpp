@@ -24,11 +24,11 @@ std::uint8_t Byte(Value value) {
 
 class GlBackend final : public Backend {
   public:
-    GlBackend(const BackBufferSpec& backBuffer, GlSurface& surface)
+    GlBackend(const BackBufferSpec& backBuffer, GlSurface& surface, const GlStreamOptions& options)
         : backBuffer_(backBuffer),
           surface_(surface),
           renderer_(std::make_shared<std::unique_ptr<GlRenderer>>(
-              std::make_unique<GlRenderer>(backBuffer, surface))),
+              std::make_unique<GlRenderer>(backBuffer, surface, options))),
           thread_(std::make_shared<CommandThread>()) {}
 
     ~GlBackend() override {
@@ -56,32 +56,23 @@ class GlBackend final : public Backend {
     }
 
     void Draw(const DeviceState& state, const DrawCall& call) override {
-        auto draw = std::make_unique<GlDraw>();
-        AssembledTriangles reached = AssembleTriangles(call, draw->indices);
-        if (reached.count == 0 || draw->indices.empty())
-            return;
-        const std::uint8_t* first =
-            call.vertices + static_cast<std::size_t>(reached.first) * call.stride;
-        draw->vertices.assign(first, first + static_cast<std::size_t>(reached.count) * call.stride);
-        draw->stride = call.stride;
+        if (auto draw = MakeDraw(state, call, false))
+            thread_->Post(
+                [this, d = std::shared_ptr<GlDraw>(std::move(draw))] { (*renderer_)->Draw(*d); });
+    }
 
-        const DrawState decoded = DecodeDrawState(state, backBuffer_.depthBuffer);
-        for (int s = 0; s < decoded.stageCount; ++s) {
-            const DrawStage& stage = decoded.stages[s];
-            if (!stage.texture)
-                continue;
-            draw->textures[s] = Track(*stage.texture->impl());
-            draw->samplers[s] = {Byte(stage.minFilter), Byte(stage.magFilter),
-                                 Byte(stage.mipFilter), Byte(stage.addressU), Byte(stage.addressV)};
-        }
-        draw->key = MakeGlProgramKey(state, decoded);
-        if (draw->key.meshFormat)
-            draw->setup = MakeVertexSetup(state);
-        static_cast<PixelOps&>(draw->fixed) = decoded;
-        draw->fixed.viewport = state.viewport;
-        draw->fixed.cull = decoded.cull;
-        thread_->Post(
-            [this, d = std::shared_ptr<GlDraw>(std::move(draw))] { (*renderer_)->Draw(*d); });
+    bool Prepares() const override { return true; }
+
+    void Prepare(const DeviceState& state, const DrawCall& call) override {
+        if (auto draw = MakeDraw(state, call, true))
+            thread_->Post([this, d = std::shared_ptr<GlDraw>(std::move(draw))] {
+                (*renderer_)->Prepare(*d);
+            });
+    }
+
+    void FinishPreparing() override {
+        thread_->Post([this] { (*renderer_)->FinishPreparing(); });
+        thread_->Finish();
     }
 
     void Present(platform::Presenter* presenter, std::mutex& deviceLock) override {
@@ -118,6 +109,39 @@ class GlBackend final : public Backend {
     }
 
   private:
+    // What the renderer needs of a draw (of its first triangle only, with `firstOnly`); null when
+    // no triangle is left to draw.
+    std::unique_ptr<GlDraw> MakeDraw(const DeviceState& state, const DrawCall& call,
+                                     bool firstOnly) {
+        auto draw = std::make_unique<GlDraw>();
+        AssembledTriangles reached = AssembleTriangles(call, draw->indices);
+        if (reached.count == 0 || draw->indices.empty())
+            return nullptr;
+        if (firstOnly)
+            draw->indices.resize(3);
+        const std::uint8_t* first =
+            call.vertices + static_cast<std::size_t>(reached.first) * call.stride;
+        draw->vertices.assign(first, first + static_cast<std::size_t>(reached.count) * call.stride);
+        draw->stride = call.stride;
+
+        const DrawState decoded = DecodeDrawState(state, backBuffer_.depthBuffer);
+        for (int s = 0; s < decoded.stageCount; ++s) {
+            const DrawStage& stage = decoded.stages[s];
+            if (!stage.texture)
+                continue;
+            draw->textures[s] = Track(*stage.texture->impl());
+            draw->samplers[s] = {Byte(stage.minFilter), Byte(stage.magFilter),
+                                 Byte(stage.mipFilter), Byte(stage.addressU), Byte(stage.addressV)};
+        }
+        draw->key = MakeGlProgramKey(state, decoded);
+        if (draw->key.meshFormat)
+            draw->setup = MakeVertexSetup(state);
+        static_cast<PixelOps&>(draw->fixed) = decoded;
+        draw->fixed.viewport = state.viewport;
+        draw->fixed.cull = decoded.cull;
+        return draw;
+    }
+
     // The texture's id, after queueing an upload when the renderer's copy is stale.
     std::uint64_t Track(Texture::Impl& texture) {
         auto [it, added] = uploaded_.try_emplace(texture.id, texture.version + 1);
@@ -166,8 +190,8 @@ class GlBackend final : public Backend {
 }  // namespace
 
 std::unique_ptr<Backend> MakeGlBackend(const BackBufferSpec& backBuffer, GlSurface& surface,
-                                       std::string* reason) {
-    auto backend = std::make_unique<GlBackend>(backBuffer, surface);
+                                       std::string* reason, const GlStreamOptions& options) {
+    auto backend = std::make_unique<GlBackend>(backBuffer, surface, options);
     if (!backend->Start(reason))
         return nullptr;
     return backend;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/gfx/backend.h"
+#include "platform/gfx/gl_renderer.h"
 #include "platform/gfx/gl_surface.h"
 
 namespace vesk::gfx {
@@ -16,6 +17,6 @@ namespace vesk::gfx {
 // outlive it); null, with the reason, when the surface gives no 3.3 core context or a feature the
 // backend needs is missing.
 std::unique_ptr<Backend> MakeGlBackend(const BackBufferSpec& backBuffer, GlSurface& surface,
-                                       std::string* reason);
+                                       std::string* reason, const GlStreamOptions& options = {});
 
 }  // namespace vesk::gfx

@@ -26,6 +26,10 @@ bool SetPolygonFill(bool wireframe);
 
 void SetClearDepth(float z);
 
+// Lets the driver build programs on threads of its own where it offers to
+// (KHR_parallel_shader_compile).
+void AllowParallelShaderCompile();
+
 // The bound framebuffer's `width` × `height` pixels as packed X8R8G8B8 words (alpha
 // undefined), in the framebuffer's row order.
 void ReadPixelsArgb(int width, int height, std::uint32_t* pixels);

@@ -1,8 +1,9 @@
 // GL calls of the GL backend. The back buffer is a framebuffer object whose row 0 is the
 // screen's top row, so reads come out in the device's order and the vertex shaders map the
-// device's y-down screen directly; a present blits it upside down onto the window. Vertices
-// and indices stream through two buffers that are orphaned when full, so a draw never waits
-// for the GPU to finish with the previous frame's data.
+// device's y-down screen directly; a present blits it upside down onto the window. Draws wait
+// in batches (consecutive draws of one state in one batch) until the frame is shown or read, a
+// texture changes or a lot has gathered; then their vertices and indices go up in one upload
+// each, into rings orphaned when full (gl_stream_ring.h), and each batch is one draw call.
 #include "platform/gfx/gl_renderer.h"
 
 #include <algorithm>
@@ -17,7 +18,8 @@ namespace vesk::gfx {
 
 namespace {
 
-constexpr std::size_t StreamBytes = 8u << 20;
+// Staged geometry beyond this is sent before the frame ends, to bound the staging memory.
+constexpr std::size_t FlushBytes = 4u << 20;
 
 GLenum CompareOf(Compare compare) {
     switch (compare) {
@@ -53,38 +55,14 @@ GLenum BlendOf(Blend blend) {
     }
 }
 
-GLuint Compile(GLenum type, const std::string& source, std::string* log) {
-    GLuint shader = glCreateShader(type);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char buffer[2048] = {};
-        glGetShaderInfoLog(shader, sizeof buffer, nullptr, buffer);
-        *log = buffer;
-        glDeleteShader(shader);
-        return 0;
+std::size_t CommonMultiple(std::size_t a, std::size_t b) {
+    std::size_t x = a, y = b;
+    while (y != 0) {
+        const std::size_t r = x % y;
+        x = y;
+        y = r;
     }
-    return shader;
-}
-
-// Writes `bytes` into a stream buffer bound to `target` at a multiple of `align` and returns
-// the offset they went to.
-std::size_t Stream(GLenum target, std::size_t& next, const void* data, std::size_t bytes,
-                   std::size_t align) {
-    next = (next + align - 1) / align * align;
-    if (next + bytes > StreamBytes || bytes > StreamBytes) {
-        // Orphaning gives fresh memory; the GPU keeps reading the old until it is done.
-        glBufferData(target, static_cast<GLsizeiptr>(std::max(StreamBytes, bytes)), nullptr,
-                     GL_STREAM_DRAW);
-        next = 0;
-    }
-    std::size_t at = next;
-    glBufferSubData(target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
-    next += bytes;
-    return at;
+    return a / x * b;
 }
 
 const void* Offset(std::size_t bytes) {
@@ -93,25 +71,14 @@ const void* Offset(std::size_t bytes) {
 
 }  // namespace
 
-struct GlRenderer::Program {
-    GLuint name = 0;
-    std::string failure;    // why it did not build (name 0)
-    bool reported = false;  // that its draws are dropped has been said
-    // What its uniforms were last set from (valid once `set`).
-    bool set = false;
-    Viewport setViewport{};
-    std::uint32_t setAlphaRef = 0;
-    VertexSetup setSetup;
-    GLint viewport = -1, target = -1, alphaRef = -1;
-    GLint worldViewProjection = -1, worldView = -1, normalMatrix = -1;
-    GLint materialDiffuse = -1, materialSpecular = -1, materialAmbient = -1, materialEmissive = -1,
-          power = -1, globalAmbient = -1;
-    GLint lightType = -1, lightPosition = -1, lightDirection = -1, lightDiffuse = -1,
-          lightSpecular = -1, lightAmbient = -1, lightAttenuation = -1, lightSpot = -1;
-};
-
-GlRenderer::GlRenderer(const BackBufferSpec& backBuffer, GlSurface& surface)
-    : backBuffer_(backBuffer), surface_(surface) {}
+GlRenderer::GlRenderer(const BackBufferSpec& backBuffer, GlSurface& surface,
+                       const GlStreamOptions& options)
+    : backBuffer_(backBuffer),
+      surface_(surface),
+      options_(options),
+      counts_(options.counts ? *options.counts : ownCounts_) {
+    vertexRing_.smallest = indexRing_.smallest = options.smallestRing;
+}
 
 GlRenderer::~GlRenderer() {
     Release();
@@ -125,7 +92,10 @@ bool GlRenderer::Start(std::string* reason) {
         return false;
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     rendererName_ = renderer ? renderer : "unknown";
+    return CreateGlObjects(reason);
+}
 
+bool GlRenderer::CreateGlObjects(std::string* reason) {
     auto width = static_cast<GLsizei>(backBuffer_.width);
     auto height = static_cast<GLsizei>(backBuffer_.height);
     glGenFramebuffers(1, &framebuffer_);
@@ -152,17 +122,28 @@ bool GlRenderer::Start(std::string* reason) {
     glEnable(GL_SCISSOR_TEST);
     // Flat shading takes the triangle's first vertex, as the device does.
     flatFromFirst_ = UseFirstVertexForFlat();
+    polygonModes_ = SetPolygonFill(false);
     glFrontFace(GL_CCW);
+    sent_ = Sent{};
+    sent_.polygonMode = 0;
+    attributeFormat_ = 0xFF;
 
+    // The streams' storage comes with their first upload.
     glGenVertexArrays(1, &vertexArray_);
     glBindVertexArray(vertexArray_);
     glGenBuffers(1, &vertexBuffer_);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, StreamBytes, nullptr, GL_STREAM_DRAW);
     glGenBuffers(1, &indexBuffer_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, StreamBytes, nullptr, GL_STREAM_DRAW);
+    vertexRing_ = GlStreamRing{.smallest = options_.smallestRing};
+    indexRing_ = GlStreamRing{.smallest = options_.smallestRing};
     surface_.SetSwapInterval(backBuffer_.waitForRetrace ? 1 : 0);
+
+    AllowParallelShaderCompile();
+    lastProgram_ = nullptr;
+    for (auto& [key, program] : programs_)
+        SubmitGlProgram(*program, key);
+    CompletePrograms();
     if (glGetError() != GL_NO_ERROR) {
         *reason = "setting up the back buffer failed";
         return false;
@@ -170,11 +151,24 @@ bool GlRenderer::Start(std::string* reason) {
     return true;
 }
 
+void GlRenderer::ForgetGlObjects() {
+    for (auto& [key, program] : programs_)
+        program->name = program->vertexShader = program->fragmentShader = 0;
+    textures_.clear();
+    samplers_.clear();
+    framebuffer_ = colourBuffer_ = depthBuffer_ = 0;
+    vertexArray_ = vertexBuffer_ = indexBuffer_ = 0;
+    lastProgram_ = nullptr;
+    batches_.clear();
+    stagedVertices_.clear();
+    stagedIndices_.clear();
+}
+
 void GlRenderer::Release() {
     if (!started_)
         return;
     for (auto& [key, program] : programs_)
-        glDeleteProgram(program->name);
+        DeleteGlProgram(*program);
     programs_.clear();
     for (auto& [id, name] : textures_)
         glDeleteTextures(1, &name);
@@ -193,6 +187,9 @@ void GlRenderer::Release() {
 }
 
 void GlRenderer::Upload(const GlTextureUpload& upload) {
+    // The draws waiting read the texture as it was.
+    Flush();
+    ++counts_.textureUploads;
     GLuint& name = textures_[upload.id];
     if (name == 0)
         glGenTextures(1, &name);
@@ -218,6 +215,7 @@ void GlRenderer::Forget(std::uint64_t texture) {
     auto it = textures_.find(texture);
     if (it == textures_.end())
         return;
+    Flush();
     // Deleting a bound texture unbinds it.
     for (unsigned& bound : sent_.textures) {
         if (bound == it->second)
@@ -228,18 +226,28 @@ void GlRenderer::Forget(std::uint64_t texture) {
 }
 
 void GlRenderer::Clear(const Viewport& v, std::uint32_t flags, std::uint32_t colour, float z) {
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    SetScissor(v);
+    Batch batch;
+    batch.clear = true;
+    batch.clearViewport = v;
+    batch.clearFlags = flags;
+    batch.clearColour = colour;
+    batch.clearZ = z;
+    batches_.push_back(batch);
+}
+
+void GlRenderer::RunClear(const Batch& batch) {
+    SetScissor(batch.clearViewport);
     GLbitfield mask = 0;
-    if (flags & ClearTarget) {
+    if (batch.clearFlags & ClearTarget) {
         constexpr float k = 1.0f / 255.0f;
+        const std::uint32_t colour = batch.clearColour;
         glClearColor(((colour >> 16) & 0xFF) * k, ((colour >> 8) & 0xFF) * k, (colour & 0xFF) * k,
                      1.0f);
         mask |= GL_COLOR_BUFFER_BIT;
     }
-    if ((flags & ClearDepth) && backBuffer_.depthBuffer) {
+    if ((batch.clearFlags & ClearDepth) && backBuffer_.depthBuffer) {
         SetDepthMask(true);
-        SetClearDepth(z);
+        SetClearDepth(batch.clearZ);
         mask |= GL_DEPTH_BUFFER_BIT;
     }
     if (mask)
@@ -267,71 +275,43 @@ void GlRenderer::SetDepthMask(bool write) {
     sent_.depthMask = write;
 }
 
-GlRenderer::Program* GlRenderer::ProgramFor(const GlProgramKey& key) {
-    if (lastProgram_ && key == lastKey_)
-        return lastProgram_;
+GlProgram& GlRenderer::Submitted(const GlProgramKey& key) {
     auto& slot = programs_[key];
     if (!slot) {
-        std::string log;
-        GLuint vertex = Compile(GL_VERTEX_SHADER, GlVertexSource(key, BuildGlDialect()), &log);
-        GLuint fragment =
-            vertex ? Compile(GL_FRAGMENT_SHADER, GlFragmentSource(key, BuildGlDialect()), &log) : 0;
-        auto program = std::make_unique<Program>();
-        if (vertex && fragment) {
-            program->name = glCreateProgram();
-            glAttachShader(program->name, vertex);
-            glAttachShader(program->name, fragment);
-            glLinkProgram(program->name);
-            GLint linked = GL_FALSE;
-            glGetProgramiv(program->name, GL_LINK_STATUS, &linked);
-            if (!linked) {
-                char buffer[2048] = {};
-                glGetProgramInfoLog(program->name, sizeof buffer, nullptr, buffer);
-                log = buffer;
-                glDeleteProgram(program->name);
-                program->name = 0;
-            }
-        }
-        if (vertex)
-            glDeleteShader(vertex);
-        if (fragment)
-            glDeleteShader(fragment);
-        if (program->name == 0) {
-            program->failure = log.empty() ? "no log" : log;
-        } else {
-            GLuint p = program->name;
-            auto at = [p](const char* name) { return glGetUniformLocation(p, name); };
-            program->viewport = at("uViewport");
-            program->target = at("uTarget");
-            program->alphaRef = at("uAlphaRef");
-            program->worldViewProjection = at("uWorldViewProjection");
-            program->worldView = at("uWorldView");
-            program->normalMatrix = at("uNormalMatrix");
-            program->materialDiffuse = at("uMaterialDiffuse");
-            program->materialSpecular = at("uMaterialSpecular");
-            program->materialAmbient = at("uMaterialAmbient");
-            program->materialEmissive = at("uMaterialEmissive");
-            program->power = at("uPower");
-            program->globalAmbient = at("uGlobalAmbient");
-            program->lightType = at("uLightType");
-            program->lightPosition = at("uLightPosition");
-            program->lightDirection = at("uLightDirection");
-            program->lightDiffuse = at("uLightDiffuse");
-            program->lightSpecular = at("uLightSpecular");
-            program->lightAmbient = at("uLightAmbient");
-            program->lightAttenuation = at("uLightAttenuation");
-            program->lightSpot = at("uLightSpot");
-            UseProgram(p);
-            for (int i = 0; i < key.stageCount; ++i) {
-                std::string name = "uTexture" + std::to_string(i);
-                glUniform1i(glGetUniformLocation(p, name.c_str()), i);
-            }
-        }
-        slot = std::move(program);
+        slot = std::make_unique<GlProgram>();
+        SubmitGlProgram(*slot, key);
+        ++counts_.programsBuilt;
     }
+    return *slot;
+}
+
+GlProgram* GlRenderer::ProgramFor(const GlProgramKey& key) {
+    if (lastProgram_ && key == lastKey_)
+        return lastProgram_;
+    GlProgram& program = Submitted(key);
+    // Asking about one program waits for it; those submitted with it are asked too.
+    if (!program.completed)
+        CompletePrograms();
     lastKey_ = key;
-    lastProgram_ = slot.get();
+    lastProgram_ = &program;
     return lastProgram_;
+}
+
+void GlRenderer::CompletePrograms() {
+    for (auto& [key, program] : programs_) {
+        if (!program->completed)
+            CompleteGlProgram(*program, key);
+    }
+    sent_.program = ~0u;  // completing leaves a program in use
+}
+
+void GlRenderer::Prepare(const GlDraw& draw) {
+    Stage(draw, Submitted(draw.key), true);
+}
+
+void GlRenderer::FinishPreparing() {
+    CompletePrograms();
+    Flush();
 }
 
 unsigned GlRenderer::SamplerFor(const GlSamplerKey& key) {
@@ -374,26 +354,9 @@ bool Same(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// Whether the lighting uniforms of `a` and `b` are the same.
-bool SameLighting(const VertexSetup& a, const VertexSetup& b) {
-    if (a.lightCount != b.lightCount || !Same(a.worldView, b.worldView) ||
-        !Same(a.normalMatrix, b.normalMatrix) || !Same(a.material, b.material) ||
-        !Same(a.globalAmbient, b.globalAmbient)) {
-        return false;
-    }
-    for (int i = 0; i < a.lightCount; ++i) {
-        const auto &x = a.lights[i], &y = b.lights[i];
-        if (!Same(x.light, y.light) || !Same(x.position, y.position) ||
-            !Same(x.direction, y.direction)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
-void GlRenderer::SetUniforms(Program& p, const GlDraw& draw) {
+void GlRenderer::SetUniforms(GlProgram& p, const GlDrawState& draw) {
     const Viewport& v = draw.fixed.viewport;
     if (!p.set || !Same(v, p.setViewport)) {
         glUniform4f(p.viewport, static_cast<float>(v.x), static_cast<float>(v.y),
@@ -416,7 +379,7 @@ void GlRenderer::SetUniforms(Program& p, const GlDraw& draw) {
         glUniformMatrix4fv(p.worldViewProjection, 1, GL_FALSE, &s.worldViewProjection.m[0][0]);
         p.setSetup.worldViewProjection = s.worldViewProjection;
     }
-    if (!draw.key.lighting || (!first && SameLighting(s, p.setSetup)))
+    if (!draw.key.lighting || (!first && SameLightingUniforms(s, p.setSetup)))
         return;
     p.setSetup = s;
     glUniformMatrix4fv(p.worldView, 1, GL_FALSE, &s.worldView.m[0][0]);
@@ -506,9 +469,8 @@ void GlRenderer::SetFixedState(const GlFixedState& f) {
         if (Changed(sent_.cullMode, face))
             glCullFace(face);
     }
-    if (Changed(sent_.polygonMode, f.wireframe ? 1 : 0))
-        polygonModes_ = SetPolygonFill(f.wireframe);
-    edgesAsLines_ = f.wireframe && !polygonModes_;
+    if (polygonModes_ && Changed(sent_.polygonMode, f.wireframe ? 1 : 0))
+        SetPolygonFill(f.wireframe);
 }
 
 void GlRenderer::BindTexture(int unit, unsigned texture, unsigned sampler) {
@@ -529,7 +491,7 @@ void GlRenderer::BindTexture(int unit, unsigned texture, unsigned sampler) {
 }
 
 void GlRenderer::Draw(const GlDraw& draw) {
-    Program* program = ProgramFor(draw.key);
+    GlProgram* program = ProgramFor(draw.key);
     if (!program->name) {
         // A generated program that does not build is our fault: its draws are dropped here,
         // which is said once per program.
@@ -540,30 +502,115 @@ void GlRenderer::Draw(const GlDraw& draw) {
         }
         return;
     }
+    Stage(draw, *program, false);
+}
+
+void GlRenderer::Stage(const GlDraw& draw, GlProgram& program, bool empty) {
+    const std::uint32_t stride = draw.stride;
+    const bool lines = draw.fixed.wireframe && !polygonModes_;
+    const GlTriangleOrder order = lines                              ? GlTriangleOrder::EdgesAsLines
+                                  : draw.key.flat && !flatFromFirst_ ? GlTriangleOrder::FlatLast
+                                                                     : GlTriangleOrder::AsRecorded;
+    const bool merge = options_.merge && !empty && !batches_.empty() && !batches_.back().clear &&
+                       !batches_.back().empty && GlDrawsMerge(batches_.back().state, draw);
+    if (!merge) {
+        Batch batch;
+        batch.state = draw;
+        batch.program = &program;
+        batch.lines = lines;
+        batch.empty = empty;
+        // Whole vertices from the staging's start, so the batch's first vertex is a whole
+        // number of its vertices into the ring too (see Flush).
+        stagedVertices_.resize((stagedVertices_.size() + stride - 1) / stride * stride);
+        batch.firstByte = stagedVertices_.size();
+        batch.firstIndex = stagedIndices_.size();
+        batches_.push_back(batch);
+    }
+    Batch& batch = batches_.back();
+    const std::size_t before = stagedIndices_.size();
+    AppendDrawnIndices(draw, batch.vertexCount, order, stagedIndices_);
+    batch.indexCount += stagedIndices_.size() - before;
+    batch.vertexCount += static_cast<std::uint32_t>(draw.vertices.size() / stride);
+    stagedVertices_.insert(stagedVertices_.end(), draw.vertices.begin(), draw.vertices.end());
+    if (stagedVertices_.size() + stagedIndices_.size() * sizeof(std::uint32_t) > FlushBytes)
+        Flush();
+}
+
+std::size_t GlRenderer::Upload(unsigned target, GlStreamRing& ring, const void* data,
+                               std::size_t bytes, std::size_t align) {
+    const GlStreamPlacement at = PlaceInRing(ring, bytes, align);
+    if (at.orphanBytes != 0) {
+        // Fresh storage: the GPU keeps reading the old until the draws in flight are done.
+        glBufferData(target, static_cast<GLsizeiptr>(at.orphanBytes), nullptr, GL_STREAM_DRAW);
+        ++counts_.orphanings;
+    }
+    glBufferSubData(target, static_cast<GLintptr>(at.offset), static_cast<GLsizeiptr>(bytes), data);
+    ++counts_.streamUploads;
+    return at.offset;
+}
+
+void GlRenderer::Flush() {
+    if (batches_.empty())
+        return;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    std::size_t vertexAt = 0, indexAt = 0;
+    if (!stagedIndices_.empty()) {
+        // Placed at a multiple of every stride, each batch's first vertex is a whole number.
+        std::size_t align = 4;
+        for (const Batch& batch : batches_) {
+            if (!batch.clear)
+                align = CommonMultiple(align, batch.state.stride);
+        }
+        vertexAt = Upload(GL_ARRAY_BUFFER, vertexRing_, stagedVertices_.data(),
+                          stagedVertices_.size(), align);
+        for (const Batch& batch : batches_) {
+            if (batch.clear)
+                continue;
+            const auto first =
+                static_cast<std::uint32_t>((vertexAt + batch.firstByte) / batch.state.stride);
+            for (std::size_t i = 0; i < batch.indexCount; ++i)
+                stagedIndices_[batch.firstIndex + i] += first;
+        }
+        indexAt = Upload(GL_ELEMENT_ARRAY_BUFFER, indexRing_, stagedIndices_.data(),
+                         stagedIndices_.size() * sizeof(std::uint32_t), sizeof(std::uint32_t));
+    }
+    for (const Batch& batch : batches_) {
+        if (batch.clear)
+            RunClear(batch);
+        else
+            RunDraw(batch, indexAt);
+    }
+    batches_.clear();
+    stagedVertices_.clear();
+    stagedIndices_.clear();
+}
+
+void GlRenderer::RunDraw(const Batch& batch, std::size_t indexAt) {
+    const GlDrawState& draw = batch.state;
+    if (!batch.program->completed)
+        CompletePrograms();
+    if (!batch.program->name)
+        return;  // said when a real draw needs it
     // The framebuffer, vertex array and both stream buffers stay bound from Start on (Show
     // binds the framebuffer back when it is done).
-    UseProgram(program->name);
+    UseProgram(batch.program->name);
     SetFixedState(draw.fixed);
-    SetUniforms(*program, draw);
+    if (batch.empty)
+        SetScissor(Viewport{0, 0, 0, 0, 0.0f, 1.0f});
+    SetUniforms(*batch.program, draw);
     for (int i = 0; i < draw.key.stageCount; ++i) {
         if (!draw.key.stages[i].textured)
             continue;
         auto it = textures_.find(draw.textures[i]);
         BindTexture(i, it == textures_.end() ? 0 : it->second, SamplerFor(draw.samplers[i]));
     }
-    // Vertices go at a whole number of vertices into the buffer and the indices count from
-    // there, so the attributes stay as they are while the format does (setting them is what
-    // costs most per draw in a browser).
-    const std::size_t base = Stream(GL_ARRAY_BUFFER, vertexOffset_, draw.vertices.data(),
-                                    draw.vertices.size(), draw.stride);
-    const auto firstVertex = static_cast<std::uint32_t>(base / draw.stride);
+    // The attributes point at the buffer's start and the indices count from there, so they stay
+    // as they are while the format does (setting them is what costs most per draw in a browser).
     if (attributeFormat_ != draw.key.meshFormat || attributeStride_ != draw.stride)
         SetAttributes(draw.key.meshFormat, draw.stride);
-    const std::vector<std::uint32_t>& indices = DrawnIndices(draw, firstVertex);
-    std::size_t indexAt = Stream(GL_ELEMENT_ARRAY_BUFFER, indexOffset_, indices.data(),
-                                 indices.size() * sizeof(std::uint32_t), 64);
-    glDrawElements(edgesAsLines_ ? GL_LINES : GL_TRIANGLES, static_cast<GLsizei>(indices.size()),
-                   GL_UNSIGNED_INT, Offset(indexAt));
+    glDrawElements(batch.lines ? GL_LINES : GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount),
+                   GL_UNSIGNED_INT, Offset(indexAt + batch.firstIndex * sizeof(std::uint32_t)));
+    ++counts_.drawCalls;
 }
 
 void GlRenderer::SetAttributes(std::uint8_t meshFormat, std::uint32_t vertexStride) {
@@ -596,32 +643,9 @@ void GlRenderer::SetAttributes(std::uint8_t meshFormat, std::uint32_t vertexStri
     }
 }
 
-const std::vector<std::uint32_t>& GlRenderer::DrawnIndices(const GlDraw& draw,
-                                                           std::uint32_t firstVertex) {
-    const std::vector<std::uint32_t>& in = draw.indices;
-    std::vector<std::uint32_t>& out = drawnIndices_;
-    out.clear();
-    if (edgesAsLines_) {
-        // Each triangle's three edges as lines.
-        for (std::size_t i = 0; i + 2 < in.size(); i += 3) {
-            const std::uint32_t a = firstVertex + in[i], b = firstVertex + in[i + 1],
-                                c = firstVertex + in[i + 2];
-            out.insert(out.end(), {a, b, b, c, c, a});
-        }
-    } else if (draw.key.flat && !flatFromFirst_) {
-        // The flat vertex goes last; turning the triangle's vertices keeps its winding.
-        for (std::size_t i = 0; i + 2 < in.size(); i += 3)
-            out.insert(out.end(),
-                       {firstVertex + in[i + 1], firstVertex + in[i + 2], firstVertex + in[i]});
-    } else {
-        out.resize(in.size());
-        for (std::size_t i = 0; i < in.size(); ++i)
-            out[i] = firstVertex + in[i];
-    }
-    return out;
-}
-
 void GlRenderer::Show() {
+    Flush();
+    ++counts_.frames;
     int width = 0, height = 0;
     surface_.DrawableSize(&width, &height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
@@ -663,6 +687,8 @@ void GlRenderer::Show() {
 }
 
 void GlRenderer::Read(std::uint32_t* pixels) {
+    Flush();
+    ++counts_.frames;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     ReadPixelsArgb(static_cast<int>(backBuffer_.width), static_cast<int>(backBuffer_.height),
                    pixels);

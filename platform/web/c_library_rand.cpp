@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/kept_rand.h"
+
 namespace {
 
 constexpr int Degree = 31;
@@ -70,3 +72,16 @@ int rand() {
 }
 
 }  // extern "C"
+
+namespace vesk::platform {
+
+// The browser's side of kept_rand.h: the generator's state is ours, so it is copied and put back.
+KeptRandSequence::KeptRandSequence() : kept_(new RandState(State())) {}
+
+KeptRandSequence::~KeptRandSequence() {
+    RandState* kept = static_cast<RandState*>(kept_);
+    State() = *kept;
+    delete kept;
+}
+
+}  // namespace vesk::platform

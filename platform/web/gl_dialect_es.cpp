@@ -1,6 +1,7 @@
 // The browser side of gl_dialect.h: OpenGL ES 3.0 as WebGL2 offers it. Flat shading always takes
 // a triangle's last vertex, triangles are only ever filled, and pixels read back as RGBA bytes.
 #include <GLES3/gl3.h>
+#include <emscripten/html5.h>
 
 #include "platform/gfx/gl_dialect.h"
 
@@ -24,6 +25,12 @@ bool SetPolygonFill(bool) {
 
 void SetClearDepth(float z) {
     glClearDepthf(z);
+}
+
+void AllowParallelShaderCompile() {
+    // A browser that offers it builds programs in parallel once the page enables it.
+    emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(),
+                                      "KHR_parallel_shader_compile");
 }
 
 void ReadPixelsArgb(int width, int height, std::uint32_t* pixels) {

@@ -47,11 +47,11 @@ inline const char* BackendName(Backend backend) {
 
 class TestDevice {
   public:
-    // An OpenGL device draws offscreen through EGL; where none can be had, Available() is
-    // false and the device falls back to the software backend.
+    // An OpenGL device draws offscreen through EGL, streaming as `gl` says; where none can be
+    // had, Available() is false and the device falls back to the software backend.
     explicit TestDevice(std::uint32_t width = 16, std::uint32_t height = 16,
                         gfx::Format format = gfx::Format::X8R8G8B8,
-                        Backend backend = Backend::Software) {
+                        Backend backend = Backend::Software, const gfx::GlStreamOptions& gl = {}) {
         gfx::PresentParameters p;
         p.backBufferWidth = width;
         p.backBufferHeight = height;
@@ -59,7 +59,7 @@ class TestDevice {
         std::unique_ptr<gfx::Backend> drawing;
         if (backend == Backend::OpenGl) {
             surface_ = platform::CreateOffscreenGlSurface();
-            drawing = gfx::MakeGlBackend(gfx::BackBufferOf(p), *surface_, &unavailable_);
+            drawing = gfx::MakeGlBackend(gfx::BackBufferOf(p), *surface_, &unavailable_, gl);
             if (!drawing)
                 available_ = false;
         }

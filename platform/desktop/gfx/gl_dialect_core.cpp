@@ -31,6 +31,13 @@ void SetClearDepth(float z) {
     glClearDepth(z);
 }
 
+void AllowParallelShaderCompile() {
+    if (epoxy_has_gl_extension("GL_KHR_parallel_shader_compile"))
+        glMaxShaderCompilerThreadsKHR(0xFFFFFFFFu);  // as many as the driver likes
+    else if (epoxy_has_gl_extension("GL_ARB_parallel_shader_compile"))
+        glMaxShaderCompilerThreadsARB(0xFFFFFFFFu);
+}
+
 void ReadPixelsArgb(int width, int height, std::uint32_t* pixels) {
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);

@@ -1,6 +1,7 @@
 #include "hosts/web/page_show.h"
 
 #include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
 
 #include <cstdlib>
 
@@ -28,6 +29,8 @@ std::unique_ptr<PageShow> StartPageShow(platform::Clock& clock, const app::ShowS
         *why = "the show has already started in this page";
         return nullptr;
     }
+    // Sized only now that the size is known to be one the show draws.
+    emscripten_set_canvas_element_size("#canvas", width, height);
     std::srand(1);
     text::ShowFont();
 

@@ -45,6 +45,9 @@ class Backend {
     // Completes every clear and draw made so far: a texture they read is about to change. A
     // backend that draws each call before it returns has nothing to do.
     virtual void Finish() {}
+    // The objects the backend made in its context are gone (a browser's WebGL context lost and
+    // given back): makes them again from what the device keeps. False when it cannot draw.
+    virtual bool RecreateObjects() { return true; }
 };
 
 }  // namespace vesk::gfx

@@ -518,6 +518,11 @@ void Device::ReadBackBuffer(std::uint32_t* pixels) {
     impl_->backend->ReadBackBuffer(pixels);
 }
 
+bool Device::RecreateBackendObjects() {
+    std::lock_guard lock(*impl_->lock);
+    return impl_->backend->RecreateObjects();
+}
+
 std::string Device::BackendName() const {
     std::lock_guard lock(*impl_->lock);
     return impl_->backend->Name();

@@ -116,6 +116,18 @@ class GlBackend final : public Backend {
         thread_->Finish();
     }
 
+    bool RecreateObjects() override {
+        bool made = false;
+        thread_->Post([&] {
+            std::string reason;
+            made = (*renderer_)->Recreate(&reason);
+        });
+        thread_->Finish();
+        // Every texture is uploaded again from its texels when a draw next uses it.
+        uploaded_.clear();
+        return made;
+    }
+
   private:
     // The texture's id, after queueing an upload when the renderer's copy is stale.
     std::uint64_t Track(Texture::Impl& texture) {

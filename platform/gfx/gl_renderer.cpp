@@ -125,7 +125,10 @@ bool GlRenderer::Start(std::string* reason) {
         return false;
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     rendererName_ = renderer ? renderer : "unknown";
+    return CreateObjects(reason);
+}
 
+bool GlRenderer::CreateObjects(std::string* reason) {
     auto width = static_cast<GLsizei>(backBuffer_.width);
     auto height = static_cast<GLsizei>(backBuffer_.height);
     glGenFramebuffers(1, &framebuffer_);
@@ -170,9 +173,32 @@ bool GlRenderer::Start(std::string* reason) {
     return true;
 }
 
+bool GlRenderer::Recreate(std::string* reason) {
+    if (!started_)
+        return false;
+    // The old names belong to the lost context: deleting them frees only our tables.
+    DeleteObjects();
+    sent_ = Sent{};
+    lastKey_ = GlProgramKey{};
+    lastProgram_ = nullptr;
+    attributeFormat_ = 0xFF;
+    attributeStride_ = 0;
+    vertexOffset_ = indexOffset_ = 0;
+    // Errors of the lost context (a browser reports the loss once) are not the new objects'.
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    return CreateObjects(reason);
+}
+
 void GlRenderer::Release() {
     if (!started_)
         return;
+    DeleteObjects();
+    surface_.DestroyContext();
+    started_ = false;
+}
+
+void GlRenderer::DeleteObjects() {
     for (auto& [key, program] : programs_)
         glDeleteProgram(program->name);
     programs_.clear();
@@ -188,8 +214,8 @@ void GlRenderer::Release() {
     glDeleteRenderbuffers(1, &colourBuffer_);
     glDeleteRenderbuffers(1, &depthBuffer_);
     glDeleteFramebuffers(1, &framebuffer_);
-    surface_.DestroyContext();
-    started_ = false;
+    vertexBuffer_ = indexBuffer_ = vertexArray_ = 0;
+    colourBuffer_ = depthBuffer_ = framebuffer_ = 0;
 }
 
 void GlRenderer::Upload(const GlTextureUpload& upload) {

@@ -71,16 +71,18 @@ function launch(extraArgs = []) {
   });
 }
 
-// A new page whose console errors, uncaught exceptions and failed requests are collected in
-// `problems`, but for console errors and failed requests matching `expected` (those the test
-// provokes, such as a missing file).
+// A new page whose console warnings and errors, uncaught exceptions and failed requests are
+// collected in `problems`, but for those console lines and failed requests matching `expected`
+// (those the test provokes, such as a missing file): a normal run leaves the console quiet.
 async function watchedPage(browser, problems, { expected = null } = {}) {
   const page = await browser.newPage();
   const report = (problem) => {
     if (expected === null || !expected.test(problem)) problems.push(problem);
   };
   page.on('console', (message) => {
-    if (message.type() === 'error') report(`console error: ${message.text()}`);
+    if (message.type() === 'error' || message.type() === 'warn') {
+      report(`console ${message.type() === 'warn' ? 'warning' : 'error'}: ${message.text()}`);
+    }
   });
   page.on('pageerror', (error) => problems.push(`uncaught: ${error.message}`));
   page.on('requestfailed', (request) => report(`request failed: ${request.url()}`));

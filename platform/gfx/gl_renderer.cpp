@@ -176,8 +176,11 @@ bool GlRenderer::CreateObjects(std::string* reason) {
 bool GlRenderer::Recreate(std::string* reason) {
     if (!started_)
         return false;
-    // The old names belong to the lost context: deleting them frees only our tables.
-    DeleteObjects();
+    // The old names belong to the lost context, which took their objects with it: they are
+    // forgotten, not deleted (a browser warns of deleting another context's objects).
+    programs_.clear();
+    textures_.clear();
+    samplers_.clear();
     sent_ = Sent{};
     lastKey_ = GlProgramKey{};
     lastProgram_ = nullptr;
@@ -193,12 +196,6 @@ bool GlRenderer::Recreate(std::string* reason) {
 void GlRenderer::Release() {
     if (!started_)
         return;
-    DeleteObjects();
-    surface_.DestroyContext();
-    started_ = false;
-}
-
-void GlRenderer::DeleteObjects() {
     for (auto& [key, program] : programs_)
         glDeleteProgram(program->name);
     programs_.clear();
@@ -214,8 +211,8 @@ void GlRenderer::DeleteObjects() {
     glDeleteRenderbuffers(1, &colourBuffer_);
     glDeleteRenderbuffers(1, &depthBuffer_);
     glDeleteFramebuffers(1, &framebuffer_);
-    vertexBuffer_ = indexBuffer_ = vertexArray_ = 0;
-    colourBuffer_ = depthBuffer_ = framebuffer_ = 0;
+    surface_.DestroyContext();
+    started_ = false;
 }
 
 void GlRenderer::Upload(const GlTextureUpload& upload) {

@@ -59,9 +59,10 @@ class GlRenderer {
 
     // Creates the context and the back buffer; false with the reason.
     bool Start(std::string* reason);
-    // The context lost every object (a browser may drop it and give it back empty): builds the
-    // back buffer and the streams again; programs, samplers and textures come back as draws ask
-    // for them (the backend uploads each texture again). False with the reason.
+    // The context lost every object (a browser may drop it and give it back empty): forgets
+    // them and builds the back buffer and the streams again; programs, samplers and textures
+    // come back as draws ask for them (the backend uploads each texture again). False with the
+    // reason.
     bool Recreate(std::string* reason);
     // The GL renderer string, for the user.
     const std::string& RendererName() const { return rendererName_; }
@@ -106,7 +107,6 @@ class GlRenderer {
     // as recorded, with the flat vertex moved last, or the triangles' edges as lines.
     const std::vector<std::uint32_t>& DrawnIndices(const GlDraw& draw, std::uint32_t firstVertex);
     bool CreateObjects(std::string* reason);
-    void DeleteObjects();
     void Release();
 
     BackBufferSpec backBuffer_;

@@ -99,26 +99,34 @@ async function waitReady(page, timeoutMs) {
 }
 
 // Given to page.evaluateOnNewDocument: logs every frame the show draws in window.frameLog, when
-// it starts (`at`, performance.now()) and whether it is drawn inside an animation frame. The
-// show module's frame routine is wrapped once the page has created the module; the loader
-// assigns the routine to the module again on its first call, so the wrapper stays through a setter.
+// it starts (`at`, performance.now()), whether it is drawn inside an animation frame and which
+// (`tick`, the animation frame's time); and every animation frame the page gets in
+// window.animationTicks (their times), the frames the browser shows. The show module's frame
+// routine is wrapped once the page has created the module; the loader assigns the routine to the
+// module again on its first call, so the wrapper stays through a setter.
 function logFrames() {
   window.frameLog = [];
-  let inAnimationFrame = false;
+  window.animationTicks = [];
+  let tick = null;
   const request = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = (callback) => request((time) => {
-    inAnimationFrame = true;
+    tick = time;
     try {
       callback(time);
     } finally {
-      inAnimationFrame = false;
+      tick = null;
     }
   });
+  const count = (time) => {
+    window.animationTicks.push(time);
+    request(count);
+  };
+  request(count);
   const wrap = (vesk) => {
     let frame = vesk._vesk_live_frame;
     Object.defineProperty(vesk, '_vesk_live_frame', {
       get: () => (...args) => {
-        window.frameLog.push({ at: performance.now(), animation: inAnimationFrame });
+        window.frameLog.push({ at: performance.now(), animation: tick !== null, tick });
         return frame(...args);
       },
       set: (value) => { frame = value; },

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (with --web, also those of the browser build; with
-# --tests, those the whole test suite needs, the browser's included), through sudo when not
+# --tests, those the whole test suite needs, the browsers included), through sudo when not
 # root. Packages already present are left alone.
 set -euo pipefail
 
@@ -17,8 +17,10 @@ if ! command -v npm >/dev/null; then
     web+=(npm)
 fi
 if [[ "${1:-}" == "--tests" ]]; then
+    # Firefox ESR runs two of the browser tests besides chromium.
     packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool x11-utils ffmpeg fontconfig
-               python3 python3-fonttools desktop-file-utils man-db clang-format "${web[@]}")
+               python3 python3-fonttools desktop-file-utils man-db clang-format firefox-esr
+               "${web[@]}")
 elif [[ "${1:-}" == "--web" ]]; then
     packages+=(googletest libgtest-dev libbenchmark-dev "${web[@]}")
 else

@@ -23,10 +23,10 @@ TEST(GlRecreate, TheFrameAfterRecreatingTheObjectsIsTheFrameBefore) {
     TestDevice device(16, 16, gfx::Format::X8R8G8B8, Backend::OpenGl);
     if (!device.Available())
         GTEST_SKIP() << device.Unavailable();
-    gfx::Texture* checker = device.MakeTexture(4, 1, [](std::uint32_t, std::uint32_t x,
-                                                        std::uint32_t y) {
-        return ((x + y) % 2 == 0) ? 0xFFFF0000u : 0xFF0000FFu;
-    });
+    gfx::Texture* checker =
+        device.MakeTexture(4, 1, [](std::uint32_t, std::uint32_t x, std::uint32_t y) {
+            return ((x + y) % 2 == 0) ? 0xFFFF0000u : 0xFF0000FFu;
+        });
     const std::vector<std::uint32_t> before = DrawTexturedFrame(device, checker);
     ASSERT_TRUE(device->RecreateBackendObjects());
     const std::vector<std::uint32_t> after = DrawTexturedFrame(device, checker);

@@ -141,6 +141,28 @@ function logFrames() {
   });
 }
 
+// The title's clear colour, 0x1B0B1B, over most of the canvas in the title's first seconds.
+const TitlePurple = [0x1B, 0x0B, 0x1B];
+
+// How many of the canvas's pixels have `colour` (within 2 levels).
+function countColour(page, colour) {
+  return page.evaluate((rgb) => {
+    const shown = document.getElementById('canvas');
+    const copy = document.createElement('canvas');
+    copy.width = shown.width;
+    copy.height = shown.height;
+    const context = copy.getContext('2d');
+    context.drawImage(shown, 0, 0);
+    const data = context.getImageData(0, 0, copy.width, copy.height).data;
+    let count = 0;
+    for (let i = 0; i < data.length; i += 4) {
+      if (Math.abs(data[i] - rgb[0]) <= 2 && Math.abs(data[i + 1] - rgb[1]) <= 2
+        && Math.abs(data[i + 2] - rgb[2]) <= 2) count++;
+    }
+    return count;
+  }, colour);
+}
+
 // Opens the page at `url` and waits for its start screen.
 async function openStartScreen(page, url) {
   await page.goto(url);
@@ -193,5 +215,6 @@ function browserTest(options, body) {
 }
 
 module.exports = {
-  serve, launch, watchedPage, waitReady, logFrames, openStartScreen, waitEnded, inBrowser, main, browserTest,
+  serve, launch, watchedPage, waitReady, logFrames, TitlePurple, countColour, openStartScreen, waitEnded,
+  inBrowser, main, browserTest,
 };

@@ -7,30 +7,17 @@
 // Usage: node context_loss.test.js BUILD_DIR WEB_DIR
 'use strict';
 
-const { browserTest, logFrames, openStartScreen, waitEnded } = require('./browser');
+const {
+  browserTest, countColour, logFrames, openStartScreen, TitlePurple, waitEnded,
+} = require('./browser');
 
 const Rate = 44100;
-// The title's clear colour, 0x1B0B1B, covers most of the canvas over its first seconds.
-const TitlePurple = [0x1B, 0x0B, 0x1B];
 const LostNote = /CONTEXT_LOST_WEBGL: loseContext/;
 
-// The share of the canvas's pixels that have `colour` (within 2 levels).
-function colourShare(page, colour) {
-  return page.evaluate((rgb) => {
-    const shown = document.getElementById('canvas');
-    const copy = document.createElement('canvas');
-    copy.width = shown.width;
-    copy.height = shown.height;
-    const context = copy.getContext('2d');
-    context.drawImage(shown, 0, 0);
-    const data = context.getImageData(0, 0, copy.width, copy.height).data;
-    let count = 0;
-    for (let i = 0; i < data.length; i += 4) {
-      if (Math.abs(data[i] - rgb[0]) <= 2 && Math.abs(data[i + 1] - rgb[1]) <= 2
-        && Math.abs(data[i + 2] - rgb[2]) <= 2) count++;
-    }
-    return count / (data.length / 4);
-  }, colour);
+// The share of the canvas's pixels that have `colour`.
+async function colourShare(page, colour) {
+  const size = await page.evaluate(() => document.getElementById('canvas').width * document.getElementById('canvas').height);
+  return (await countColour(page, colour)) / size;
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

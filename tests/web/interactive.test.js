@@ -14,31 +14,12 @@
 // Usage: node interactive.test.js BUILD_DIR WEB_DIR
 'use strict';
 
-const { browserTest, logFrames, openStartScreen, waitEnded } = require('./browser');
+const {
+  browserTest, countColour, logFrames, openStartScreen, TitlePurple, waitEnded,
+} = require('./browser');
 
 const Firefox = process.env.VESK_BROWSER === 'firefox';
 
-// The title's clear colour, 0x1B0B1B.
-const TitlePurple = [0x1B, 0x0B, 0x1B];
-
-// How many of the canvas's pixels have `colour` (within 2 levels).
-function countColour(page, colour) {
-  return page.evaluate((rgb) => {
-    const shown = document.getElementById('canvas');
-    const copy = document.createElement('canvas');
-    copy.width = shown.width;
-    copy.height = shown.height;
-    const context = copy.getContext('2d');
-    context.drawImage(shown, 0, 0);
-    const data = context.getImageData(0, 0, copy.width, copy.height).data;
-    let count = 0;
-    for (let i = 0; i < data.length; i += 4) {
-      if (Math.abs(data[i] - rgb[0]) <= 2 && Math.abs(data[i + 1] - rgb[1]) <= 2
-        && Math.abs(data[i + 2] - rgb[2]) <= 2) count++;
-    }
-    return count;
-  }, colour);
-}
 
 browserTest({}, async ({ url, browser, newPage, problems }) => {
   const page = await newPage();

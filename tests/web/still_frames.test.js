@@ -3,7 +3,7 @@
 // every channel, the tolerance the OpenGL backend meets natively. The comparison runs in the
 // page: the reference PNG is drawn onto a 2D canvas beside a copy of the show's canvas.
 // Usage: node still_frames.test.js BUILD_DIR WEB_DIR (the native build with vesk-capture, and
-// where scripts/build-web.sh put the site)
+// where scripts/build-web.sh put the site); VESK_BROWSER=firefox in Firefox, at 10 s only.
 'use strict';
 
 const { execFileSync } = require('child_process');
@@ -12,7 +12,9 @@ const os = require('os');
 const path = require('path');
 const { inBrowser, waitReady, main } = require('./browser');
 
-const Times = ['10', '29', '31.5', '55'];
+// Firefox draws the still at 10 s only: its run-up to the others costs minutes a still there
+// (the title alone took about 0.65 s a frame), which the suite cannot spend on every run.
+const Times = process.env.VESK_BROWSER === 'firefox' ? ['10'] : ['10', '29', '31.5', '55'];
 const Width = 640;
 const Height = 480;
 const MaxDifference = 16;

@@ -36,10 +36,11 @@
   }
 
   // Draws the run-up in slices of about 40 ms, so the page stays responsive, the title saying
-  // how far it is ("vesk2002: drawing 37 %"). Each frame's drawing is waited for inside its
-  // slice (a one-pixel read), or the browser would run a whole slice's queued drawing at once
-  // after it: seconds at large sizes. Once the frame is shown, window.vesk2002.advance(T) goes
-  // on to a later moment of the same run (tests).
+  // how far it is ("vesk2002: drawing 37 %"). A slice ends by waiting for its drawing (a
+  // one-pixel read), or the browser would run the drawing a slice queued after it: seconds at
+  // large sizes. How many steps fit is learnt from the slice before, drawing included, so a
+  // slice takes one step where one frame's drawing is longer than a slice. Once the frame is
+  // shown, window.vesk2002.advance(T) goes on to a later moment of the same run (tests).
   function runStill(vesk, at, size) {
     // The WASM checks the size before it gives the canvas that size.
     if (vesk._vesk_still_start(at, size.width, size.height) !== 0) {
@@ -49,6 +50,8 @@
     canvas.hidden = false;
     const gl = canvas.getContext('webgl2');
     const pixel = new Uint8Array(4);
+    const Slice = 40;
+    let stepCost = 0;  // ms a step took in the slice before, its drawing included
     // Steps taken and still to take (the loading steps count as steps).
     let taken = 0;
     let shown = -1;
@@ -60,13 +63,17 @@
     // A message to ourselves comes back at once, where timers of a page out of sight wait.
     const channel = new MessageChannel();
     channel.port1.onmessage = () => {
-      const until = performance.now() + 40;
+      const start = performance.now();
+      const most = stepCost > 0 ? Math.max(1, Math.floor(Slice / stepCost)) : 1;
+      let steps = 0;
       let left;
       do {
         left = vesk._vesk_still_step(1);
-        gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
-        taken++;
-      } while (left > 0 && performance.now() < until);
+        steps++;
+      } while (left > 0 && steps < most && performance.now() - start < Slice);
+      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+      stepCost = (performance.now() - start) / steps;
+      taken += steps;
       if (left > 0) {
         progress(left);
         channel.port2.postMessage(null);

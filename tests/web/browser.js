@@ -89,13 +89,18 @@ async function watchedPage(browser, problems, { expected = null } = {}) {
   return page;
 }
 
-// Waits until the page's title is "vesk2002: ready" (resolves) or an error (rejects).
+// Waits until the page's title is "vesk2002: ready" (resolves) or an error (rejects). Polled in
+// short calls: one long wait is one protocol call, which the protocol's timeout would end in a
+// browser drawing a long still slowly (Firefox).
 async function waitReady(page, timeoutMs) {
-  await page.waitForFunction(
-    () => document.title === 'vesk2002: ready' || document.title.startsWith('vesk2002: error'),
-    { timeout: timeoutMs, polling: 100 });
-  const title = await page.title();
-  if (title !== 'vesk2002: ready') throw new Error(title);
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const title = await page.title();
+    if (title === 'vesk2002: ready') return;
+    if (title.startsWith('vesk2002: error')) throw new Error(title);
+    if (Date.now() > until) throw new Error(`not ready within ${timeoutMs / 1000} s: "${title}"`);
+    await new Promise((resolve) => setTimeout(resolve, 250));
+  }
 }
 
 // Given to page.evaluateOnNewDocument: logs every frame the show draws in window.frameLog, when

@@ -1,6 +1,6 @@
 // The page around the show: `?at=T&size=WxH` draws the frame on screen at ShowTime T at W × H
-// (deterministic, for tests and stills) and sets the title to "vesk2002: ready", or to
-// "vesk2002: error: <why>". `?music=S` renders the first S seconds of the music as the page's
+// (deterministic, for tests and stills), the title saying how far it is ("vesk2002: drawing
+// 37 %"), then "vesk2002: ready", or "vesk2002: error: <why>". `?music=S` renders the first S seconds of the music as the page's
 // mixer makes it and keeps them for the sound test (window.vesk2002.heardMusic). Without either,
 // the start screen with the setup window's choices: OK starts the live show in the chosen mode,
 // cancel ends it.

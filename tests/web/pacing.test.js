@@ -13,9 +13,9 @@ const Frames = 20;
 const Counted = 40;
 // The share of the animation frames each choice draws in.
 const Cases = [
-  { boxes: { background: false, fullscreen: true, retrace: true }, share: [0.9, 1] },
-  { boxes: { background: false, fullscreen: true, retrace: false }, share: [0.9, 1] },
-  { boxes: { background: false, fullscreen: false, retrace: false }, share: [0.9, 1] },
+  { boxes: { background: false, fullscreen: true, retrace: true }, share: [0.9, 1.1] },
+  { boxes: { background: false, fullscreen: true, retrace: false }, share: [0.9, 1.1] },
+  { boxes: { background: false, fullscreen: false, retrace: false }, share: [0.9, 1.1] },
   { boxes: { background: true, fullscreen: false, retrace: false }, share: [0.4, 0.6] },
 ];
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (with --web, also those of the browser build; with
 # --package, those scripts/package.sh needs; with --tests, those the whole test suite needs, the
-# browser's and the package's checks included), through sudo when not root. Packages already
+# browsers' and the package's checks included), through sudo when not root. Packages already
 # present are left alone.
 set -euo pipefail
 
@@ -23,6 +23,7 @@ fi
 # and installs it into a scratch root (through fakeroot where the suite does not run as root).
 package=(emscripten dpkg-dev)
 if [[ "${1:-}" == "--tests" ]]; then
+    # Firefox ESR runs two of the browser tests besides chromium.
     packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool x11-utils ffmpeg fontconfig
                python3 python3-fonttools desktop-file-utils man-db clang-format lintian fakeroot
                "${web[@]}" "${package[@]}")

@@ -3,7 +3,9 @@
 // show window's own handling: Escape posts the quit, F1 and F2 set solid and wireframe. With
 // sound, the music's blocks go to the page's AudioWorklet (web_audio_output.h): the page reports
 // the frames heard, the ring's played blocks are refilled at once, and the page takes the new
-// ones to post to the worklet.
+// ones to post to the worklet. While the page has lost its WebGL context it takes no steps (the
+// music goes on through the worklet's reports); vesk_live_restore makes the drawing's objects
+// again when the browser gives the context back.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
@@ -41,6 +43,11 @@ extern "C" {
 // vesk_error).
 EMSCRIPTEN_KEEPALIVE int vesk_live_start(int sound) {
     using namespace vesk;
+    // A second start would take the running show's sound, atlas and textures with it.
+    if (web::TheLive) {
+        web::PageError() = "the show is already running";
+        return 1;
+    }
     const app::ShowSettings* chosen = web::AcceptedSettings();
     if (chosen == nullptr) {
         web::PageError() = "no mode was chosen";
@@ -92,6 +99,15 @@ EMSCRIPTEN_KEEPALIVE int vesk_live_frame() {
     }
     show::ShowRunStep(*web::TheLive->run);
     return 1;
+}
+
+// The browser gave the lost WebGL context back, empty: the device's objects are made again, and
+// the next step draws the moment the music is at. 0 when the show can draw again.
+EMSCRIPTEN_KEEPALIVE int vesk_live_restore() {
+    using namespace vesk;
+    if (!web::TheLive)
+        return 1;
+    return web::TheLive->display.device->RecreateBackendObjects() ? 0 : 1;
 }
 
 // A key pressed on the page: 0 Escape, 1 F1, 2 F2.

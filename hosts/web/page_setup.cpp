@@ -88,12 +88,4 @@ EMSCRIPTEN_KEEPALIVE int vesk_setup_open(const char* renderer, int windowWidth, 
     return static_cast<int>(setup.model->ModeEntries().size());
 }
 
-// The size OK chose.
-EMSCRIPTEN_KEEPALIVE int vesk_setup_width() {
-    return vesk::web::TheSetup.settings.width;
-}
-EMSCRIPTEN_KEEPALIVE int vesk_setup_height() {
-    return vesk::web::TheSetup.settings.height;
-}
-
 }  // extern "C"

@@ -1,6 +1,7 @@
 #include "hosts/web/page_show.h"
 
 #include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
 
 #include "app/process.h"
 #include "platform/web/canvas_window.h"
@@ -26,6 +27,8 @@ std::unique_ptr<PageShow> StartPageShow(platform::Clock& clock, const app::ShowS
         *why = "the show has already started in this page";
         return nullptr;
     }
+    // Sized only now that the size is known to be one the show draws.
+    emscripten_set_canvas_element_size("#canvas", width, height);
     text::ShowFont();
 
     auto page = std::make_unique<PageShow>(clock);

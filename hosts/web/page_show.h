@@ -32,7 +32,8 @@ struct PageShow {
 };
 
 // Starts the show on the canvas "#canvas" with the chosen mode's size and depth (the canvas is
-// the page's window; fullscreen is the browser's, over the same canvas), drawing with WebGL2,
+// the page's window, given that size only once the size is known to be one the show draws;
+// fullscreen is the browser's, over the same canvas), drawing with WebGL2,
 // its glyphs from the carried font and rand() where a new process has it, its music on `music`
 // (null: on a virtual sound card that follows the clock); null with the reason when that cannot
 // be (the second start of a page, no WebGL2).

@@ -26,6 +26,10 @@ struct Still {
 
 std::unique_ptr<Still> TheStill;
 bool Start(double at, int width, int height) {
+    if (TheStill) {
+        PageError() = "a still is already being drawn";
+        return false;
+    }
     if (!(at >= 0.0 && at <= app::MaxShowSeconds)) {
         PageError() = "the time must be 0 to 20000 seconds";
         return false;

@@ -55,6 +55,9 @@ class Backend {
     // drawn. Calls in a row may build in parallel; FinishPreparing waits until all are built.
     virtual void Prepare(const DeviceState&, const DrawCall&) {}
     virtual void FinishPreparing() {}
+    // The objects the backend made in its context are gone (a browser's WebGL context lost and
+    // given back): makes them again from what the device keeps. False when it cannot draw.
+    virtual bool RecreateObjects() { return true; }
 };
 
 }  // namespace vesk::gfx

@@ -556,6 +556,11 @@ bool Device::DrawsWithOpenGl() const {
     return impl_->backend->Kind() == BackendKind::OpenGl;
 }
 
+bool Device::RecreateBackendObjects() {
+    std::lock_guard lock(*impl_->lock);
+    return impl_->backend->RecreateObjects();
+}
+
 std::string Device::BackendName() const {
     std::lock_guard lock(*impl_->lock);
     return impl_->backend->Name();

@@ -124,6 +124,9 @@ class Device {
     std::uint32_t BackBufferHeight() const;
     Format BackBufferFormat() const;
     void ReadBackBuffer(std::uint32_t* pixels);
+    // After the backend's context lost its objects (a browser's WebGL context given back): the
+    // backend makes them again from the resources the device keeps; false when it cannot.
+    bool RecreateBackendObjects();
     // Which backend draws, and the same in words for the user ("the software device",
     // "OpenGL (...)").
     bool DrawsWithOpenGl() const;

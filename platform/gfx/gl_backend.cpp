@@ -108,6 +108,18 @@ class GlBackend final : public Backend {
         thread_->Finish();
     }
 
+    bool RecreateObjects() override {
+        bool made = false;
+        thread_->Post([&] {
+            std::string reason;
+            made = (*renderer_)->Recreate(&reason);
+        });
+        thread_->Finish();
+        // Every texture is uploaded again from its texels when a draw next uses it.
+        uploaded_.clear();
+        return made;
+    }
+
   private:
     // What the renderer needs of a draw (of its first triangle only, with `firstOnly`); null when
     // no triangle is left to draw.

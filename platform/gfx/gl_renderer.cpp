@@ -162,6 +162,22 @@ void GlRenderer::ForgetGlObjects() {
     batches_.clear();
     stagedVertices_.clear();
     stagedIndices_.clear();
+    sent_ = Sent{};
+    lastKey_ = GlProgramKey{};
+    attributeFormat_ = 0xFF;
+    attributeStride_ = 0;
+}
+
+bool GlRenderer::Recreate(std::string* reason) {
+    if (!started_)
+        return false;
+    // The old names belong to the lost context, which took their objects with it: they are
+    // forgotten, not deleted (a browser warns of deleting another context's objects).
+    ForgetGlObjects();
+    // Errors of the lost context (a browser reports the loss once) are not the new objects'.
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    return CreateGlObjects(reason);
 }
 
 void GlRenderer::Release() {

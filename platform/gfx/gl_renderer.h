@@ -64,6 +64,10 @@ class GlRenderer {
     bool CreateGlObjects(std::string* reason);
     // Drops the names of a context that is gone, without deleting them (they died with it).
     void ForgetGlObjects();
+    // The context lost every object (a browser may drop it and give it back empty): forgets them
+    // and makes them again (CreateGlObjects); the backend uploads each texture again. False with
+    // the reason.
+    bool Recreate(std::string* reason);
     // The GL renderer string, for the user.
     const std::string& RendererName() const { return rendererName_; }
 

@@ -89,52 +89,67 @@ function launch(extraArgs = []) {
   });
 }
 
-// A new page whose console errors, uncaught exceptions and failed requests are collected in
-// `problems`, but for console errors and failed requests matching `expected` (those the test
-// provokes, such as a missing file).
+// A new page whose console warnings and errors, uncaught exceptions and failed requests are
+// collected in `problems`, but for those console lines and failed requests matching `expected`
+// (those the test provokes, such as a missing file): a normal run leaves the console quiet.
 async function watchedPage(browser, problems, { expected = null } = {}) {
   const page = await browser.newPage();
   const report = (problem) => {
     if (expected === null || !expected.test(problem)) problems.push(problem);
   };
   page.on('console', (message) => {
-    if (message.type() === 'error') report(`console error: ${message.text()}`);
+    if (message.type() === 'error' || message.type() === 'warn') {
+      report(`console ${message.type() === 'warn' ? 'warning' : 'error'}: ${message.text()}`);
+    }
   });
   page.on('pageerror', (error) => problems.push(`uncaught: ${error.message}`));
   page.on('requestfailed', (request) => report(`request failed: ${request.url()}`));
   return page;
 }
 
-// Waits until the page's title is "vesk2002: ready" (resolves) or an error (rejects).
+// Waits until the page's title is "vesk2002: ready" (resolves) or an error (rejects). Polled in
+// short calls: one long wait is one protocol call, which the protocol's timeout would end in a
+// browser drawing a long still slowly (Firefox).
 async function waitReady(page, timeoutMs) {
-  await page.waitForFunction(
-    () => document.title === 'vesk2002: ready' || document.title.startsWith('vesk2002: error'),
-    { timeout: timeoutMs, polling: 100 });
-  const title = await page.title();
-  if (title !== 'vesk2002: ready') throw new Error(title);
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const title = await page.title();
+    if (title === 'vesk2002: ready') return;
+    if (title.startsWith('vesk2002: error')) throw new Error(title);
+    if (Date.now() > until) throw new Error(`not ready within ${timeoutMs / 1000} s: "${title}"`);
+    await new Promise((resolve) => setTimeout(resolve, 250));
+  }
 }
 
 // Given to page.evaluateOnNewDocument: logs every frame the show draws in window.frameLog, when
-// it starts (`at`, performance.now()) and whether it is drawn inside an animation frame. The
-// show module's frame routine is wrapped once the page has created the module; the loader
-// assigns the routine to the module again on its first call, so the wrapper stays through a setter.
+// it starts (`at`, performance.now()), whether it is drawn inside an animation frame and which
+// (`tick`, the animation frame's time); and every animation frame the page gets in
+// window.animationTicks (their times), the frames the browser shows. The show module's frame
+// routine is wrapped once the page has created the module; the loader assigns the routine to the
+// module again on its first call, so the wrapper stays through a setter.
 function logFrames() {
   window.frameLog = [];
-  let inAnimationFrame = false;
+  window.animationTicks = [];
+  let tick = null;
   const request = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = (callback) => request((time) => {
-    inAnimationFrame = true;
+    tick = time;
     try {
       callback(time);
     } finally {
-      inAnimationFrame = false;
+      tick = null;
     }
   });
+  const count = (time) => {
+    window.animationTicks.push(time);
+    request(count);
+  };
+  request(count);
   const wrap = (vesk) => {
     let frame = vesk._vesk_live_frame;
     Object.defineProperty(vesk, '_vesk_live_frame', {
       get: () => (...args) => {
-        window.frameLog.push({ at: performance.now(), animation: inAnimationFrame });
+        window.frameLog.push({ at: performance.now(), animation: tick !== null, tick });
         return frame(...args);
       },
       set: (value) => { frame = value; },
@@ -147,6 +162,28 @@ function logFrames() {
     get: () => create,
     set: (value) => { create = (...args) => value(...args).then(wrap); },
   });
+}
+
+// The title's clear colour, 0x1B0B1B, over most of the canvas in the title's first seconds.
+const TitlePurple = [0x1B, 0x0B, 0x1B];
+
+// How many of the canvas's pixels have `colour` (within 2 levels).
+function countColour(page, colour) {
+  return page.evaluate((rgb) => {
+    const shown = document.getElementById('canvas');
+    const copy = document.createElement('canvas');
+    copy.width = shown.width;
+    copy.height = shown.height;
+    const context = copy.getContext('2d');
+    context.drawImage(shown, 0, 0);
+    const data = context.getImageData(0, 0, copy.width, copy.height).data;
+    let count = 0;
+    for (let i = 0; i < data.length; i += 4) {
+      if (Math.abs(data[i] - rgb[0]) <= 2 && Math.abs(data[i + 1] - rgb[1]) <= 2
+        && Math.abs(data[i + 2] - rgb[2]) <= 2) count++;
+    }
+    return count;
+  }, colour);
 }
 
 // Opens the page at `url` and waits for its start screen.
@@ -203,5 +240,6 @@ function browserTest(options, body) {
 }
 
 module.exports = {
-  serve, launch, watchedPage, waitReady, logFrames, openStartScreen, waitEnded, inBrowser, main, browserTest,
+  serve, launch, watchedPage, waitReady, logFrames, TitlePurple, countColour, openStartScreen, waitEnded,
+  inBrowser, main, browserTest,
 };

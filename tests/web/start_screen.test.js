@@ -3,7 +3,8 @@
 // screen's, small to large, each in 16 and 32 bits, written as the setup window writes them
 // ("%dx%d  %dbpp   :%dhz"), 640 × 480 in 32 bits chosen; fullscreen and the retrace ticked,
 // unticking fullscreen unticks the retrace. The chosen mode reaches the show: its size is the
-// canvas's drawing buffer, shown with its aspect kept and black bars beside it.
+// canvas's drawing buffer, shown with its aspect kept and black bars beside it. A page opened
+// behind another tab measures the refresh once it is in sight.
 // Usage: node start_screen.test.js BUILD_DIR WEB_DIR
 'use strict';
 
@@ -16,7 +17,7 @@ function modeText(width, height, bits, hertz) {
   return `${width}x${height}  ${bits}bpp   :${hertz}hz`;
 }
 
-browserTest({}, async ({ url, newPage, problems }) => {
+browserTest({}, async ({ url, browser, newPage, problems }) => {
   const page = await newPage();
   await page.setViewport({ width: 1000, height: 600 });
   await openStartScreen(page, `${url}/index.html`);
@@ -71,7 +72,8 @@ browserTest({}, async ({ url, newPage, problems }) => {
   // 800 × 600 in a window of 1000 × 600: bars of 100 pixels left and right.
   await page.select('#modes', modeText(800, 600, 16, hertz));
   await page.click('#ok');
-  await page.waitForFunction(() => document.title !== 'vesk2002', { timeout: 30000 });
+  await page.waitForFunction(() => document.title === 'vesk2002: playing'
+    || document.title.startsWith('vesk2002: error'), { timeout: 60000 });
   const canvas = await page.evaluate(() => {
     const element = document.getElementById('canvas');
     const box = element.getBoundingClientRect();
@@ -85,5 +87,23 @@ browserTest({}, async ({ url, newPage, problems }) => {
   await page.keyboard.press('Escape');
   await waitEnded(page);
   await page.close();
+
+  // Opened behind another tab, the page gets no animation frames: it measures the refresh once
+  // it is in sight, not before (a refresh of 0 in every mode).
+  const behind = await newPage();
+  const front = await browser.newPage();
+  await front.bringToFront();
+  await behind.goto(`${url}/index.html`);
+  await new Promise((resolve) => setTimeout(resolve, 4000));
+  const offeredUnseen = await behind.evaluate(() => !document.getElementById('start').hidden);
+  await behind.bringToFront();
+  await front.close();
+  await behind.waitForSelector('#ok', { visible: true, timeout: 30000 });
+  const seenModes = await behind.$$eval('#modes option', (options) => options.map((option) => option.value));
+  console.log(`opened behind another tab: "${seenModes[0]}" once in sight (offered unseen: ${offeredUnseen})`);
+  if (!seenModes.length || seenModes.some((mode) => !/:([1-9]\d*)hz$/.test(mode))) {
+    problems.push(`opened behind another tab, the modes are ${seenModes.join(', ')}`);
+  }
+  await behind.close();
   return 'the start screen offers the setup window\'s choices, and the chosen mode is the show\'s';
 });

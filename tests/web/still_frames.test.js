@@ -4,7 +4,8 @@
 // page: the reference PNG is drawn onto a 2D canvas beside a copy of the show's canvas.
 // Usage: node still_frames.test.js BUILD_DIR WEB_DIR (the native build with vesk-capture, and
 // where scripts/build-web.sh put the site); VESK_STILL_TIMES=T1,T2,... compares those moments
-// instead (the packaging test's site archive needs only one).
+// instead (the packaging test's site archive needs only one); VESK_BROWSER=firefox in
+// Firefox, at 10 s only.
 'use strict';
 
 const { execFileSync } = require('child_process');
@@ -13,8 +14,10 @@ const os = require('os');
 const path = require('path');
 const { inBrowser, waitReady, main } = require('./browser');
 
+// Firefox draws the still at 10 s only: its run-up to the others costs minutes a still there
+// (the title alone took about 0.65 s a frame), which the suite cannot spend on every run.
 const Times = process.env.VESK_STILL_TIMES ? process.env.VESK_STILL_TIMES.split(',')
-  : ['10', '29', '31.5', '55'];
+  : process.env.VESK_BROWSER === 'firefox' ? ['10'] : ['10', '29', '31.5', '55'];
 const Width = 640;
 const Height = 480;
 const MaxDifference = 16;

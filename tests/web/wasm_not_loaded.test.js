@@ -1,13 +1,18 @@
 // A page whose WebAssembly does not load (the file missing, cut short or not WebAssembly at all,
 // or a browser without WebAssembly) says so in one sentence, with the page's title saying it
-// failed, and offers nothing: no start screen, no exception. The only console error allowed is
-// the browser's own report of the missing file.
+// failed, and offers nothing: no start screen, no exception. The only console lines allowed are
+// the browser's own report of the missing file and the loader's warnings of what it could not
+// load.
 // Usage: node wasm_not_loaded.test.js BUILD_DIR WEB_DIR
 'use strict';
 
 const fs = require('fs');
 const path = require('path');
 const { browserTest } = require('./browser');
+
+// The browser's report of the missing file, and the loader's warnings of what it could not load.
+const LoaderComplaints = new RegExp('status of 404|request failed: .*\\.wasm$|console warning: '
+  + '(wasm streaming compile failed|falling back to ArrayBuffer|failed to asynchronously prepare wasm|Aborted\\()');
 
 // How the .wasm request is answered (null: the browser has no WebAssembly).
 function cases(wasm) {
@@ -23,7 +28,7 @@ browserTest({}, async ({ web, url, newPage, problems }) => {
   const wasm = fs.readFileSync(path.join(web, 'site', 'vesk2002.wasm'));
   for (const { name, reply } of cases(wasm)) {
     for (const query of ['', '?at=10&size=640x480']) {
-      const page = await newPage({ expected: /status of 404|request failed: .*\.wasm$/ });
+      const page = await newPage({ expected: LoaderComplaints });
       if (reply === null) {
         await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
       } else {

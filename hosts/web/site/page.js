@@ -1,6 +1,6 @@
 // The page around the show: `?at=T&size=WxH` draws the frame on screen at ShowTime T at W × H
-// (deterministic, for tests and stills) and sets the title to "vesk2002: ready", or to
-// "vesk2002: error: <why>". `?music=S` renders the first S seconds of the music as the page's
+// (deterministic, for tests and stills), the title saying how far it is ("vesk2002: drawing
+// 37 %"), then "vesk2002: ready", or "vesk2002: error: <why>". `?music=S` renders the first S seconds of the music as the page's
 // mixer makes it and keeps them for the sound test (window.vesk2002.heardMusic). Without either,
 // the start screen with the setup window's choices: OK starts the live show in the chosen mode,
 // cancel ends it.
@@ -35,33 +35,63 @@
     return match ? { width: Number(match[1]), height: Number(match[2]) } : null;
   }
 
-  // Draws the run-up in slices of about 40 ms, so the page stays responsive. Once the frame is
+  // Draws the run-up in slices of about 40 ms, so the page stays responsive, the title saying
+  // how far it is ("vesk2002: drawing 37 %"). A slice ends by waiting for its drawing (a
+  // one-pixel read), or the browser would run the drawing a slice queued after it: seconds at
+  // large sizes. How many steps fit is learnt from the slice before, drawing included, so a
+  // slice takes one step where one frame's drawing is longer than a slice. Once the frame is
   // shown, window.vesk2002.advance(T) goes on to a later moment of the same run (tests).
   function runStill(vesk, at, size) {
-    canvas.width = size.width;
-    canvas.height = size.height;
+    // The WASM checks the size before it gives the canvas that size.
     if (vesk._vesk_still_start(at, size.width, size.height) !== 0) {
       fail(vesk.UTF8ToString(vesk._vesk_error()));
       return;
     }
+    canvas.hidden = false;
+    const gl = canvas.getContext('webgl2');
+    const pixel = new Uint8Array(4);
+    const Slice = 40;
+    let stepCost = 0;  // ms a step took in the slice before, its drawing included
+    // Steps taken and still to take (the loading steps count as steps).
+    let taken = 0;
+    let shown = -1;
+    const progress = (left) => {
+      const percent = Math.floor(100 * taken / (taken + left));
+      if (percent !== shown) document.title = `vesk2002: drawing ${percent} %`;
+      shown = percent;
+    };
     // A message to ourselves comes back at once, where timers of a page out of sight wait.
     const channel = new MessageChannel();
     channel.port1.onmessage = () => {
-      const until = performance.now() + 40;
-      let left = 1;
-      while (left > 0 && performance.now() < until) left = vesk._vesk_still_step(1);
+      const start = performance.now();
+      const most = stepCost > 0 ? Math.max(1, Math.floor(Slice / stepCost)) : 1;
+      let steps = 0;
+      let left;
+      do {
+        left = vesk._vesk_still_step(1);
+        steps++;
+      } while (left > 0 && steps < most && performance.now() - start < Slice);
+      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+      stepCost = (performance.now() - start) / steps;
+      taken += steps;
       if (left > 0) {
+        progress(left);
         channel.port2.postMessage(null);
       } else {
         document.title = 'vesk2002: ready';
       }
     };
-    channel.port2.postMessage(null);
+    const draw = () => {
+      taken = 0;
+      shown = -1;
+      progress(1);
+      channel.port2.postMessage(null);
+    };
+    draw();
     window.vesk2002 = {
       advance(later) {
         if (vesk._vesk_still_advance(later) !== 0) return false;
-        document.title = 'vesk2002: drawing';
-        channel.port2.postMessage(null);
+        draw();
         return true;
       },
     };
@@ -79,7 +109,7 @@
   }
 
   function ended() {
-    canvas.style.display = 'none';
+    canvas.hidden = true;
     document.title = 'vesk2002: ended';
     say('The show has ended.');
   }
@@ -166,52 +196,144 @@
   }
 
   // Keeps the canvas's aspect in the window: as large as fits, centred, black bars around it.
+  // The window is the layout's viewport, which the canvas never widens (it is fixed in place).
   function fitCanvas() {
-    const scale = Math.min(window.innerWidth / canvas.width, window.innerHeight / canvas.height);
+    const viewWidth = document.documentElement.clientWidth;
+    const viewHeight = document.documentElement.clientHeight;
+    const scale = Math.min(viewWidth / canvas.width, viewHeight / canvas.height);
     const width = Math.floor(canvas.width * scale);
     const height = Math.floor(canvas.height * scale);
     canvas.style.width = width + 'px';
     canvas.style.height = height + 'px';
-    canvas.style.left = Math.floor((window.innerWidth - width) / 2) + 'px';
-    canvas.style.top = Math.floor((window.innerHeight - height) / 2) + 'px';
+    canvas.style.left = Math.floor((viewWidth - width) / 2) + 'px';
+    canvas.style.top = Math.floor((viewHeight - height) / 2) + 'px';
   }
 
-  // How the next frame is asked for. Waiting for the retrace (fullscreen only) paces the show by
-  // animation frames; otherwise it draws as fast as the browser lets a page draw (a message to
-  // itself comes back at once), with a pause of a millisecond or more between frames in
-  // background mode. A page out of sight waits for animation frames, which stop there.
+  // How the next frame is asked for: always in an animation frame, so that every frame drawn is
+  // one the browser shows (a page that draws between them draws frames nobody sees), as fast as
+  // the display allows; the retrace choice changes nothing here. Background mode in a window
+  // draws in every second animation frame, leaving the processor idle in between. A page out of
+  // sight gets no animation frames: the show waits, the music goes on.
   function framePacer(options) {
-    const channel = new MessageChannel();
-    let next = null;
-    channel.port1.onmessage = () => next();
-    return (frame) => {
-      if (document.hidden || (options.fullscreen && options.retrace)) {
-        requestAnimationFrame(frame);
-      } else if (options.background && !options.fullscreen) {
-        setTimeout(frame, 1);
-      } else {
-        next = frame;
-        channel.port2.postMessage(null);
-      }
+    if (!options.background || options.fullscreen) return (frame) => requestAnimationFrame(frame);
+    return (frame) => requestAnimationFrame(() => requestAnimationFrame(frame));
+  }
+
+  // Runs `run` once the browser has painted what the page says now (a notice before a freeze).
+  function afterPaint(run) {
+    requestAnimationFrame(() => setTimeout(run, 0));
+  }
+
+  // A small control for a visitor without a keyboard: a tap or click on the show brings it up,
+  // and it fades after a few seconds. "end" ends the show as Escape does, "wireframe" switches as
+  // F2 and F1 do.
+  function showControls(vesk) {
+    const controls = document.getElementById('controls');
+    const wireframe = document.getElementById('wireframe');
+    let fade = null;
+    let wired = false;
+    const mark = (on) => {
+      wired = on;
+      wireframe.setAttribute('aria-pressed', String(on));
+    };
+    const reveal = () => {
+      controls.hidden = false;
+      controls.classList.remove('faded');
+      clearTimeout(fade);
+      fade = setTimeout(() => controls.classList.add('faded'), 3000);
+    };
+    const onPointer = (event) => {
+      if (!controls.contains(event.target)) reveal();
+    };
+    document.getElementById('end').onclick = () => vesk._vesk_live_key(0);
+    wireframe.onclick = () => {
+      mark(!wired);
+      vesk._vesk_live_key(wired ? 2 : 1);
+      reveal();
+    };
+    document.addEventListener('pointerdown', onPointer);
+    return {
+      // F1 or F2 pressed on a keyboard.
+      keyed(key) {
+        if (key === 1 || key === 2) mark(key === 2);
+      },
+      remove() {
+        clearTimeout(fade);
+        document.removeEventListener('pointerdown', onPointer);
+        controls.hidden = true;
+      },
     };
   }
 
-  // The show with the start screen's choices, one step per frame, until Escape.
+  // The canvas's WebGL context may be lost (a GPU reset, too many pages drawing): the loss is
+  // prevented, so that the browser may give it back; meanwhile the show draws nothing and the
+  // music goes on. Given back, the show's drawing objects are made again and it goes on at the
+  // moment the music is at. Not given back within ten seconds, the page says so and offers a
+  // reload (and still goes on should it come back later).
+  function watchContext(vesk, resume) {
+    const reload = document.getElementById('reload');
+    let lost = false;
+    let giveUp = null;
+    const offerReload = (why) => {
+      say(why);
+      reload.hidden = false;
+    };
+    const onLost = (event) => {
+      event.preventDefault();
+      lost = true;
+      say('The picture was lost with the graphics; the music goes on, and the picture comes back when the browser gives the graphics back.');
+      giveUp = setTimeout(() => offerReload(
+        'The browser did not give the graphics back. Reload the page to see the show again.'), 10000);
+    };
+    const onRestored = () => {
+      clearTimeout(giveUp);
+      if (vesk._vesk_live_restore() !== 0) {
+        offerReload('The graphics came back, but the show cannot draw with them. Reload the page to see it again.');
+        return;
+      }
+      lost = false;
+      reload.hidden = true;
+      notice.hidden = true;
+      resume();
+    };
+    reload.onclick = () => window.location.reload();
+    canvas.addEventListener('webglcontextlost', onLost);
+    canvas.addEventListener('webglcontextrestored', onRestored);
+    return {
+      lost: () => lost,
+      remove() {
+        clearTimeout(giveUp);
+        reload.hidden = true;
+        canvas.removeEventListener('webglcontextlost', onLost);
+        canvas.removeEventListener('webglcontextrestored', onRestored);
+      },
+    };
+  }
+
+  // The show with the start screen's choices, one step per frame, until Escape (or the end
+  // control, or leaving the fullscreen the show was started in). Called in OK's click, where the
+  // page may make sound and go fullscreen; the page says at once that the show is starting, and
+  // starts it once that is on screen.
   function runLive(vesk, options) {
-    canvas.width = vesk._vesk_setup_width();
-    canvas.height = vesk._vesk_setup_height();
-    fitCanvas();
-    window.addEventListener('resize', fitCanvas);
     if (options.fullscreen && document.documentElement.requestFullscreen) {
       // Refused (no gesture, a frame that forbids it): the show plays in the window.
       document.documentElement.requestFullscreen().catch(() => {});
     }
     const sound = startSound(vesk);
+    say('The show is starting\u2026');
+    document.title = 'vesk2002: starting';
+    afterPaint(() => playLive(vesk, options, sound));
+  }
+
+  function playLive(vesk, options, sound) {
     if (vesk._vesk_live_start(1) !== 0) {
       sound.close();
       fail(vesk.UTF8ToString(vesk._vesk_error()));
       return;
     }
+    notice.hidden = true;
+    canvas.hidden = false;
+    fitCanvas();
     window.vesk2002 = {
       sound: () => ({
         state: sound.context ? sound.context.state : 'none',
@@ -222,28 +344,72 @@
         time: sound.context ? sound.context.currentTime : 0,
       }),
     };
+    const controls = showControls(vesk);
     const keys = { Escape: 0, F1: 1, F2: 2 };
     const onKey = (event) => {
       if (!(event.key in keys)) return;
       event.preventDefault();
       vesk._vesk_live_key(keys[event.key]);
+      controls.keyed(keys[event.key]);
     };
-    window.addEventListener('keydown', onKey);
-    document.title = 'vesk2002: playing';
-    const askFrame = framePacer(options);
-    const frame = () => {
-      sound.pump();
-      if (vesk._vesk_live_frame() !== 0) {
-        askFrame(frame);
-      } else {
-        sound.close();
-        window.removeEventListener('keydown', onKey);
-        window.removeEventListener('resize', fitCanvas);
-        if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-        ended();
+    // Firefox takes the first Escape in fullscreen for itself: it only leaves fullscreen. A
+    // visitor who leaves the fullscreen the show was started in means to leave the show, as
+    // Escape does in the native show.
+    let wasFullscreen = false;
+    const onFullscreen = () => {
+      if (document.fullscreenElement) {
+        wasFullscreen = true;
+      } else if (wasFullscreen) {
+        vesk._vesk_live_key(0);
       }
     };
-    askFrame(frame);
+    window.addEventListener('keydown', onKey);
+    window.addEventListener('resize', fitCanvas);
+    document.addEventListener('fullscreenchange', onFullscreen);
+    onFullscreen();
+    document.title = 'vesk2002: playing';
+    const askFrame = framePacer(options);
+    let asked = false;
+    let frame = null;
+    // One frame asked for at a time, also when the context comes back while one is pending.
+    const ask = () => {
+      if (asked) return;
+      asked = true;
+      askFrame(frame);
+    };
+    const context = watchContext(vesk, ask);
+    frame = () => {
+      asked = false;
+      sound.pump();
+      if (context.lost()) return;  // the context's return asks for the next frame
+      if (vesk._vesk_live_frame() !== 0) {
+        ask();
+        return;
+      }
+      sound.close();
+      context.remove();
+      controls.remove();
+      window.removeEventListener('keydown', onKey);
+      window.removeEventListener('resize', fitCanvas);
+      document.removeEventListener('fullscreenchange', onFullscreen);
+      if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+      ended();
+    };
+    ask();
+  }
+
+  // Resolves once the page is in sight: a page opened behind another tab gets no animation
+  // frames to measure its refresh with until then.
+  function whenVisible() {
+    if (!document.hidden) return Promise.resolve();
+    return new Promise((resolve) => {
+      const onChange = () => {
+        if (document.hidden) return;
+        document.removeEventListener('visibilitychange', onChange);
+        resolve();
+      };
+      document.addEventListener('visibilitychange', onChange);
+    });
   }
 
   // The display's refresh rate as animation frames show it: the median gap of ten, or of those
@@ -278,7 +444,9 @@
     const pixels = (size) => Math.round(size * ratio);
     const name = vesk._malloc(renderer.length * 4 + 1);
     vesk.stringToUTF8(renderer, name, renderer.length * 4 + 1);
-    const count = vesk._vesk_setup_open(name, pixels(window.innerWidth), pixels(window.innerHeight),
+    // The window is the layout's viewport (on a phone, the phone's width in either orientation).
+    const view = document.documentElement;
+    const count = vesk._vesk_setup_open(name, pixels(view.clientWidth), pixels(view.clientHeight),
       pixels(window.screen.width), pixels(window.screen.height), refresh);
     vesk._free(name);
     const adapter = document.getElementById('adapter');
@@ -298,14 +466,26 @@
 
     const startScreen = document.getElementById('start');
     startScreen.hidden = false;
-    document.getElementById('ok').onclick = () => {
-      const chosen = boxes.reduce((bits, box, bit) => bits | (box.checked ? 1 << bit : 0), 0);
-      if (vesk._vesk_setup_accept(modes.selectedIndex, chosen) !== 0) return;
+    // OK and cancel act once: a second press while the page is busy with the first (Enter
+    // pressed twice, say) would start a second show over the first.
+    const ok = document.getElementById('ok');
+    const cancel = document.getElementById('cancel');
+    const taken = () => {
+      ok.disabled = true;
+      cancel.disabled = true;
       startScreen.hidden = true;
+    };
+    ok.onclick = () => {
+      if (ok.disabled) return;
+      const chosen = boxes.reduce((bits, box, bit) => bits | (box.checked ? 1 << bit : 0), 0);
+      // Refused (no mode chosen): the start screen stays.
+      if (vesk._vesk_setup_accept(modes.selectedIndex, chosen) !== 0) return;
+      taken();
       runLive(vesk, { background: boxes[0].checked, fullscreen: boxes[1].checked, retrace: boxes[2].checked });
     };
-    document.getElementById('cancel').onclick = () => {
-      startScreen.hidden = true;
+    cancel.onclick = () => {
+      if (cancel.disabled) return;
+      taken();
       ended();
     };
   }
@@ -315,11 +495,20 @@
   const NotLoaded = 'The invitation could not be loaded: its WebAssembly is missing or broken, '
     + 'or this browser cannot run it.';
 
+  // The module's standard error goes to the console. The show's own lines ("vesk2002: drawing
+  // with ...") are information; its message boxes ("error: ...", "warning: ...") and the
+  // loader's complaints keep their weight.
+  function toConsole(line) {
+    if (/^vesk2002: /.test(line)) console.info(line);
+    else if (/^error: /.test(line)) console.error(line);
+    else console.warn(line);
+  }
+
   // The show's module. Where the browser has no WebAssembly the loader throws at once instead
   // of rejecting.
   function loadVesk() {
     try {
-      return createVesk();
+      return createVesk({ thisProgram: 'vesk2002', printErr: toConsole });
     } catch (error) {
       return Promise.reject(error);
     }
@@ -343,7 +532,7 @@
         }
         runStill(vesk, at, size);
       } else {
-        measureRefresh().then((refresh) => offerStart(vesk, renderer, refresh));
+        whenVisible().then(measureRefresh).then((refresh) => offerStart(vesk, renderer, refresh));
       }
     }, () => fail(NotLoaded));
   }

@@ -1,8 +1,8 @@
 // How the live page asks for its frames, by the start screen's choices: every frame is drawn
 // inside an animation frame, never two in one, so every frame drawn is one the browser shows;
 // with the retrace unticked (fullscreen or not) the page draws in every animation frame it gets
-// (frames drawn and frames shown a second within 10 %); background mode in a window draws in
-// every second one. Counted, not timed: the first 20 frames of each show, then the frames drawn
+// (frames drawn and frames shown a second within 10 %); background mode in a window leaves at
+// least one animation frame out after each frame drawn. Counted, not timed: the first 20 frames of each show, then the frames drawn
 // against the animation frames over the next 40.
 // Usage: node pacing.test.js BUILD_DIR WEB_DIR
 'use strict';
@@ -16,7 +16,7 @@ const Cases = [
   { boxes: { background: false, fullscreen: true, retrace: true }, share: [0.9, 1.1] },
   { boxes: { background: false, fullscreen: true, retrace: false }, share: [0.9, 1.1] },
   { boxes: { background: false, fullscreen: false, retrace: false }, share: [0.9, 1.1] },
-  { boxes: { background: true, fullscreen: false, retrace: false }, share: [0.4, 0.6] },
+  { boxes: { background: true, fullscreen: false, retrace: false }, share: [0.05, 0.6] },
 ];
 
 browserTest({}, async ({ url, newPage, problems }) => {
@@ -53,5 +53,5 @@ browserTest({}, async ({ url, newPage, problems }) => {
     await waitEnded(page);
     await page.close();
   }
-  return 'every frame drawn is shown: one per animation frame, every second one in background mode';
+  return 'every frame drawn is shown: one per animation frame, fewer in background mode';
 });

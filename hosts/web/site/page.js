@@ -212,11 +212,33 @@
   // How the next frame is asked for: always in an animation frame, so that every frame drawn is
   // one the browser shows (a page that draws between them draws frames nobody sees), as fast as
   // the display allows; the retrace choice changes nothing here. Background mode in a window
-  // draws in every second animation frame, leaving the processor idle in between. A page out of
+  // leaves the processor idle after each frame for at least as long as the frame took, and for
+  // at least one animation frame: about half the processor time at any speed. A page out of
   // sight gets no animation frames: the show waits, the music goes on.
   function framePacer(options) {
     if (!options.background || options.fullscreen) return (frame) => requestAnimationFrame(frame);
-    return (frame) => requestAnimationFrame(() => requestAnimationFrame(frame));
+    // A frame's cost is the time between frames less the idle added: the drawing the browser
+    // does after the page's call (in another process) counts too.
+    let began = null;
+    let idled = 0;
+    const timed = (frame) => (time) => {
+      const now = performance.now();
+      const busy = began === null ? 0 : Math.max(0, now - began - idled);
+      began = now;
+      timed.busy = busy;
+      frame(time);
+    };
+    timed.busy = 0;
+    return (frame) => {
+      const end = performance.now();
+      const idleUntil = end + Math.max(timed.busy, began === null ? 0 : end - began);
+      idled = idleUntil - end;
+      const wait = () => {
+        if (performance.now() < idleUntil) requestAnimationFrame(wait);
+        else requestAnimationFrame(timed(frame));
+      };
+      requestAnimationFrame(wait);
+    };
   }
 
   // Runs `run` once the browser has painted what the page says now (a notice before a freeze).

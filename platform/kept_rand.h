@@ -13,8 +13,9 @@ class KeptRandSequence {
     KeptRandSequence& operator=(const KeptRandSequence&) = delete;
 
   private:
-    alignas(8) char scratch_[128];  // the scratch sequence (where the desktop keeps it)
-    void* kept_ = nullptr;          // what restores the sequence
+    // The scratch sequence where the desktop keeps it (the browser keeps a copy of its state).
+    [[maybe_unused]] alignas(8) char scratch_[128];
+    void* kept_ = nullptr;  // what restores the sequence
 };
 
 }  // namespace vesk::platform

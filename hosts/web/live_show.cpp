@@ -39,9 +39,8 @@ platform::CanvasWindow* Window() {
 extern "C" {
 
 // Starts the live show with the start screen's choices on the page's canvas, its music played by
-// the page (`sound` 1) or unheard on the clock (0); 0 when it runs, else 1 (the reason from
-// vesk_error).
-EMSCRIPTEN_KEEPALIVE int vesk_live_start(int sound) {
+// the page; 0 when it runs, else 1 (the reason from vesk_error).
+EMSCRIPTEN_KEEPALIVE int vesk_live_start() {
     using namespace vesk;
     // A second start would take the running show's sound, atlas and textures with it.
     if (web::TheLive) {
@@ -57,8 +56,7 @@ EMSCRIPTEN_KEEPALIVE int vesk_live_start(int sound) {
     devices.waveOutput = &web::LiveSound;
     devices.pump = music::AudioPump::Manual;
     devices.startWaitSeconds = 0.0;  // a wait would block the page
-    web::TheLive = web::StartPageShow(web::LiveClock, *chosen, sound != 0 ? &devices : nullptr,
-                                      &web::PageError());
+    web::TheLive = web::StartPageShow(web::LiveClock, *chosen, &devices, &web::PageError());
     return web::TheLive ? 0 : 1;
 }
 
@@ -92,8 +90,6 @@ EMSCRIPTEN_KEEPALIVE int vesk_live_frame() {
     if (!web::TheLive)
         return 0;
     if (web::Window()->QuitPosted()) {
-        web::TheLive->signals.quitRequested.store(1, std::memory_order_release);
-        web::TheLive->signals.showFinished.store(1, std::memory_order_release);
         web::TheLive.reset();
         return 0;
     }

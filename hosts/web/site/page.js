@@ -348,7 +348,7 @@
   }
 
   function playLive(vesk, options, sound) {
-    if (vesk._vesk_live_start(1) !== 0) {
+    if (vesk._vesk_live_start() !== 0) {
       sound.close();
       fail(vesk.UTF8ToString(vesk._vesk_error()));
       return;

@@ -76,6 +76,9 @@ browserTest({}, async ({ url, browser, newPage, problems }) => {
 
   // The music is heard: the worklet plays block after block (a block is about 20 ms).
   const sound = () => page.evaluate(() => window.vesk2002.sound());
+  // A context the browser keeps suspended (Firefox here) holds the music until the page gives up
+  // on it and plays it unheard on its clock (3 s after the worklet is ready): measure after that.
+  await page.waitForFunction(() => window.vesk2002.sound().state !== 'suspended', { timeout: 30000 });
   const before = await sound();
   await new Promise((resolve) => setTimeout(resolve, 2000));
   const after = await sound();

@@ -68,8 +68,10 @@ function serve(roots) {
 // Chromium headless with WebGL2 through ANGLE on SwiftShader; `extraArgs` add to the flags.
 // With VESK_BROWSER=firefox, Firefox ESR instead, in a window on $DISPLAY (headless, it offers
 // no WebGL), drawing WebGL2 through Mesa; WebGL in the page's own process, which drew the run-up
-// of a still about six times as fast here as in a separate one.
-function launch(extraArgs = []) {
+// of a still about six times as fast here as in a separate one. `unthrottled` lifts the
+// browser's own frame limit (animation frames as fast as it can make them, not at the display's
+// refresh): for benchmarks that compare the page's drawing with the native show's.
+function launch(extraArgs = [], { unthrottled = false } = {}) {
   if (process.env.VESK_BROWSER === 'firefox') {
     return puppeteer.launch({
       browser: 'firefox',
@@ -77,7 +79,10 @@ function launch(extraArgs = []) {
       headless: false,
       protocolTimeout: 600000,
       args: extraArgs,
-      extraPrefsFirefox: { 'webgl.out-of-process': false },
+      extraPrefsFirefox: {
+        'webgl.out-of-process': false,
+        ...(unthrottled ? { 'layout.frame_rate': 0 } : {}),
+      },
     });
   }
   return puppeteer.launch({
@@ -85,7 +90,8 @@ function launch(extraArgs = []) {
     headless: true,
     protocolTimeout: 600000,
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-      '--autoplay-policy=no-user-gesture-required', ...extraArgs],
+      '--autoplay-policy=no-user-gesture-required',
+      ...(unthrottled ? ['--disable-frame-rate-limit', '--disable-gpu-vsync'] : []), ...extraArgs],
   });
 }
 

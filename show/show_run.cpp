@@ -73,23 +73,33 @@ PartScene ShowPartScene(const ShowContext& context, const text::ScreenArea& area
 // needs it (the first part frame, the first flash), which would stop the picture for a moment:
 // the title, the first part frames and a flash of each tag are drawn once as a rehearsal, which
 // leaves the device, the parts' state and rand()'s sequence as they were. The order follows
-// the show's, since each layer's states carry over into the next.
+// the show's, since each layer's states carry over into the next. A driver may keep only so
+// much of the code it builds for states and drop what was used longest ago (llvmpipe does), so
+// the opening is rehearsed once more at the end: what the show draws first is then what the
+// driver saw last (on llvmpipe the flashes' states, rehearsed before it, still stay built).
 void RehearseShow(ShowRun& run) {
     gfx::Device& device = *run.context.display->device;
     const PartScene scene = ShowPartScene(run.context, run.area, run.viewport);
     const platform::KeptRandSequence keep;
-    device.Rehearse([&] {
+    const double first = TitleEnd + 1.0 / 60.0;
+    // The title's last frame and the first two part frames, which see the states the title
+    // leaves; returns the parts' state they leave.
+    auto opening = [&] {
         DrawTitleSequence(device, run.context.font, *run.context.clock, run.area, TitleEnd,
                           run.titleTexts);
         PartState parts = run.parts;
-        const double first = TitleEnd + 1.0 / 60.0;
         for (double t : {first, first + 1.0 / 60.0})
             PartSequencer(scene, parts, TextPages(), t, 1, 0);
+        return parts;
+    };
+    device.Rehearse([&] {
+        PartState parts = opening();
         for (int tag = 0; tag < FlashTagCount; ++tag) {
             DrawTagFlash(scene, first - PartTimeOffset, tag);
             PartSequencer(scene, parts, TextPages(), first, 1, 0);
         }
     });
+    device.Rehearse([&] { opening(); });
 }
 
 }  // namespace

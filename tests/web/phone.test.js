@@ -2,12 +2,15 @@
 // keyboard): the layout is the phone's width (nothing wider than the viewport), the start
 // screen fits, the "window" mode is the viewport in device pixels (1170x2532); OK by a tap
 // starts the show, whose whole canvas is inside the viewport, upright and turned sideways; a tap
-// on the show brings up its controls, "wireframe" switches the drawing and "end" ends the show.
+// on the show brings up its controls, "wireframe" switches the drawing (and back) and "end" ends
+// the show.
 // No console warning or error on the way.
 // Usage: node phone.test.js BUILD_DIR WEB_DIR
 'use strict';
 
-const { browserTest, countColour, openStartScreen, TitlePurple, waitEnded } = require('./browser');
+const {
+  browserTest, countColour, logFrames, openStartScreen, TitlePurple, waitEnded,
+} = require('./browser');
 
 const Upright = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const Sideways = { ...Upright, width: 844, height: 390, isLandscape: true };
@@ -45,6 +48,7 @@ function checkLayout(problems, where, seen, part) {
 
 browserTest({}, async ({ url, newPage, problems }) => {
   const page = await newPage();
+  await page.evaluateOnNewDocument(logFrames);
   await page.emulate({ viewport: Upright, userAgent: await page.browser().userAgent() });
   await openStartScreen(page, `${url}/index.html`);
   checkLayout(problems, 'the start screen', await layout(page), 'start');
@@ -77,14 +81,21 @@ browserTest({}, async ({ url, newPage, problems }) => {
   await page.touchscreen.tap(195, 422);
   await page.waitForSelector('#controls:not(.faded) #wireframe', { visible: true, timeout: 5000 });
   // The title's wall has grown over the purple by now; in wireframe the purple shows between
-  // its edges.
+  // its edges. The wall grows over the purple through these seconds, so wireframe is compared
+  // with the solid drawing after it (more wall, less purple), not before: each count a second
+  // and a few frames drawn after its tap.
   await page.waitForFunction(() => window.vesk2002.sound().heardFrames > 12 * 44100, { timeout: 60000 });
-  const solid = await countColour(page, TitlePurple);
-  await page.tap('#wireframe');
-  await new Promise((resolve) => setTimeout(resolve, 1000));
-  const wireframe = await countColour(page, TitlePurple);
-  console.log(`purple pixels: ${solid} solid, ${wireframe} in wireframe`);
-  if (!(wireframe > solid + 640 * 480 / 10)) problems.push('the wireframe control did not give wireframe');
+  const afterTap = async (selector) => {
+    const drawn = await page.evaluate(() => window.frameLog.length);
+    await page.tap(selector);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    await page.waitForFunction((before) => window.frameLog.length >= before + 3, { timeout: 30000 }, drawn);
+    return countColour(page, TitlePurple);
+  };
+  const wireframe = await afterTap('#wireframe');
+  const solid = await afterTap('#wireframe');
+  console.log(`purple pixels: ${wireframe} in wireframe, ${solid} solid again`);
+  if (!(wireframe > solid + 640 * 480 / 10)) problems.push('the wireframe control did not switch the drawing');
   await page.tap('#end');
   await waitEnded(page);
   await page.close();
